@@ -1,0 +1,68 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+namespace eng {
+namespace {
+std::mutex gMutex;
+LogCapture* gCapture = nullptr;
+std::ofstream gFile;
+LogLevel gStderrLevel = LogLevel::Info;
+
+const char* Prefix(LogLevel l) {
+    switch (l) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "";
+}
+}  // namespace
+
+void Log::Write(LogLevel level, const std::string& text) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gCapture) {
+        gCapture->lines_.push_back({level, text});
+        return;
+    }
+    if (level >= gStderrLevel) std::fprintf(stderr, "[%s] %s\n", Prefix(level), text.c_str());
+    if (gFile.is_open()) {
+        gFile << '[' << Prefix(level) << "] " << text << '\n';
+        gFile.flush();
+    }
+}
+
+void Log::SetFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gFile.is_open()) gFile.close();
+    if (!path.empty()) gFile.open(path, std::ios::app);
+}
+
+void Log::SetStderrLevel(LogLevel level) { gStderrLevel = level; }
+
+LogCapture::LogCapture() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    previous_ = gCapture;
+    gCapture = this;
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gCapture = previous_;
+}
+
+bool LogCapture::Contains(const std::string& fragment) const {
+    for (const auto& l : lines_)
+        if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (const auto& l : lines_) n += l.level == level;
+    return n;
+}
+
+}  // namespace eng
