@@ -79,7 +79,8 @@ void Engine::Impl::RunRoutines() {
     const long lastId = nextRoutineId;
     for (auto it = routines.begin(); it != routines.end();) {
         if (it->id >= lastId) break;
-        bool drop = !it->owner || !it->ownerRef || !it->owner->gameObject()->activeInHierarchy();
+        bool drop = !it->owner || !it->ownerRef || it->owner->IsDestroyScheduled() ||
+                    !it->owner->gameObject()->activeInHierarchy();
         if (!drop) {
             const long id = it->id;
             const bool done = ResumeChain(it->routine.handle());
@@ -97,7 +98,7 @@ void Engine::Impl::RunRoutines() {
 
     for (auto it = invokes.begin(); it != invokes.end();) {
         if (it->id >= lastId) break;
-        if (!it->fn || !it->owner) {
+        if (!it->fn || !it->owner || it->owner->IsDestroyScheduled()) {
             it = invokes.erase(it);
             continue;
         }
@@ -165,6 +166,8 @@ void Engine::Impl::ProcessDestroy() {
         std::erase(components, nullptr);
         componentsHaveHoles = false;
     }
+    // Frames of routines whose owner went away are freed now, not on the next pass.
+    routines.remove_if([](const RoutineEntry& e) { return !e.owner || !e.ownerRef; });
 }
 
 void Engine::Step(float dt) {

@@ -52,8 +52,8 @@ TEST_F(CoreTest, LifecycleRunsInOrderAndDestructionIsDeferred) {
     Engine::Get().Step(0.016f);
     EXPECT_FALSE(ref);
     EXPECT_TRUE(ref.IsDead());
-    // Destroyed during the frame's end: this frame's calls, then disable and destroy.
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    // Once scheduled it takes no more frame calls; it goes at the end of the frame.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
 }
 
 TEST_F(CoreTest, InactiveObjectWakesOnFirstActivationAndGetsNoFrames) {
