@@ -1,23 +1,26 @@
-# scrubla_module(NAME [DEPS lib...])
-# Builds every .cpp of the calling folder into the static library `scr_NAME`.
-# Headers are included from src/ ("engine/core/GameObject.h").
+# scrubla_module(LIB [DEPS lib...])
+# Builds every .cpp of the calling folder into the static library LIB (engine folders
+# are eng_*, game folders scr_*). Headers are included from src/:
+#     #include "engine/core/GameObject.h"
 function(scrubla_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
-    add_library(scr_${name} STATIC ${sources})
-    target_include_directories(scr_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(scr_${name} PUBLIC ${M_DEPS})
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${M_DEPS})
   else()
-    add_library(scr_${name} INTERFACE)
-    target_include_directories(scr_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(scr_${name} INTERFACE ${M_DEPS})
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
+  set_property(GLOBAL APPEND PROPERTY SCRUBLA_LIBS ${name})
 endfunction()
 
 # scrubla_tests(NAME [DEPS lib...] [ENV var=value...])
-# One GoogleTest binary `test_NAME` from every .cpp of the calling folder; each test
-# case becomes a ctest entry. Tests run from the build folder with SCRUBLA_SOURCE set.
+# One GoogleTest binary test_NAME from every .cpp of the calling folder; each test case
+# becomes a ctest entry. SCRUBLA_SOURCE_DIR and SCRUBLA_BUILD_DIR are defined for
+# fixtures and built content (SCRUBLA_BUILD_DIR "/content").
 function(scrubla_tests name)
   cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -29,6 +32,9 @@ function(scrubla_tests name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE
     SCRUBLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SCRUBLA_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  if(TARGET content)
+    add_dependencies(test_${name} content)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60

@@ -71,6 +71,10 @@ public:
     virtual void EndElement() = 0;
     virtual void EndArray() = 0;
 
+    // A value that was read but makes no sense for the component (a size of 0, say).
+    // Readers of content report it like a malformed value; other visitors ignore it.
+    virtual void Reject(const char* /*name*/, const std::string& /*why*/) {}
+
     template <class E>
         requires std::is_enum_v<E>
     void Field(const char* name, E& e, const std::vector<std::string>& names = {}) {

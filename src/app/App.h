@@ -1,0 +1,10 @@
+// RunGame: the whole life of the game process after the command line is read:
+// start-up, the main loop, and an orderly quit. Returns the process exit code
+// (0 done, 1 the game could not run, 2 a bad option value such as an unknown scene).
+#pragma once
+
+#include "engine/platform/CommandLine.h"
+
+namespace scr {
+int RunGame(const eng::CommandLineOptions& options);
+}

@@ -1,0 +1,47 @@
+#include "app/SceneList.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/content/Assets.h"
+#include "engine/content/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Gfx.h"
+
+namespace scr {
+
+void RegisterModules() { eng::gfx::Init(); }
+
+namespace {
+// Every scenes/NAME.json of the content folder is a scene NAME, so a designer can add a
+// scene without touching code. They come after the scenes built in code.
+void RegisterContentScenes() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::path(eng::Assets::ContentDir()) / "scenes";
+    if (!fs::is_directory(dir, ec)) return;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec) && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        const std::string name = f.stem().string();
+        if (eng::SceneManager::IsRegistered(name)) {
+            eng::Log::Warning("scene file scenes/", f.filename().string(), " ignored: a scene named \"", name,
+                              "\" is built in code");
+            continue;
+        }
+        eng::RegisterTemplateScene(name, "scenes/" + f.filename().string());
+    }
+}
+}  // namespace
+
+void RegisterScenes() {
+    // Build order: index 0 is where the game starts. Until the game's main scene exists,
+    // that is an empty scene.
+    eng::SceneManager::Register("empty", [](eng::Scene&) {});
+    RegisterContentScenes();
+}
+
+}  // namespace scr

@@ -1,0 +1,18 @@
+// The game's scenes and template components, registered in one place.
+//
+// Scenes are listed in build order; index 0 is where the game starts when no --scene is
+// given. Add a scene with one line in RegisterScenes (SceneList.cpp):
+//     eng::SceneManager::Register("gfx-demo", gfx::BuildDemoScene);            // built in code
+//     eng::RegisterTemplateScene("erase-sandbox", "scenes/erase_sandbox.json"); // from content
+// Scene files need no code at all: content/scenes/NAME.json is the scene NAME (a
+// template document, see engine/content/Template.h), listed after the scenes above.
+// Components that templates name are registered by each module's own init function,
+// called from RegisterModules.
+#pragma once
+
+namespace scr {
+// Module start-up: built-in shaders, asset loaders, template component types.
+void RegisterModules();
+// Needs the content folder set (Assets::SetContentDir) for the scene files.
+void RegisterScenes();
+}  // namespace scr

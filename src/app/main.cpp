@@ -1,0 +1,16 @@
+#include <cstdio>
+
+#include "app/App.h"
+
+int main(int argc, char** argv) {
+    const eng::CommandLineResult cl = eng::CommandLine::Parse(argc, argv);
+    if (!cl.ok) {
+        std::fprintf(stderr, "scrubla: %s\n", cl.message.c_str());
+        return 2;
+    }
+    if (cl.options.help) {
+        std::fputs(eng::CommandLine::Usage().c_str(), stdout);
+        return 0;
+    }
+    return scr::RunGame(cl.options);
+}

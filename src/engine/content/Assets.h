@@ -1,0 +1,48 @@
+// Assets: content files loaded by path, one loader per C++ type.
+//
+// A module that owns a kind of asset registers how to load it, once at start-up:
+//     eng::Assets::RegisterLoader<Texture2D>([](const std::string& file, std::string& err) {
+//         auto t = Texture2D::LoadPNG(file);  if (!t) err = "not a PNG";  return t; });
+// Templates then name assets by content path ("art/cat.png") and get the shared object:
+//     std::shared_ptr<Texture2D> tex = eng::Assets::Load<Texture2D>("art/cat.png");
+// Paths are relative to the content folder (SetContentDir; the app sets it from the
+// command line). Absolute paths and ".." never leave it: they are refused.
+// Loaded assets are cached weakly: the same path gives the same object while anyone holds
+// it, and memory goes when nobody does.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+namespace eng::Assets {
+
+// The loader gets the full file path; on failure it returns null and may say why in err.
+using AnyLoader = std::function<std::shared_ptr<void>(const std::string& file, std::string& err)>;
+
+void SetContentDir(const std::string& dir);
+const std::string& ContentDir();
+// Full file path of a content path, or "" (with a reason in err) when it is not a safe one.
+std::string Resolve(const std::string& contentPath, std::string* err = nullptr);
+
+void RegisterLoader(std::type_index type, AnyLoader loader);
+bool HasLoader(std::type_index type);
+// Null on failure; err (when given) says why and nothing is logged, else one error line.
+std::shared_ptr<void> Load(std::type_index type, const std::string& contentPath, std::string* err = nullptr);
+void ClearCache();
+
+template <class T>
+void RegisterLoader(std::function<std::shared_ptr<T>(const std::string& file, std::string& err)> fn) {
+    RegisterLoader(std::type_index(typeid(T)),
+                   [fn = std::move(fn)](const std::string& file, std::string& err) -> std::shared_ptr<void> {
+                       return fn(file, err);
+                   });
+}
+
+template <class T>
+std::shared_ptr<T> Load(const std::string& contentPath, std::string* err = nullptr) {
+    return std::static_pointer_cast<T>(Load(std::type_index(typeid(T)), contentPath, err));
+}
+
+}  // namespace eng::Assets

@@ -1,0 +1,88 @@
+// JsonFieldReader: fills a component's (or record's) Reflect fields from a JSON object.
+//
+//     eng::JsonFieldReader r(json);   component->Reflect(r);
+//     if (!r.ok()) Log::Error(r.errorField(), ": ", r.error());
+// Value forms:
+//     bool, int, float, string      JSON scalars (an int must be a whole number)
+//     Vec2 / Vec2i / Vec3           [x, y] / [x, y] / [x, y, z], or {"x":..,"y":..,"z":..}
+//     Rgba                          [r, g, b, a] in 0..1 (a optional) or "#RRGGBB" / "#RRGGBBAA"
+//     enumerations                  their number, or one of their names as a string
+//     records, arrays               JSON objects, JSON arrays
+//     Ref<T>                        an object path, "Root/Child" or {"ref": "Root/Child"}; null clears
+//     std::shared_ptr<Asset>        a content path, "art/cat.png" or {"asset": "art/cat.png"}
+// Absent keys keep the field's value. The first wrong value stops the reader: ok() turns
+// false and the error names the field path ("stages[1].speed"). Refs are not resolved
+// here (the objects may not exist yet): they are collected in refs() for the caller.
+// Assets are loaded at once through engine/content/Assets.h.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+
+namespace eng {
+
+class JsonFieldReader : public FieldVisitor {
+public:
+    struct PendingRef {
+        std::string path;       // object path inside the template
+        std::string field;      // field path, for error lines
+        RefSlot slot;
+    };
+
+    // `skipKeys` are keys of the top object that belong to the caller ("type", "enabled").
+    explicit JsonFieldReader(const nlohmann::json& object, std::set<std::string> skipKeys = {});
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& errorField() const { return errorField_; }
+    std::vector<PendingRef>& refs() { return refs_; }
+    // Keys of the top object that no Reflect field asked for (likely typos).
+    std::vector<std::string> UnusedKeys() const;
+
+    void Field(const char* name, bool& v) override;
+    void Field(const char* name, int& v) override;
+    void Field(const char* name, float& v) override;
+    void Field(const char* name, std::string& v) override;
+    void Field(const char* name, Vec2& v) override;
+    void Field(const char* name, Vec3& v) override;
+    void Field(const char* name, Rgba& v) override;
+    void Field(const char* name, Vec2i& v) override;
+    void EnumField(const char* name, int& v, const std::vector<std::string>& names) override;
+    void RefField(const char* name, RefSlot slot) override;
+    void AssetField(const char* name, AssetSlot slot) override;
+    bool BeginObject(const char* name) override;
+    void EndObject() override;
+    bool BeginArray(const char* name, size_t& count) override;
+    void BeginElement(size_t index) override;
+    void EndElement() override;
+    void EndArray() override;
+    void Reject(const char* name, const std::string& why) override { Fail(name, why); }
+    using FieldVisitor::Field;
+
+private:
+    struct Frame {
+        const nlohmann::json* value;
+        std::string path;
+    };
+    // The value for `name` in the current frame (the frame itself for ""), or null.
+    const nlohmann::json* Find(const char* name);
+    std::string PathOf(const char* name) const;
+    void Fail(const char* name, const std::string& why);
+    bool ReadFloats(const nlohmann::json& j, float* out, int n, int required, const char* keys);
+
+    std::vector<Frame> stack_;
+    std::set<std::string> skip_;
+    std::set<std::string> used_;
+    std::vector<PendingRef> refs_;
+    std::string error_;
+    std::string errorField_;
+};
+
+// Short text of a JSON value for error lines ("a string", "3.5", ...).
+std::string DescribeJson(const nlohmann::json& j);
+
+}  // namespace eng

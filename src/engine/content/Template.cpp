@@ -1,0 +1,303 @@
+#include "engine/content/Template.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/content/Assets.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/JsonFieldReader.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Demangle(const char* name) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : name;
+    std::free(d);
+    if (out.rfind("eng::", 0) == 0) out = out.substr(5);
+    return out;
+}
+
+struct Failure {
+    std::string objectPath;
+    std::string field;
+    std::string why;
+};
+
+// Builds one document into staged objects; the first problem stops it.
+class Builder {
+public:
+    explicit Builder(const std::string& file) : file_(file) {}
+
+    std::vector<GameObject*> roots;
+    std::optional<Failure> failure;
+
+    void BuildRoots(const json& doc) {
+        if (doc.is_array()) {
+            if (doc.empty()) return Fail("", "", "the document has no objects");
+            for (size_t i = 0; i < doc.size() && !failure; ++i) Build(doc[i], nullptr, "", "[" + std::to_string(i) + "]");
+        } else {
+            Build(doc, nullptr, "", "");
+        }
+        if (!failure) ResolveRefs();
+    }
+
+    void Report() const {
+        const Failure& f = *failure;
+        Log::Error("template ", file_, ": object \"", f.objectPath.empty() ? "(document)" : f.objectPath,
+                   "\", field \"", f.field.empty() ? "-" : f.field, "\": ", f.why);
+    }
+
+    void Discard() {
+        for (GameObject* r : roots) Engine::Get().DiscardStaged(r);
+        roots.clear();
+    }
+
+private:
+    struct Ref {
+        JsonFieldReader::PendingRef ref;
+        std::string objectPath;
+    };
+
+    void Fail(const std::string& obj, const std::string& field, const std::string& why) {
+        if (!failure) failure = Failure{obj, field, why};
+    }
+
+    void Build(const json& node, GameObject* parent, const std::string& parentPath, const std::string& where) {
+        std::string path = parentPath.empty() ? where : parentPath + "/" + where;
+        if (!node.is_object()) return Fail(path, "", "expected an object node, got " + DescribeJson(node));
+        std::string name = "GameObject";
+        if (auto it = node.find("name"); it != node.end()) {
+            if (!it->is_string() || it->get<std::string>().empty() ||
+                it->get<std::string>().find('/') != std::string::npos)
+                return Fail(path, "name", "expected a name without \"/\", got " + DescribeJson(*it));
+            name = it->get<std::string>();
+        }
+        path = parentPath.empty() ? name : parentPath + "/" + name;
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (it.key() != "name" && it.key() != "active" && it.key() != "transform" && it.key() != "components" &&
+                it.key() != "children")
+                return Fail(path, it.key(), "unknown key (expected name, active, transform, components, children)");
+
+        GameObject* go = Engine::Get().CreateStaged(name);
+        if (parent)
+            go->transform().SetParent(&parent->transform(), false);
+        else
+            roots.push_back(go);
+
+        if (auto it = node.find("active"); it != node.end()) {
+            if (!it->is_boolean()) return Fail(path, "active", "expected true or false, got " + DescribeJson(*it));
+            go->SetActive(it->get<bool>());
+        }
+        if (auto it = node.find("transform"); it != node.end())
+            if (!ReadTransform(*it, go, path)) return;
+        if (auto it = node.find("components"); it != node.end()) {
+            if (!it->is_array()) return Fail(path, "components", "expected an array, got " + DescribeJson(*it));
+            for (size_t i = 0; i < it->size() && !failure; ++i) AddComponent((*it)[i], go, path, i);
+        }
+        if (failure) return;
+        if (auto it = node.find("children"); it != node.end()) {
+            if (!it->is_array()) return Fail(path, "children", "expected an array, got " + DescribeJson(*it));
+            for (size_t i = 0; i < it->size() && !failure; ++i)
+                Build((*it)[i], go, path, "children[" + std::to_string(i) + "]");
+        }
+    }
+
+    bool ReadTransform(const json& t, GameObject* go, const std::string& path) {
+        if (!t.is_object()) {
+            Fail(path, "transform", "expected an object, got " + DescribeJson(t));
+            return false;
+        }
+        for (auto it = t.begin(); it != t.end(); ++it)
+            if (it.key() != "position" && it.key() != "rotation" && it.key() != "scale") {
+                Fail(path, "transform." + it.key(), "unknown key (expected position, rotation, scale)");
+                return false;
+            }
+        // Single numbers are shorthands: rotation about z, uniform scale.
+        json tt = t;
+        if (tt.contains("rotation") && tt["rotation"].is_number()) tt["rotation"] = json::array({0, 0, tt["rotation"]});
+        if (tt.contains("scale") && tt["scale"].is_number()) tt["scale"] = json::array({tt["scale"], tt["scale"], tt["scale"]});
+        Vec3 pos = go->transform().localPosition(), rot(0), scale = go->transform().localScale();
+        JsonFieldReader r(tt);
+        r.Field("position", pos);
+        r.Field("rotation", rot);
+        r.Field("scale", scale);
+        if (!r.ok()) {
+            Fail(path, "transform." + r.errorField(), r.error());
+            return false;
+        }
+        go->transform().SetLocalPosition(pos);
+        go->transform().SetLocalEulerAngles(rot);
+        go->transform().SetLocalScale(scale);
+        return true;
+    }
+
+    void AddComponent(const json& c, GameObject* go, const std::string& path, size_t index) {
+        const std::string at = "components[" + std::to_string(index) + "]";
+        if (!c.is_object()) return Fail(path, at, "expected a component object, got " + DescribeJson(c));
+        auto type = c.find("type");
+        if (type == c.end() || !type->is_string()) return Fail(path, at + ".type", "missing component type");
+        const std::string typeName = type->get<std::string>();
+        const std::string label = typeName;
+        auto comp = ComponentRegistry::Create(typeName);
+        if (!comp) return Fail(path, at + ".type", "unknown component type \"" + typeName + "\"");
+        bool enabled = true;
+        if (auto e = c.find("enabled"); e != c.end()) {
+            if (!e->is_boolean()) return Fail(path, label + ".enabled", "expected true or false, got " + DescribeJson(*e));
+            enabled = e->get<bool>();
+        }
+        Component* added = go->AddComponent(std::move(comp));
+        added->SetEnabled(enabled);
+        JsonFieldReader reader(c, {"type", "enabled"});
+        added->Reflect(reader);
+        if (!reader.ok()) return Fail(path, label + "." + reader.errorField(), reader.error());
+        // A key no field asked for is a typo or stale content; silently ignoring it would
+        // leave a designer wondering why the value does nothing.
+        if (auto unused = reader.UnusedKeys(); !unused.empty())
+            return Fail(path, label + "." + unused.front(), "no such field on " + typeName);
+        for (auto& r : reader.refs()) {
+            r.field = label + "." + r.field;
+            refs_.push_back({std::move(r), path});
+        }
+    }
+
+    GameObject* FindPath(const std::string& p) const {
+        std::vector<std::string> parts;
+        std::stringstream ss(p);
+        for (std::string s; std::getline(ss, s, '/');) parts.push_back(s);
+        if (parts.empty()) return nullptr;
+        GameObject* cur = nullptr;
+        for (GameObject* r : roots)
+            if (r->name() == parts[0]) {
+                cur = r;
+                break;
+            }
+        for (size_t i = 1; cur && i < parts.size(); ++i) {
+            GameObject* next = nullptr;
+            for (Transform* ch : cur->transform().children())
+                if (ch->gameObject()->name() == parts[i]) {
+                    next = ch->gameObject();
+                    break;
+                }
+            cur = next;
+        }
+        return cur;
+    }
+
+    void ResolveRefs() {
+        for (auto& r : refs_) {
+            GameObject* target = FindPath(r.ref.path);
+            if (!target) return Fail(r.objectPath, r.ref.field, "no object at path \"" + r.ref.path + "\"");
+            if (!r.ref.slot.assign(target))
+                return Fail(r.objectPath, r.ref.field,
+                            "object \"" + r.ref.path + "\" has no " + Demangle(r.ref.slot.typeName));
+        }
+    }
+
+    const std::string& file_;
+    std::vector<Ref> refs_;
+};
+
+}  // namespace
+
+std::shared_ptr<Template> Template::FromJson(json doc, const std::string& file) {
+    auto t = std::make_shared<Template>();
+    t->file_ = file;
+    t->doc_ = std::move(doc);
+    return t;
+}
+
+std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& file) {
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        // Parse again with exceptions kept inside this function, only to say where it broke.
+        std::string where;
+        try {
+            const json again = json::parse(text);
+            (void)again;
+        } catch (const json::parse_error& e) {
+            where = std::string(": ") + e.what();
+        }
+        Log::Error("template ", file, ": object \"(document)\", field \"-\": not valid JSON", where);
+        return nullptr;
+    }
+    return FromJson(std::move(doc), file);
+}
+
+std::shared_ptr<Template> Template::LoadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("template ", path, ": object \"(document)\", field \"-\": cannot read the file");
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), path);
+}
+
+GameObject* Template::Instantiate(Transform* parent, Scene* scene) const {
+    if (doc_.is_array() && doc_.size() != 1) {
+        Log::Error("template ", file_, ": object \"(document)\", field \"-\": expected one root object, found ",
+                   doc_.size());
+        return nullptr;
+    }
+    Builder b(file_);
+    b.BuildRoots(doc_.is_array() ? doc_[0] : doc_);
+    if (b.failure) {
+        b.Report();
+        b.Discard();
+        return nullptr;
+    }
+    GameObject* root = b.roots.front();
+    Engine::Get().CommitStaged(root, scene, parent);
+    return root;
+}
+
+bool Template::InstantiateAll(Scene* scene, std::vector<GameObject*>* roots) const {
+    Builder b(file_);
+    b.BuildRoots(doc_);
+    if (b.failure) {
+        b.Report();
+        b.Discard();
+        return false;
+    }
+    for (GameObject* r : b.roots) Engine::Get().CommitStaged(r, scene, nullptr);
+    if (roots) *roots = b.roots;
+    return true;
+}
+
+int RegisterTemplateScene(const std::string& sceneName, const std::string& contentPath) {
+    return SceneManager::Register(sceneName, [contentPath](Scene& s) {
+        if (auto t = Assets::Load<Template>(contentPath)) t->InstantiateAll(&s);
+    });
+}
+
+namespace {
+// Templates are assets like any other, so components can hold template lists.
+const bool kTemplateLoader = [] {
+    Assets::RegisterLoader<Template>([](const std::string& file, std::string& err) -> std::shared_ptr<Template> {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        json doc = json::parse(ss.str(), nullptr, false);
+        if (doc.is_discarded()) {
+            err = "not valid JSON";
+            return nullptr;
+        }
+        return Template::FromJson(std::move(doc), file);
+    });
+    return true;
+}();
+}  // namespace
+
+}  // namespace eng

@@ -1,0 +1,107 @@
+#include "engine/platform/EventPump.h"
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Input.h"
+#include "engine/system/Application.h"
+
+namespace eng {
+
+void EventPump::Poll() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+}
+
+int EventPump::FingerIndex(SDL_FingerID id, bool create) {
+    if (auto it = fingers_.find(id); it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    // The smallest index not in use, so a lone finger is always pointer 0.
+    int idx = 0;
+    for (;; ++idx) {
+        bool taken = false;
+        for (auto& [f, i] : fingers_) taken |= i == idx;
+        if (!taken) break;
+    }
+    fingers_[id] = idx;
+    return idx;
+}
+
+bool EventPump::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            Engine::Get().RequestQuit();
+            return true;
+        // Application keeps the pause state: paused while unfocused or minimised.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            Application::SetMinimised(true);
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            Application::SetMinimised(false);
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocused(false); return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); return true;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: Application::SetMinimised(true); return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN: Application::SetMinimised(false); return true;
+                case SDL_WINDOWEVENT_CLOSE: Engine::Get().RequestQuit(); return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (onResize) area_ = onResize();
+                    return true;
+                default: return false;
+            }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                Input::QueueKeyDown(KeyCode::Back);
+                return true;
+            }
+            return false;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            const Vec2 p = area_.ToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            Input::QueueMouseMove(p);
+            if (mouseDown_) Input::QueuePointerMove(-1, p);
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            const Vec2 p = area_.ToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                if (mouseDown_ || !area_.Contains(p)) return false;
+                mouseDown_ = true;
+                Input::QueuePointerDown(-1, p);
+            } else {
+                if (!mouseDown_) return false;
+                mouseDown_ = false;
+                Input::QueuePointerUp(-1, p);
+            }
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vec2 p = area_.NormalizedToGame(e.tfinger.x, e.tfinger.y);
+            if (e.type == SDL_FINGERDOWN) {
+                if (!area_.Contains(p) || FingerIndex(e.tfinger.fingerId, false) >= 0) return false;
+                Input::QueuePointerDown(FingerIndex(e.tfinger.fingerId, true), p);
+                return true;
+            }
+            const int idx = FingerIndex(e.tfinger.fingerId, false);
+            if (idx < 0) return false;
+            if (e.type == SDL_FINGERMOTION) {
+                Input::QueuePointerMove(idx, p);
+            } else {
+                Input::QueuePointerUp(idx, p);
+                fingers_.erase(e.tfinger.fingerId);
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,151 @@
+#include "engine/platform/Input.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "engine/core/Engine.h"
+
+namespace eng {
+namespace {
+
+enum class RawKind { Down, Move, Up, Cancel, Mouse, Key };
+
+struct Raw {
+    RawKind kind;
+    int id = 0;
+    Vec2 pos{0};
+    KeyCode key = KeyCode::Back;
+};
+
+struct State {
+    bool installed = false;
+    std::function<void()> source;
+    std::deque<Raw> queue;
+    std::vector<PointerEvent> events;
+    std::vector<Touch> touches;
+    std::vector<Vec2> lastPos;  // parallel to touches: last event position, for deltas
+    bool backDown = false;
+    Vec2 mouse{0};
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+int IndexOf(int id) {
+    auto& t = S().touches;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].fingerId == id) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+void Input::Install() {
+    if (S().installed) return;
+    S().installed = true;
+    Engine::Get().AddHook(FramePhase::Input, [] {
+        if (S().source) S().source();
+        BeginFrame();
+    });
+    Engine::Get().AddResetHook([] { Clear(); });
+}
+
+void Input::SetSource(std::function<void()> source) { S().source = std::move(source); }
+
+const std::vector<PointerEvent>& Input::pointerEvents() { return S().events; }
+int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+Touch Input::GetTouch(int i) {
+    if (i < 0 || i >= touchCount()) return {};
+    return S().touches[static_cast<size_t>(i)];
+}
+bool Input::GetKeyDown(KeyCode key) { return key == KeyCode::Back && S().backDown; }
+Vec2 Input::mousePosition() { return S().mouse; }
+bool Input::anyPointerDown() {
+    for (const Touch& t : S().touches)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return true;
+    return false;
+}
+
+void Input::QueuePointerDown(int id, Vec2 p) { S().queue.push_back({RawKind::Down, id, p}); }
+void Input::QueuePointerMove(int id, Vec2 p) { S().queue.push_back({RawKind::Move, id, p}); }
+void Input::QueuePointerUp(int id, Vec2 p) { S().queue.push_back({RawKind::Up, id, p}); }
+void Input::QueuePointerCancel(int id) { S().queue.push_back({RawKind::Cancel, id, {}}); }
+void Input::QueueMouseMove(Vec2 p) { S().queue.push_back({RawKind::Mouse, 0, p}); }
+void Input::QueueKeyDown(KeyCode k) { S().queue.push_back({RawKind::Key, 0, {}, k}); }
+
+void Input::BeginFrame() {
+    auto& s = S();
+    s.events.clear();
+    s.backDown = false;
+    // Touches that ended last frame are gone; the others stand still until moved.
+    for (size_t i = s.touches.size(); i-- > 0;)
+        if (s.touches[i].phase == TouchPhase::Ended || s.touches[i].phase == TouchPhase::Canceled) {
+            s.touches.erase(s.touches.begin() + static_cast<long>(i));
+            s.lastPos.erase(s.lastPos.begin() + static_cast<long>(i));
+        }
+    for (Touch& t : s.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vec2(0);
+    }
+
+    while (!s.queue.empty()) {
+        const Raw r = s.queue.front();
+        const int idx = (r.kind == RawKind::Down || r.kind == RawKind::Move || r.kind == RawKind::Up ||
+                         r.kind == RawKind::Cancel)
+                            ? IndexOf(r.id)
+                            : -1;
+        Touch* t = idx >= 0 ? &s.touches[static_cast<size_t>(idx)] : nullptr;
+        // The end of a touch that began (or a new press of one that ended) this very
+        // frame waits for the next frame, so no phase goes unseen.
+        if (t && (r.kind == RawKind::Up || r.kind == RawKind::Cancel) && t->phase == TouchPhase::Began) break;
+        if (t && r.kind == RawKind::Down && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)) break;
+        s.queue.pop_front();
+        if (r.id == -1 && r.kind != RawKind::Key && r.kind != RawKind::Cancel) s.mouse = r.pos;
+        switch (r.kind) {
+            case RawKind::Mouse: s.mouse = r.pos; break;
+            case RawKind::Key: s.backDown |= r.key == KeyCode::Back; break;
+            case RawKind::Down:
+                if (t) break;  // already pressed: a duplicate press changes nothing
+                s.touches.push_back({r.id, r.pos, Vec2(0), TouchPhase::Began});
+                s.lastPos.push_back(r.pos);
+                s.events.push_back({PointerEventType::Down, r.id, r.pos, Vec2(0)});
+                break;
+            case RawKind::Move: {
+                if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) break;
+                const Vec2 d = r.pos - s.lastPos[static_cast<size_t>(idx)];
+                if (d == Vec2(0)) break;
+                t->deltaPosition += d;
+                t->position = r.pos;
+                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+                s.lastPos[static_cast<size_t>(idx)] = r.pos;
+                s.events.push_back({PointerEventType::Drag, r.id, r.pos, d});
+                break;
+            }
+            case RawKind::Up:
+            case RawKind::Cancel: {
+                if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) break;
+                const Vec2 p = r.kind == RawKind::Up ? r.pos : t->position;
+                t->deltaPosition += p - s.lastPos[static_cast<size_t>(idx)];
+                t->position = p;
+                t->phase = r.kind == RawKind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+                // A cancelled pointer is still released, so receivers never stay pressed.
+                s.events.push_back({PointerEventType::Up, r.id, p, Vec2(0)});
+                break;
+            }
+        }
+    }
+}
+
+void Input::Clear() {
+    auto& s = S();
+    s.queue.clear();
+    s.events.clear();
+    s.touches.clear();
+    s.lastPos.clear();
+    s.backDown = false;
+    s.mouse = Vec2(0);
+}
+
+}  // namespace eng

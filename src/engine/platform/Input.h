@@ -1,0 +1,78 @@
+// Input: what the player's finger, mouse and keys did, frame by frame.
+//
+// Screen positions are pixels of the game area with the origin at the BOTTOM-left
+// corner and y growing upwards, the same screen space as the camera's screen-to-world
+// conversion. (The window's own top-left origin is converted by the event pump.)
+//
+// Each frame, in the engine's Input phase, the queued raw events become this frame's
+// state; read it from any Update:
+//     for (const eng::PointerEvent& e : eng::Input::pointerEvents()) ...   // press, drag, release
+//     if (eng::Input::touchCount() > 0 && eng::Input::GetTouch(0).phase == eng::TouchPhase::Began) ...
+//     if (eng::Input::GetKeyDown(eng::KeyCode::Back)) ...                   // Escape / phone back
+// The left mouse button counts as a touch (pointer id -1), so a desktop player is the
+// finger; fingers of a touch screen get ids 0, 1, ... in order of contact.
+// A press and its release queued for the same frame are spread over two frames, so
+// every touch shows Began and Ended at least once.
+// Producers (the SDL event pump, the autoplayer, tests) use the Queue* calls; Install()
+// adds the frame hook once; call it before the UI's pointer dispatch adds its own hook,
+// so the dispatch sees this frame's events.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/math/Types.h"
+
+namespace eng {
+
+enum class PointerEventType { Down, Drag, Up };
+
+struct PointerEvent {
+    PointerEventType type = PointerEventType::Down;
+    int pointerId = -1;
+    Vec2 position{0};
+    Vec2 delta{0};  // movement since the previous event of this pointer
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = -1;
+    Vec2 position{0};
+    Vec2 deltaPosition{0};  // over this frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode { Back };
+
+class Input {
+public:
+    // Adds the Input-phase hook and a reset hook (idempotent; again after Engine::Reset
+    // is not needed, the hooks stay).
+    static void Install();
+    // Called at the start of each Input phase, before the queue is applied (the window's
+    // event pump). Null removes it.
+    static void SetSource(std::function<void()> source);
+
+    static const std::vector<PointerEvent>& pointerEvents();
+    static int touchCount();
+    // A copy of touch i (0 <= i < touchCount()); a default Touch otherwise.
+    static Touch GetTouch(int i);
+    static bool GetKeyDown(KeyCode key);
+    static Vec2 mousePosition();
+    static bool anyPointerDown();
+
+    // Raw events, applied at the next Input phase in the order queued.
+    static void QueuePointerDown(int pointerId, Vec2 position);
+    static void QueuePointerMove(int pointerId, Vec2 position);
+    static void QueuePointerUp(int pointerId, Vec2 position);
+    static void QueuePointerCancel(int pointerId);
+    static void QueueMouseMove(Vec2 position);
+    static void QueueKeyDown(KeyCode key);
+
+    // Turns the queue into this frame's state (the hook calls it; tests may too).
+    static void BeginFrame();
+    static void Clear();
+};
+
+}  // namespace eng

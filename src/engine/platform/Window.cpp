@@ -1,0 +1,75 @@
+#include "engine/platform/Window.h"
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+        if (error) *error = what + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start video");
+    std::unique_ptr<Window> w(new Window());
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) return fail("cannot open a window");
+    SDL_SetWindowMinimumSize(w->window_, 180, 320);
+
+    const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+    if (!w->renderer_) return fail("cannot create a renderer");
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
+        w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        w->rendererName_ = info.name ? info.name : "";
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    w->Refit();
+    Log::Info("window ", o.width, "x", o.height, ", renderer ", w->rendererName_,
+              w->accelerated_ ? " (accelerated)" : " (software)");
+    return w;
+}
+
+Window::~Window() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+GameArea Window::Refit() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // The renderer's output is the drawable in pixels (bigger than points on HiDPI).
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0 || dw <= 0 || dh <= 0) {
+        dw = ww;
+        dh = wh;
+    }
+    area_ = GameArea::Fit(ww, wh, dw, dh);
+    return area_;
+}
+
+void Window::Present(const FrameView& f) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (f.valid()) {
+        if (!texture_ || texW_ != f.width || texH_ != f.height) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+            texW_ = f.width;
+            texH_ = f.height;
+            if (!texture_) Log::Error("window: cannot create the frame texture: ", SDL_GetError());
+        }
+        if (texture_) {
+            SDL_UpdateTexture(texture_, nullptr, f.rgba, f.width * 4);
+            const SDL_Rect dst{area_.x, area_.y, area_.w, area_.h};
+            SDL_RenderCopyEx(renderer_, texture_, nullptr, &dst, 0, nullptr,
+                             f.bottomUp ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        }
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace eng

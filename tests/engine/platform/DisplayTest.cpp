@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/FrameClock.h"
+
+namespace {
+
+TEST(GameArea, FitsThePictureBetweenTheAspectLimits) {
+    struct Case {
+        int ww, wh, dw, dh;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {540, 960, 540, 960, 0, 0, 540, 960},        // default portrait fills
+        {540, 960, 1080, 1920, 0, 0, 1080, 1920},    // HiDPI: pixels, not points
+        {1200, 900, 1200, 900, 262, 0, 675, 900},    // landscape: bars left and right (3:4)
+        {400, 1400, 400, 1400, 0, 233, 400, 933},    // very tall: bars above and below (9:21)
+    };
+    for (const auto& c : cases) {
+        const auto a = eng::GameArea::Fit(c.ww, c.wh, c.dw, c.dh);
+        EXPECT_EQ(std::vector<int>({a.x, a.y, a.w, a.h}), std::vector<int>({c.x, c.y, c.w, c.h})) << c.ww << "x" << c.wh;
+    }
+    // Corners of the picture map to the game's bottom-left origin.
+    const auto a = eng::GameArea::Fit(1200, 900, 1200, 900);
+    EXPECT_EQ(a.ToGame(262, 900), eng::Vec2(0, 0));
+    EXPECT_EQ(a.ToGame(262 + 675, 0), eng::Vec2(675, 900));
+}
+
+TEST(FrameClock, MeasuresRealTimeAndClampsStalls) {
+    double now = 10.0;
+    eng::FrameClock clock(0, 0.1f, [&] { return now; });
+    now += 0.016;
+    EXPECT_NEAR(clock.Tick(), 0.016f, 1e-6);
+    now += 3.0;  // a stall
+    EXPECT_FLOAT_EQ(clock.Tick(), 0.1f);
+    now -= 1.0;  // a clock that steps back never gives a negative frame
+    EXPECT_FLOAT_EQ(clock.Tick(), 0.0f);
+    eng::FrameClock fixed(1.0f / 60);
+    EXPECT_FLOAT_EQ(fixed.Tick(), 1.0f / 60);
+}
+
+TEST(Frame, PngIsWrittenTopRowFirst) {
+    // Bottom-up 1 x 2 picture: red bottom row, blue top row.
+    const uint8_t px[] = {255, 0, 0, 255, 0, 0, 255, 255};
+    const auto path = (std::filesystem::temp_directory_path() / "scrubla_frame_test.png").string();
+    ASSERT_TRUE(eng::WriteFramePNG(path, {px, 1, 2, true}));
+    int w = 0, h = 0, n = 0;
+    unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(img[2], 255);  // first row read is blue
+    EXPECT_EQ(img[4], 255);  // then red
+    stbi_image_free(img);
+    std::filesystem::remove(path);
+
+    eng::LogCapture cap;
+    EXPECT_FALSE(eng::WriteFramePNG("/nonexistent-dir/x.png", {px, 1, 2, true}));
+    EXPECT_FALSE(eng::WriteFramePNG(path, {}));
+    EXPECT_EQ(cap.Count(eng::LogLevel::Error), 2);
+}
+
+TEST(Display, WindowFallsBackToARendererThatWorksAndHeadlessHasNoWindow) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    std::string err;
+    eng::LogCapture cap;
+    auto d = eng::Display::Windowed({}, &err);
+    ASSERT_TRUE(d) << err;
+    EXPECT_FALSE(d->headless());
+    EXPECT_EQ(d->gameSize(), eng::Vec2i(540, 960));
+    std::vector<uint8_t> px(540 * 960 * 4, 128);
+    d->Present({px.data(), 540, 960, true});
+    d->Present({px.data(), 10, 10, false});  // another size is scaled, not refused
+    d.reset();
+    SDL_Quit();
+
+    auto h = eng::Display::Headless({270, 480});
+    EXPECT_TRUE(h->headless());
+    EXPECT_EQ(h->gameSize(), eng::Vec2i(270, 480));
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+    h->Present({px.data(), 10, 10, true});
+}
+
+}  // namespace
