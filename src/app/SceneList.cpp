@@ -7,11 +7,15 @@
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/gfx/Gfx.h"
 
 namespace scr {
 
-void RegisterModules() { eng::gfx::Init(); }
+void RegisterModules() {
+    eng::gfx::Init();
+    eng::RegisterAnimModule();
+}
 
 namespace {
 // Every scenes/NAME.json of the content folder is a scene NAME, so a designer can add a
