@@ -12,7 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/gfx/Graphics.h"
-#include "engine/persist/DataDirectory.h"
+#include "engine/persist/PlayerPrefs.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameClock.h"
 #include "engine/platform/Input.h"
@@ -73,7 +73,7 @@ int RunGame(const eng::CommandLineOptions& options) {
     RegisterModules();
     RegisterScenes();
     if (!CheckOptions(options)) return 2;
-    if (!options.dataDir.empty()) eng::DataDirectory::Set(options.dataDir);
+    if (!options.dataDir.empty()) eng::PlayerPrefs::SetDataDirectory(options.dataDir);
     if (options.seed) eng::Random::Seed(*options.seed);
     if (options.safeArea) eng::Screen::SetSafeAreaInsets(*options.safeArea);
 
@@ -111,6 +111,8 @@ int RunGame(const eng::CommandLineOptions& options) {
     // Every way out (closed window, Escape-driven quit, signal, --frames) says goodbye
     // once, so the player's record is saved.
     engine.NotifyQuit();
+    // Settings written by scenes without a record keeper still reach the disk.
+    eng::PlayerPrefs::Save();
 
     int code = 0;
     if (!options.screenshot.empty()) {

@@ -9,12 +9,14 @@
 #include "engine/core/Scene.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/gfx/Gfx.h"
+#include "game/PlayerRecordRegistration.h"
 
 namespace scr {
 
 void RegisterModules() {
     eng::gfx::Init();
     eng::RegisterAnimModule();
+    RegisterPlayerRecordComponents();
 }
 
 namespace {

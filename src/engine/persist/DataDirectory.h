@@ -1,0 +1,17 @@
+// DataDirectory: the folder where the game keeps what it remembers about the player
+// (preference store, device identifier).
+//
+// Resolved in this order: the folder set with Set (from --data-dir), else
+// $XDG_DATA_HOME/scrubla, else $HOME/.local/share/scrubla. Ensure() creates it (mode 0700)
+// and returns it, or an empty string when it cannot be created (one error line).
+// Traps: set it before the first preference is read; PlayerPrefs::SetDataDirectory also
+// closes an open store so the next access opens the new folder.
+#pragma once
+
+#include <string>
+
+namespace eng::DataDirectory {
+void Set(const std::string& dir);  // empty = back to the default
+std::string Get();                 // resolved path, not created
+std::string Ensure();              // created (with parents) or "" on failure
+}  // namespace eng::DataDirectory

@@ -1,0 +1,415 @@
+#include "engine/persist/PlayerPrefs.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/persist/DataDirectory.h"
+
+namespace eng {
+namespace {
+
+enum class Kind : int { Int = 0, Float = 1, String = 2 };
+
+struct Value {
+    Kind kind = Kind::Int;
+    int i = 0;
+    float f = 0;
+    std::string s;
+};
+
+enum class OpenResult { Ok, Unusable, Busy };
+
+struct Store {
+    bool opened = false;  // an open was attempted (a failed one is not retried)
+    sqlite3* db = nullptr;
+    std::string path;
+    std::map<std::string, Value> values;
+    std::set<std::string> dirty;  // keys changed since the last save (set or deleted)
+    bool clearAll = false;        // DeleteAll since the last save
+
+    ~Store() { CloseDb(); }
+    void CloseDb() {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+};
+
+std::mutex gMutex;
+Store gStore;
+
+const char* kFileName = "prefs.db";
+const char* kSidecars[] = {"-journal", "-wal", "-shm"};
+
+std::string DbError(sqlite3* db, int rc) {
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// One statement, bound and run; SQL text is fixed, values always go through bindings.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
+    int rc() const { return rc_; }
+    sqlite3_stmt* get() { return stmt_; }
+    void Text(int i, const std::string& s) {
+        if (ok())
+            rc_ =
+                sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    void Int(int i, int64_t v) {
+        if (ok()) rc_ = sqlite3_bind_int64(stmt_, i, v);
+    }
+    void Real(int i, double v) {
+        if (ok()) rc_ = sqlite3_bind_double(stmt_, i, v);
+    }
+    // Returns true while there is a row.
+    bool Step() {
+        if (!ok()) return false;
+        rc_ = sqlite3_step(stmt_);
+        return rc_ == SQLITE_ROW;
+    }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+bool Exec(sqlite3* db, const char* sql, int* rcOut = nullptr) {
+    Statement st(db, sql);
+    while (st.Step()) {
+    }
+    if (rcOut) *rcOut = st.rc();
+    return st.rc() == SQLITE_DONE;
+}
+
+OpenResult Classify(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? OpenResult::Busy
+                                                              : OpenResult::Unusable;
+}
+
+// Creates the file ourselves so it is born 0600 (SQLite would use the umask).
+bool PrepareFile(const std::string& path, std::string& problem) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
+OpenResult TryOpen(Store& s, std::string& problem) {
+    if (!PrepareFile(s.path, problem)) return OpenResult::Unusable;
+    int rc = sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        problem = DbError(s.db, rc);
+        s.CloseDb();
+        return Classify(rc);
+    }
+    sqlite3_busy_timeout(s.db, 2000);
+    auto fail = [&](int code) {
+        problem = DbError(s.db, code);
+        s.CloseDb();
+        s.values.clear();
+        return Classify(code);
+    };
+    // A rollback journal with full syncs: a commit is on disk or not at all, even when the
+    // process dies between two writes of it.
+    if (!Exec(s.db, "PRAGMA journal_mode=DELETE", &rc) && rc != SQLITE_ROW) return fail(rc);
+    if (!Exec(s.db, "PRAGMA synchronous=FULL", &rc)) return fail(rc);
+    {
+        Statement check(s.db, "PRAGMA quick_check");
+        if (!check.Step()) return fail(check.rc());
+        const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (!verdict || std::strcmp(verdict, "ok") != 0) {
+            problem = verdict ? verdict : "integrity check failed";
+            s.CloseDb();
+            return OpenResult::Unusable;
+        }
+    }
+    if (!Exec(s.db,
+              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT "
+              "NULL, value)",
+              &rc))
+        return fail(rc);
+
+    Statement rows(s.db, "SELECT key, kind, value FROM prefs");
+    int skipped = 0;
+    while (rows.Step()) {
+        sqlite3_stmt* r = rows.get();
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(r, 0));
+        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(r, 0)));
+        int kind = sqlite3_column_int(r, 1);
+        int type = sqlite3_column_type(r, 2);
+        Value v;
+        if (kind == static_cast<int>(Kind::Int) && type == SQLITE_INTEGER) {
+            int64_t n = sqlite3_column_int64(r, 2);
+            if (n < INT32_MIN || n > INT32_MAX) {
+                ++skipped;
+                continue;
+            }
+            v.kind = Kind::Int;
+            v.i = static_cast<int>(n);
+        } else if (kind == static_cast<int>(Kind::Float) &&
+                   (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            v.kind = Kind::Float;
+            v.f = static_cast<float>(sqlite3_column_double(r, 2));
+        } else if (kind == static_cast<int>(Kind::String) && type == SQLITE_TEXT) {
+            v.kind = Kind::String;
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(r, 2));
+            v.s.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(r, 2)));
+        } else {
+            ++skipped;
+            continue;
+        }
+        s.values[key] = std::move(v);
+    }
+    if (rows.rc() != SQLITE_DONE) return fail(rows.rc());
+    if (skipped)
+        Log::Warning("Preference store ", s.path, ": ", skipped,
+                     " entries of an unknown form ignored");
+    return OpenResult::Ok;
+}
+
+std::string AsideName(const std::string& path) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string base = path + ".corrupt-" + stamp;
+    std::string name = base;
+    for (int n = 1; ::access(name.c_str(), F_OK) == 0; ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// The journal moves too: left beside a fresh file it would be rolled back into it.
+bool MoveAside(const std::string& path, std::string& aside) {
+    aside = AsideName(path);
+    if (::rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) return false;
+    for (const char* ext : kSidecars) ::rename((path + ext).c_str(), (aside + ext).c_str());
+    return true;
+}
+
+void Open(Store& s) {
+    if (s.opened) return;
+    s.opened = true;
+    s.values.clear();
+    s.dirty.clear();
+    s.clearAll = false;
+    std::string dir = DataDirectory::Ensure();
+    if (dir.empty()) return;  // Ensure logged it; the store lives in memory
+    s.path = dir + "/" + kFileName;
+
+    std::string problem;
+    OpenResult r = TryOpen(s, problem);
+    if (r == OpenResult::Ok) return;
+    if (r == OpenResult::Busy) {
+        Log::Error("Preference store ", s.path, " is in use by another process (", problem,
+                   "); preferences stay in memory this run");
+        return;
+    }
+    std::string aside;
+    if (!MoveAside(s.path, aside)) {
+        Log::Error("Preference store ", s.path, " is unreadable (", problem,
+                   ") and cannot be moved aside (", std::strerror(errno),
+                   "); preferences stay in memory this run");
+        return;
+    }
+    std::string second;
+    if (TryOpen(s, second) != OpenResult::Ok) {
+        Log::Error("Preference store ", s.path, " is unreadable (", problem, "), kept as ", aside,
+                   "; a fresh one cannot be created (", second,
+                   "); preferences stay in memory this run");
+        return;
+    }
+    Log::Error("Preference store ", s.path, " is unreadable (", problem, "); kept as ", aside,
+               ", starting with a fresh store");
+}
+
+Value* Find(Store& s, const std::string& key, Kind kind) {
+    auto it = s.values.find(key);
+    return it != s.values.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+void Put(Store& s, const std::string& key, Value v) {
+    s.values[key] = std::move(v);
+    s.dirty.insert(key);
+}
+
+bool WritePending(Store& s, std::string& problem) {
+    int rc = SQLITE_OK;
+    if (!Exec(s.db, "BEGIN IMMEDIATE", &rc)) {
+        problem = DbError(s.db, rc);
+        return false;
+    }
+    bool ok = true;
+    if (s.clearAll) ok = Exec(s.db, "DELETE FROM prefs", &rc);
+    for (auto it = s.dirty.begin(); ok && it != s.dirty.end(); ++it) {
+        auto found = s.values.find(*it);
+        if (found == s.values.end()) {
+            Statement del(s.db, "DELETE FROM prefs WHERE key = ?1");
+            del.Text(1, *it);
+            del.Step();
+            ok = del.rc() == SQLITE_DONE;
+            rc = del.rc();
+            continue;
+        }
+        const Value& v = found->second;
+        Statement put(
+            s.db,
+            "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        put.Text(1, *it);
+        put.Int(2, static_cast<int>(v.kind));
+        switch (v.kind) {
+            case Kind::Int:
+                put.Int(3, v.i);
+                break;
+            case Kind::Float:
+                put.Real(3, v.f);
+                break;
+            case Kind::String:
+                put.Text(3, v.s);
+                break;
+        }
+        put.Step();
+        ok = put.rc() == SQLITE_DONE;
+        rc = put.rc();
+    }
+    if (ok) ok = Exec(s.db, "COMMIT", &rc);
+    if (!ok) {
+        problem = DbError(s.db, rc);
+        Exec(s.db, "ROLLBACK");
+    }
+    return ok;
+}
+
+}  // namespace
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    Value* v = Find(gStore, key, Kind::Int);
+    return v ? v->i : defaultValue;
+}
+
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    Value* v = Find(gStore, key, Kind::Float);
+    return v ? v->f : defaultValue;
+}
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    Value* v = Find(gStore, key, Kind::String);
+    return v ? v->s : defaultValue;
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    Value v;
+    v.kind = Kind::Int;
+    v.i = value;
+    Put(gStore, key, std::move(v));
+}
+
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    Value v;
+    v.kind = Kind::Float;
+    v.f = value;
+    Put(gStore, key, std::move(v));
+}
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    Value v;
+    v.kind = Kind::String;
+    v.s = value;
+    Put(gStore, key, std::move(v));
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    return gStore.values.count(key) != 0;
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    if (gStore.values.erase(key)) gStore.dirty.insert(key);
+}
+
+void PlayerPrefs::DeleteAll() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    gStore.values.clear();
+    gStore.dirty.clear();
+    gStore.clearAll = true;
+}
+
+bool PlayerPrefs::Save() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Open(gStore);
+    if (gStore.dirty.empty() && !gStore.clearAll) return true;
+    if (!gStore.db) {
+        Log::Error("Preferences not saved: no usable store file in ", DataDirectory::Get());
+        return false;
+    }
+    std::string problem;
+    if (!WritePending(gStore, problem)) {
+        Log::Error("Preferences not saved to ", gStore.path, ": ", problem);
+        return false;
+    }
+    gStore.dirty.clear();
+    gStore.clearAll = false;
+    return true;
+}
+
+void PlayerPrefs::SetDataDirectory(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gStore.CloseDb();
+    gStore.opened = false;
+    DataDirectory::Set(dir);
+}
+
+std::string PlayerPrefs::FilePath() {
+    return DataDirectory::Get() + "/" + kFileName;
+}
+
+void PlayerPrefs::Close() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gStore.CloseDb();
+    gStore.opened = false;
+    gStore.values.clear();
+    gStore.dirty.clear();
+    gStore.clearAll = false;
+}
+
+}  // namespace eng

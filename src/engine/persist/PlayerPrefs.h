@@ -1,0 +1,48 @@
+// PlayerPrefs: the preference store. Typed int, float and string values by key, kept in
+// an SQLite file "prefs.db" in the data folder (DataDirectory.h), file mode 0600.
+//
+//     eng::PlayerPrefs::SetInt("sound", 1);
+//     int sound = eng::PlayerPrefs::GetInt("sound", 1);   // default when absent
+//     eng::PlayerPrefs::Save();                             // one atomic transaction
+//
+// Values live in memory; nothing reaches the disk until Save, which writes every change
+// since the last save in one transaction: a process killed at any moment leaves either
+// the old or the new values on disk. Call Save when the game pauses or quits.
+// One typed value per key: SetFloat on a key holding an int replaces it, and GetInt on a
+// key holding a float or a string returns the default.
+// A corrupt or unreadable file is moved aside ("prefs.db.corrupt-<time>", never deleted),
+// one error line is logged and a fresh store is used. When no file can be used at all the
+// store keeps working in memory and Save reports false.
+// Main loop use; calls are serialised by a lock, so another thread does no harm.
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+class PlayerPrefs {
+  public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes the changes since the last Save; false (and one error line) when they could
+    // not be written, in which case they stay pending for the next Save.
+    static bool Save();
+
+    // The folder from --data-dir (empty = default). Closes an open store first, dropping
+    // unsaved changes, so call it at start-up.
+    static void SetDataDirectory(const std::string& dir);
+    // Full path of the store file.
+    static std::string FilePath();
+    // Drops the in-memory store without saving (as if the process ended); the next call
+    // reopens the file. For tests and for handing the file to another process.
+    static void Close();
+};
+
+}  // namespace eng

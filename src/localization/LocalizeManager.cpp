@@ -1,0 +1,75 @@
+#include "localization/LocalizeManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextAsset.h"
+#include "engine/ui/Font.h"
+#include "localization/TextLocalize.h"
+
+namespace scr {
+
+void LanguageFont::Reflect(eng::FieldVisitor& f) {
+    f.Field("font", font);
+    f.Field("language", language, LanguageTypeNames());
+}
+
+void LocalizeManager::Reflect(eng::FieldVisitor& f) {
+    f.Field("textAsset", textAsset);
+    f.Field("languageFont", languageFont);
+}
+
+LocalizeManager* LocalizeManager::Instance() {
+    if (!instance) {
+        instance = eng::FindObjectOfType<LocalizeManager>();
+        if (instance) eng::DontDestroyOnLoad(instance->gameObject());
+    }
+    return instance.get();
+}
+
+void LocalizeManager::OnDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+void LocalizeManager::BuildFontData() {
+    fontData.clear();
+    for (const LanguageFont& lf : languageFont) {
+        if (fontData.count(lf.language)) {
+            eng::Log::Warning("language font listed twice: ", LanguageTypeNames()[static_cast<size_t>(lf.language)]);
+            continue;
+        }
+        fontData[lf.language] = lf.font;
+    }
+}
+
+void LocalizeManager::BuildLanguageData() {
+    const std::string& text = textAsset ? textAsset->text : std::string();
+    data = ParseLocalizeTable(text, [](const std::string& firstCell) { eng::Log::Error(firstCell); });
+}
+
+void LocalizeManager::SetCurrentLanguage(LanguageType value) {
+    if (value == currentLanguage) return;
+    currentLanguage = value;
+    currentData.clear();
+    const size_t column = static_cast<size_t>(value);
+    for (const auto& row : data) {
+        // Short lines and repeated keys are table faults: the first complete entry wins.
+        if (column >= row.size()) continue;
+        currentData.emplace(row[0], row[column]);
+    }
+    // A label's refresh may create or destroy labels; walk a snapshot.
+    for (const eng::Ref<TextLocalize>& label : TextLocalize::Snapshot())
+        if (label) label->UpdateTextAndFont();
+}
+
+std::optional<std::string> LocalizeManager::GetText(const std::string& key) const {
+    auto it = currentData.find(key);
+    if (it == currentData.end()) return std::nullopt;
+    return it->second;
+}
+
+std::shared_ptr<eng::Font> LocalizeManager::GetFont() const {
+    auto it = fontData.find(currentLanguage);
+    return it == fontData.end() ? nullptr : it->second;
+}
+
+}  // namespace scr
