@@ -9,14 +9,33 @@
 #include "engine/core/Scene.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/gfx/Gfx.h"
+#include "demo/GfxDemo.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiDemo.h"
+#include "audio/AudioManager.h"
+#include "erase/EraseRegistration.h"
+#include "erase/EraseSandbox.h"
+#include "erase/PixelEraserRegistration.h"
 #include "game/PlayerRecordRegistration.h"
+#include "ui/ScreenFittingRegistration.h"
+#include "localization/LocalizationRegistration.h"
+#include "ui/SettingsManager.h"
+#include "ui/SceneUtilityRegistration.h"
 
 namespace scr {
 
 void RegisterModules() {
     eng::gfx::Init();
+    eng::ui::Init();
     eng::RegisterAnimModule();
     RegisterPlayerRecordComponents();
+    RegisterLocalizationComponents();
+    RegisterAudioComponents();
+    RegisterEraseComponents();
+    RegisterPixelEraserComponents();
+    RegisterScreenFittingComponents();
+    RegisterSettingsComponents();
+    RegisterSceneUtilityComponents();
 }
 
 namespace {
@@ -47,6 +66,9 @@ void RegisterScenes() {
     // Build order: index 0 is where the game starts. Until the game's main scene exists,
     // that is an empty scene.
     eng::SceneManager::Register("empty", [](eng::Scene&) {});
+    eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
+    eng::ui::RegisterUiDemoScene();
+    RegisterEraseSandboxScene();
     RegisterContentScenes();
 }
 

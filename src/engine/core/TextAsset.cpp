@@ -7,10 +7,13 @@
 
 namespace eng {
 
-std::shared_ptr<TextAsset> TextAsset::Load(const std::string& path) {
+std::shared_ptr<TextAsset> TextAsset::Load(const std::string& path, std::string* err) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::Error("cannot read text asset ", path);
+        if (err)
+            *err = "cannot read " + path;
+        else
+            Log::Error("cannot read text asset ", path);
         return nullptr;
     }
     std::ostringstream s;

@@ -9,8 +9,9 @@ namespace eng {
 struct TextAsset {
     std::string path;
     std::string text;
-    // Reads the file; null (with one error line) when it cannot be read.
-    static std::shared_ptr<TextAsset> Load(const std::string& path);
+    // Reads the file; null when it cannot be read, with the reason in err when given,
+    // else as one error line.
+    static std::shared_ptr<TextAsset> Load(const std::string& path, std::string* err = nullptr);
 };
 
 }  // namespace eng

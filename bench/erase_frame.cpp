@@ -1,0 +1,120 @@
+// Per-frame cost of the erasing work (stamps into the brush target, every mask updated),
+// plain form against the fast form, for several stamp and mask counts and both ways of
+// sampling the brush target. One frame = one 32-texel move of the eraser (brush texel =
+// mask texel = 0.01 world units; stamps 32 texels wide; masks 512 x 512 stacked under
+// the stroke, as layers of a picture are).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/gfx/Gfx.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/Shader.h"
+#include "erase/ErasingController.h"
+
+using namespace eng;
+using namespace scr;
+
+namespace {
+
+std::shared_ptr<Texture2D> Disc(int size) {
+    auto tex = std::make_shared<Texture2D>(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - size * 0.5f, dy = y + 0.5f - size * 0.5f;
+            tex->SetPixel(x, y, Rgba(1, 1, 1, dx * dx + dy * dy < size * size * 0.25f ? 1.0f : 0.0f));
+        }
+    return tex;
+}
+
+struct Scene {
+    ErasingController* ctrl = nullptr;
+
+    Scene(int masks, int stamps, FilterMode sampling) {
+        Engine::Get().Reset();
+        gfx::Init();
+        Graphics::SetScreenSize(1024, 1024);
+        auto* camGo = GameObject::Create("Camera");
+        camGo->transform().SetLocalPosition({0, 0, -10});
+        auto* cam = camGo->AddComponent<Camera>();
+        cam->orthographicSize = 5.12f;
+        GameObject::Create("Detect")->AddComponent<PointDetectManager>();
+        auto* brushGo = GameObject::Create("Eraser");
+        auto* sr = brushGo->AddComponent<SpriteRenderer>();
+        sr->sprite = Sprite::Create(Disc(32), 100);
+        auto* brush = brushGo->AddComponent<EraseBrushController>();
+        brush->spriteRenderer = sr;
+        ctrl = GameObject::Create("Erasing")->AddComponent<ErasingController>();
+        ctrl->camera = cam;
+        ctrl->brushController = brush;
+        ctrl->brushMaterial = std::make_shared<Material>(Shader::Find("brush"));
+        ctrl->uvSpaceMaskMaterial = std::make_shared<Material>(Shader::Find("uv-space-mask"));
+        // n stamps over a 0.32 move: spacing a hair below 0.32 / (n - 1).
+        ctrl->brushDragDistance = stamps > 1 ? 0.32f / float(stamps - 1) * 0.999f : 1.0f;
+        ctrl->Initialize();
+        ctrl->BrushRenderTexture()->filterMode = sampling;
+        Engine::Get().Step(0.1f);
+        ctrl->StartLevel();
+        std::vector<Ref<RendererMask>> list;
+        auto picture = Disc(256);
+        for (int i = 0; i < masks; ++i) {
+            auto* go = GameObject::Create("Layer");
+            go->transform().SetLocalPosition({0.05f * float(i), 0, 0});
+            go->AddComponent<SpriteRenderer>()->sprite = Sprite::Create(picture, 50);  // 5.12 units
+            list.push_back(go->AddComponent<SpriteRendererMask>());
+        }
+        ctrl->StartStage(list);
+        ctrl->OnPointerDown(ctrl->ScreenPositionFor({-2.4f, -2.4f}));
+    }
+    ~Scene() { Engine::Get().Reset(); }
+};
+
+void EraseFrame(benchmark::State& state) {
+    const bool fast = state.range(0) == 1;
+    const FilterMode sampling = state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear;
+    const int stamps = int(state.range(2)), masks = int(state.range(3));
+    RendererMask::updateMode = fast ? RendererMask::UpdateMode::Fast : RendererMask::UpdateMode::Reference;
+    Scene scene(masks, stamps, sampling);
+    // Forward over fresh picture each frame (an erased texel costs less), in rows 0.4
+    // apart across the layers; when the snake has covered them, the masks start over.
+    Vec2 p(-2.4f, -2.4f);
+    float dir = 1;
+    for (auto _ : state) {
+        p.x += 0.32f * dir;
+        if (p.x > 2.4f || p.x < -2.4f) {
+            p.x -= 0.32f * dir;
+            dir = -dir;
+            p.y += 0.4f;
+            if (p.y > 2.4f) {
+                state.PauseTiming();
+                p.y = -2.4f;
+                for (auto& m : scene.ctrl->rendererMasks) m->ResetMask();
+                scene.ctrl->OnPointerUp(scene.ctrl->ScreenPositionFor(p));
+                scene.ctrl->StartStage(scene.ctrl->rendererMasks);
+                scene.ctrl->OnPointerDown(scene.ctrl->ScreenPositionFor(p));
+                state.ResumeTiming();
+                continue;
+            }
+        }
+        scene.ctrl->OnPointerDrag(scene.ctrl->ScreenPositionFor(p));
+        Engine::Get().Step(0.1f);  // 1/10 s: the eraser covers the whole move
+    }
+    const IntRect r = RendererMask::brushStampRect;
+    state.counters["stamps"] = double(scene.ctrl->brushController->brushMesh->vertexCount() / 4);
+    state.counters["stampRectTexels"] = double(r.width()) * double(r.height());
+    state.SetLabel(std::string(fast ? "fast" : "reference") + (sampling == FilterMode::Point ? " point" : " bilinear"));
+}
+
+void Args(benchmark::internal::Benchmark* b) {
+    for (int fast : {0, 1})
+        for (int sampling : {0, 1})
+            for (int stamps : {1, 13, 50})
+                for (int masks : {1, 4, 10}) b->Args({fast, sampling, stamps, masks});
+    b->ArgNames({"fast", "bilinear", "stamps", "masks"})->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(EraseFrame)->Apply(Args);
+BENCHMARK_MAIN();

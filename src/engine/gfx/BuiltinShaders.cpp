@@ -1,0 +1,227 @@
+// The engine's own shader kernels. Each draw picks one template instance (filter, blend,
+// target format, attributes) up front, so the per-texel loop has no branches on them.
+#include <type_traits>
+
+#include "engine/gfx/Gfx.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Raster.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Sampling.h"
+#include "engine/gfx/Shader.h"
+
+namespace eng {
+namespace {
+
+using raster::Sampler;
+using raster::Vertex;
+
+template <auto V>
+using Const = std::integral_constant<decltype(V), V>;
+
+template <class F>
+auto WithFilter(FilterMode m, F&& f) {
+    return m == FilterMode::Point ? f(Const<FilterMode::Point>{}) : f(Const<FilterMode::Bilinear>{});
+}
+template <class F>
+auto WithBlend(BlendMode b, F&& f) {
+    switch (b) {
+        case BlendMode::Replace: return f(Const<BlendMode::Replace>{});
+        case BlendMode::Max: return f(Const<BlendMode::Max>{});
+        default: return f(Const<BlendMode::Alpha>{});
+    }
+}
+template <class F>
+auto WithBool(bool v, F&& f) {
+    return v ? f(Const<true>{}) : f(Const<false>{});
+}
+
+BlendMode BlendOf(const DrawCall& c, BlendMode fallback) {
+    if (!c.HasFloat(ShaderIds::Blend())) return fallback;
+    const int b = int(c.GetFloat(ShaderIds::Blend()));
+    return b == 0 ? BlendMode::Replace : (b == 1 ? BlendMode::Max : BlendMode::Alpha);
+}
+
+// ---- sprite / erasable sprite / unlit color --------------------------------------------
+
+template <bool Colors>
+struct SpriteVs {
+    Mat4 mvp;
+    const Mesh* mesh;
+    bool hasUv;
+    void operator()(int i, Vertex<Colors ? 6 : 2>& out) const {
+        out.clip = mvp * Vec4(mesh->vertices()[size_t(i)], 1);
+        const Vec2 uv = hasUv ? mesh->uv()[size_t(i)] : Vec2(0);
+        out.var[0] = uv.x;
+        out.var[1] = uv.y;
+        if constexpr (Colors) {
+            const Rgba& c = mesh->colors()[size_t(i)];
+            out.var[2] = c.r;
+            out.var[3] = c.g;
+            out.var[4] = c.b;
+            out.var[5] = c.a;
+        }
+    }
+};
+
+template <FilterMode F, BlendMode B, bool Colors, bool Masked, bool Textured, bool R8>
+struct SpriteFs {
+    Sampler tex, mask;
+    Vec4 tint;
+    int tint256[4];  // tint in 0..256, for the byte path
+    bool plainTint;  // tint is white: skip the multiply
+    [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
+        if constexpr (R8) {
+            Vec4 c = tint;
+            if constexpr (Textured) c *= raster::Sample4<F>(tex, v[0], v[1]);
+            if constexpr (Colors) c *= Vec4(v[2], v[3], v[4], v[5]);
+            if constexpr (Masked) c.a *= 1.0f - raster::SampleChannel<FilterMode::Bilinear>(mask, v[0], v[1], 0);
+            raster::WriteR8<B>(dst, c.r, c.a);
+        } else {
+            // Bytes all the way: the frame's bulk of texels comes through here.
+            int c[4];
+            if constexpr (Textured) {
+                raster::Sample4i<F>(tex, v[0], v[1], c);
+                if (!plainTint)
+                    for (int k = 0; k < 4; ++k) c[k] = (c[k] * tint256[k] + 128) >> 8;
+            } else {
+                for (int k = 0; k < 4; ++k) c[k] = tint256[k] - (tint256[k] >> 8);  // 256 -> 255
+            }
+            if constexpr (Colors)
+                for (int k = 0; k < 4; ++k) c[k] = int(float(c[k]) * std::clamp(v[2 + k], 0.0f, 1.0f) + 0.5f);
+            if constexpr (Masked) {
+                const float m = raster::SampleChannel<FilterMode::Bilinear>(mask, v[0], v[1], 0);
+                c[3] = int(float(c[3]) * (1.0f - m) + 0.5f);
+            }
+            raster::WriteRGBAi<B>(dst, c);
+        }
+    }
+};
+
+IntRect DrawSpriteLike(const DrawCall& call, bool textured, bool masked) {
+    const Mesh& mesh = call.mesh;
+    const bool hasUv = mesh.uv().size() >= mesh.vertices().size();
+    const bool colors = mesh.colors().size() >= mesh.vertices().size();
+    const Texture* tex = call.GetTexture(ShaderIds::MainTex());
+    const Texture* mask = masked ? call.GetTexture(ShaderIds::MaskTex()) : nullptr;
+    const Vec4 tint = call.GetVector(ShaderIds::Color(), Vec4(1));
+    if (tint.a <= 0 && BlendOf(call, BlendMode::Alpha) == BlendMode::Alpha) return {};
+    const Mat4 mvp = call.ViewProjection() * call.model;
+    const raster::Target t = raster::TargetOf(call.target);
+    const FilterMode filter = tex ? tex->filterMode : FilterMode::Point;
+    const bool r8 = call.target.format() == TextureFormat::R8;
+    const bool useMask = mask && mask->format() == TextureFormat::R8;
+    return WithFilter(filter, [&](auto f) {
+        return WithBlend(BlendOf(call, BlendMode::Alpha), [&](auto b) {
+            return WithBool(colors, [&](auto col) {
+                return WithBool(useMask, [&](auto msk) {
+                    return WithBool(textured && tex, [&](auto txd) {
+                        return WithBool(r8, [&](auto r) {
+                            constexpr bool C = decltype(col)::value;
+                            SpriteFs<decltype(f)::value, decltype(b)::value, C, decltype(msk)::value,
+                                     decltype(txd)::value, decltype(r)::value>
+                                fs{Sampler::Of(tex), Sampler::Of(mask), tint, {}, tint == Vec4(1)};
+                            for (int k = 0; k < 4; ++k) fs.tint256[k] = int(std::clamp(tint[k], 0.0f, 1.0f) * 256.0f + 0.5f);
+                            return raster::DrawMesh<C ? 6 : 2>(t, mesh, SpriteVs<C>{mvp, &mesh, hasUv}, fs);
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+IntRect SpriteKernel(const DrawCall& c) { return DrawSpriteLike(c, true, false); }
+IntRect ErasableSpriteKernel(const DrawCall& c) { return DrawSpriteLike(c, true, true); }
+IntRect UnlitColorKernel(const DrawCall& c) { return DrawSpriteLike(c, false, false); }
+
+// ---- brush ------------------------------------------------------------------------------
+
+template <FilterMode F, bool R8>
+struct BrushFs {
+    Sampler tex;
+    int channel;
+    void operator()(uint8_t* dst, const float* v) const {
+        const float value = raster::SampleChannel<F>(tex, v[0], v[1], channel);
+        if constexpr (R8) {
+            raster::WriteR8<BlendMode::Max>(dst, value, 1);
+        } else {
+            raster::WriteRGBA<BlendMode::Max>(dst, Vec4(value));
+        }
+    }
+};
+
+IntRect BrushKernel(const DrawCall& call) {
+    const Mesh& mesh = call.mesh;
+    const Texture* tex = call.GetTexture(ShaderIds::MainTex());
+    const bool red = tex && (tex->format() == TextureFormat::R8 || call.GetFloat(ShaderIds::UseRed()) > 0.5f);
+    const int channel = red ? 0 : 3;
+    const Mat4 mvp = call.ViewProjection() * call.model;
+    const raster::Target t = raster::TargetOf(call.target);
+    const bool hasUv = mesh.uv().size() >= mesh.vertices().size();
+    return WithFilter(tex ? tex->filterMode : FilterMode::Point, [&](auto f) {
+        return WithBool(call.target.format() == TextureFormat::R8, [&](auto r) {
+            BrushFs<decltype(f)::value, decltype(r)::value> fs{Sampler::Of(tex), channel};
+            return raster::DrawMesh<2>(t, mesh, SpriteVs<false>{mvp, &mesh, hasUv}, fs);
+        });
+    });
+}
+
+// ---- uv-space mask ----------------------------------------------------------------------
+
+struct UvSpaceVs {
+    Mat4 mvp;
+    const Mesh* mesh;
+    void operator()(int i, Vertex<3>& out) const {
+        const Vec2 uv = mesh->uv()[size_t(i)];
+        out.clip = Vec4(uv.x * 2 - 1, uv.y * 2 - 1, 0, 1);
+        const Vec4 p = mvp * Vec4(mesh->vertices()[size_t(i)], 1);
+        out.var[0] = p.x;
+        out.var[1] = p.y;
+        out.var[2] = p.w;
+    }
+};
+
+template <FilterMode F, bool R8>
+struct UvSpaceFs {
+    Sampler brush;
+    int channel;
+    void operator()(uint8_t* dst, const float* v) const {
+        const float iw = v[2] != 0 ? 1.0f / v[2] : 0.0f;
+        const float value = raster::SampleChannel<F>(brush, (v[0] * iw + 1) * 0.5f, (v[1] * iw + 1) * 0.5f, channel);
+        if constexpr (R8) {
+            raster::WriteR8<BlendMode::Max>(dst, value, 1);
+        } else {
+            raster::WriteRGBA<BlendMode::Max>(dst, Vec4(value));
+        }
+    }
+};
+
+IntRect UvSpaceMaskKernel(const DrawCall& call) {
+    const Mesh& mesh = call.mesh;
+    if (mesh.uv().size() < mesh.vertices().size()) return {};  // no uv: nowhere to place it
+    const Texture* brush = call.GetTexture(ShaderIds::MainTex());
+    if (!brush) return {};  // nothing erased
+    const int channel = brush->format() == TextureFormat::R8 ? 0 : 3;
+    const Mat4 mvp = call.GetMatrix(ShaderIds::MVPMatrix(), Mat4(1)) * call.model;
+    const raster::Target t = raster::TargetOf(call.target);
+    return WithFilter(brush->filterMode, [&](auto f) {
+        return WithBool(call.target.format() == TextureFormat::R8, [&](auto r) {
+            UvSpaceFs<decltype(f)::value, decltype(r)::value> fs{Sampler::Of(brush), channel};
+            return raster::DrawMesh<3>(t, mesh, UvSpaceVs{mvp, &mesh}, fs);
+        });
+    });
+}
+
+}  // namespace
+
+namespace gfx {
+void RegisterBuiltinShaders() {
+    Shader* sprite = Shader::Register("sprite", SpriteKernel);
+    Shader::Register("erasable sprite", ErasableSpriteKernel)->SetBakedMaskVariant(sprite);
+    Shader::Register("brush", BrushKernel);
+    Shader::Register("uv-space-mask", UvSpaceMaskKernel);
+    Shader::Register("unlit color", UnlitColorKernel);
+}
+}  // namespace gfx
+
+}  // namespace eng

@@ -1,0 +1,124 @@
+#include "engine/gfx/FrameRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/ParticleSystem.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/gfx/Shader.h"
+
+namespace eng {
+
+FrameRenderer& FrameRenderer::Get() {
+    static FrameRenderer fr;
+    return fr;
+}
+
+FrameRenderer::FrameRenderer() = default;
+
+RenderTexture& FrameRenderer::target() {
+    const int w = Graphics::ScreenWidth(), h = Graphics::ScreenHeight();
+    if (!target_ || target_->width() != w || target_->height() != h) {
+        target_ = std::make_unique<RenderTexture>(w, h, 0, TextureFormat::RGBA8);
+        target_->Create();
+    }
+    return *target_;
+}
+
+namespace {
+bool Overlaps(const Bounds& b, const Rect& r) {
+    const Vec3 mn = b.min(), mx = b.max();
+    return mx.x >= r.xMin() && mn.x <= r.xMax() && mx.y >= r.yMin() && mn.y <= r.yMax();
+}
+}  // namespace
+
+void FrameRenderer::Render() {
+    RenderTexture& rt = target();
+    ActiveTargetScope scope(&rt);
+    const Mat4 savedVp = Graphics::ViewProjection();
+    lastDrawCount_ = 0;
+
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    if (cameras.empty()) Graphics::Clear(Rgba(0, 0, 0, 1));
+    std::vector<Renderer*> list;
+    for (size_t ci = 0; ci < cameras.size(); ++ci) {
+        Camera* cam = cameras[ci];
+        if (cam->clearColor || ci == 0) Graphics::Clear(cam->backgroundColor);
+        Graphics::SetViewProjection(cam->viewProjectionMatrix());
+        const Rect view = cam->WorldRect();
+        list.clear();
+        for (Renderer* r : Renderer::All()) {
+            if (!r->isVisible()) continue;
+            // Sprites know their box exactly; generated meshes may not have refreshed theirs.
+            if (dynamic_cast<SpriteRenderer*>(r) && !Overlaps(r->bounds(), view)) continue;
+            list.push_back(r);
+        }
+        struct Key {
+            int order;
+            float z;
+            int created;
+        };
+        std::vector<std::pair<Key, Renderer*>> keyed;
+        keyed.reserve(list.size());
+        for (Renderer* r : list) keyed.push_back({{r->sortingOrder, r->bounds().center.z, r->creationOrder()}, r});
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.first.order != b.first.order) return a.first.order < b.first.order;
+            if (a.first.z != b.first.z) return a.first.z > b.first.z;  // farther first
+            return a.first.created < b.first.created;
+        });
+        for (auto& [key, r] : keyed) {
+            r->Render();
+            ++lastDrawCount_;
+        }
+    }
+
+    if (Camera* cam = Camera::main()) {
+        Graphics::SetViewProjection(cam->viewProjectionMatrix());
+        std::vector<ParticleSystem*> systems = ParticleSystem::All();
+        std::stable_sort(systems.begin(), systems.end(),
+                         [](ParticleSystem* a, ParticleSystem* b) { return a->sortingOrder < b->sortingOrder; });
+        MaterialPropertyBlock overrides;
+        for (ParticleSystem* ps : systems) {
+            if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
+            overrides.SetTexture(ShaderIds::MainTex(),
+                                 ps->texture ? ps->texture : std::static_pointer_cast<Texture>(Texture2D::WhiteTexture()));
+            Graphics::DrawMesh(ps->BuildMesh(), Mat4(1), *Material::DefaultSprite(), nullptr, &overrides);
+        }
+    }
+
+    Graphics::SetViewProjection(Mat4(1));
+    // Copy: a pass may add or remove passes.
+    const std::vector<Pass> passes = passes_;
+    for (const Pass& p : passes) {
+        RenderTexture::SetActive(&rt);
+        p.fn(rt);
+    }
+    Graphics::SetViewProjection(savedVp);
+    rt.MarkAllDirty();
+}
+
+int FrameRenderer::AddOverlayPass(OverlayPass pass) {
+    passes_.push_back({nextId_, std::move(pass)});
+    return nextId_++;
+}
+
+void FrameRenderer::RemoveOverlayPass(int id) {
+    passes_.erase(std::remove_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; }),
+                  passes_.end());
+}
+
+void FrameRenderer::InstallHook() {
+    if (hookId_ >= 0) return;
+    hookId_ = Engine::Get().AddHook(FramePhase::Render, [this] { Render(); });
+}
+
+void FrameRenderer::RemoveHook() {
+    if (hookId_ < 0) return;
+    Engine::Get().RemoveHook(hookId_);
+    hookId_ = -1;
+}
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+// FrameRenderer: draws one frame into an RGBA8 colour target of the screen's size.
+//
+// Order: for each camera by depth, clear (when the camera asks) and draw every visible
+// renderer it sees by sorting order; then every playing particle system by sorting order;
+// then the overlay passes in order of addition (the UI layer adds its canvases there).
+//     auto& fr = eng::FrameRenderer::Get();
+//     int id = fr.AddOverlayPass([](eng::RenderTexture& target) { ...draw UI... });
+//     fr.Render();                       // or InstallHook(): renders in every Engine::Step
+//     eng::SavePNG(fr.target(), "shot.png");
+// The target's pixels are what the presenter uploads; its change tracking tells the
+// presenter that a new frame exists (version). The target follows Graphics' screen size.
+// With no camera the frame is cleared to black and overlays still draw.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/gfx/RenderTexture.h"
+
+namespace eng {
+
+class FrameRenderer {
+public:
+    static FrameRenderer& Get();
+
+    void Render();
+    RenderTexture& target();
+
+    using OverlayPass = std::function<void(RenderTexture& target)>;
+    int AddOverlayPass(OverlayPass pass);
+    void RemoveOverlayPass(int id);
+
+    // Adds a Render hook to the engine's frame (once; later calls do nothing).
+    void InstallHook();
+    void RemoveHook();
+
+    // Renderers drawn by the last Render (all cameras), for tests and tools.
+    int lastDrawCount() const { return lastDrawCount_; }
+
+private:
+    FrameRenderer();
+    std::unique_ptr<RenderTexture> target_;
+    struct Pass {
+        int id;
+        OverlayPass fn;
+    };
+    std::vector<Pass> passes_;
+    int nextId_ = 1;
+    int hookId_ = -1;
+    int lastDrawCount_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,168 @@
+#include "engine/gfx/Gfx.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Assets.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/ParticleSystem.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/Sprite.h"
+
+namespace eng::gfx {
+
+namespace {
+
+using nlohmann::json;
+
+bool ReadJson(const std::string& file, json& out, std::string& err) {
+    std::ifstream in(file);
+    if (!in) {
+        err = "cannot open " + file;
+        return false;
+    }
+    out = json::parse(in, nullptr, false);
+    if (out.is_discarded() || !out.is_object()) {
+        err = "not a JSON object: " + file;
+        return false;
+    }
+    return true;
+}
+
+// The content path of a file under the content folder (loaders get full paths).
+std::string ContentPathOf(const std::string& file) {
+    namespace fs = std::filesystem;
+    return fs::path(file).lexically_normal().lexically_relative(fs::path(Assets::ContentDir()).lexically_normal()).generic_string();
+}
+
+bool ReadFloats(const json& j, float* out, size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+std::shared_ptr<Sprite> LoadSprite(const std::string& file, std::string& err) {
+    const std::filesystem::path p(file);
+    if (p.extension() != ".json") {
+        auto tex = Assets::Load<Texture2D>(ContentPathOf(file), &err);
+        if (!tex) return nullptr;
+        auto s = Sprite::Create(tex, 100);
+        s->name = p.stem().string();
+        return s;
+    }
+    json j;
+    if (!ReadJson(file, j, err)) return nullptr;
+    if (!j.contains("texture") || !j["texture"].is_string()) {
+        err = "field \"texture\" (a content path) is missing";
+        return nullptr;
+    }
+    std::string why;
+    auto tex = Assets::Load<Texture2D>(j["texture"].get<std::string>(), &why);
+    if (!tex) {
+        err = "field \"texture\": " + why;
+        return nullptr;
+    }
+    Rect rect{0, 0, float(tex->width()), float(tex->height())};
+    Vec2 pivot(0.5f);
+    float ppu = 100;
+    SpriteMeshType type = SpriteMeshType::FullRect;
+    if (j.contains("rect") && !ReadFloats(j["rect"], &rect.x, 4)) {
+        err = "field \"rect\" must be [x, y, width, height]";
+        return nullptr;
+    }
+    if (j.contains("pivot") && !ReadFloats(j["pivot"], &pivot.x, 2)) {
+        err = "field \"pivot\" must be [x, y]";
+        return nullptr;
+    }
+    if (j.contains("pixelsPerUnit")) {
+        if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0) {
+            err = "field \"pixelsPerUnit\" must be a number above 0";
+            return nullptr;
+        }
+        ppu = j["pixelsPerUnit"].get<float>();
+    }
+    if (j.contains("meshType")) {
+        const std::string t = j["meshType"].is_string() ? j["meshType"].get<std::string>() : "";
+        if (t == "tight")
+            type = SpriteMeshType::Tight;
+        else if (t != "full") {
+            err = "field \"meshType\" must be \"full\" or \"tight\"";
+            return nullptr;
+        }
+    }
+    if (j.contains("filter") && j["filter"] == "point") tex->filterMode = FilterMode::Point;
+    auto s = Sprite::Create(tex, rect, pivot, ppu, type);
+    s->name = p.stem().stem().string();
+    return s;
+}
+
+std::shared_ptr<Material> LoadMaterial(const std::string& file, std::string& err) {
+    json j;
+    if (!ReadJson(file, j, err)) return nullptr;
+    const std::string shaderName = j.value("shader", std::string());
+    Shader* shader = Shader::Find(shaderName);
+    if (!shader) {
+        err = "field \"shader\": no shader named \"" + shaderName + "\"";
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>(shader);
+    m->name = std::filesystem::path(file).stem().stem().string();
+    if (j.contains("floats") && j["floats"].is_object())
+        for (auto& [k, v] : j["floats"].items()) {
+            if (!v.is_number()) {
+                err = "field \"floats." + k + "\" must be a number";
+                return nullptr;
+            }
+            m->SetFloat(Shader::PropertyToID(k), v.get<float>());
+        }
+    for (const char* group : {"colors", "vectors"})
+        if (j.contains(group) && j[group].is_object())
+            for (auto& [k, v] : j[group].items()) {
+                Vec4 c(0);
+                if (!ReadFloats(v, &c.x, 4)) {
+                    err = std::string("field \"") + group + "." + k + "\" must be [x, y, z, w]";
+                    return nullptr;
+                }
+                m->SetVector(Shader::PropertyToID(k), c);
+            }
+    if (j.contains("textures") && j["textures"].is_object())
+        for (auto& [k, v] : j["textures"].items()) {
+            std::string why;
+            auto tex = v.is_string() ? Assets::Load<Texture2D>(v.get<std::string>(), &why) : nullptr;
+            if (!tex) {
+                err = "field \"textures." + k + "\": " + (why.empty() ? "must be a content path" : why);
+                return nullptr;
+            }
+            m->SetTexture(Shader::PropertyToID(k), tex);
+        }
+    return m;
+}
+
+}  // namespace
+
+void Init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Shader::Find("sprite");  // registers the built-in shaders
+    Assets::RegisterLoader<Texture2D>([](const std::string& file, std::string& err) {
+        return Texture2D::LoadPNG(file, &err);
+    });
+    Assets::RegisterLoader<Sprite>(LoadSprite);
+    Assets::RegisterLoader<Material>(LoadMaterial);
+    ComponentRegistry::Register<Camera>("Camera");
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
+    ComponentRegistry::Register<MeshFilter>("MeshFilter");
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+}
+
+}  // namespace eng::gfx

@@ -1,0 +1,62 @@
+// Button: a clickable control; click = press and release on the same button.
+//
+//     auto* b = go->AddComponent<eng::Button>();      // needs a Graphic on it or a child
+//     b->onClick.AddListener(this, [this] { ButtonPressNext(); });
+//     b->onPress / b->onRelease                        // for small press animations
+//     b->SetInteractable(false);                       // ignores the pointer, drawn dimmed
+//
+// The button tints its targetGraphic (the Graphic on its own object when not set) with
+// pressedColor while held and disabledColor while not interactable; the tint multiplies
+// the graphic's colour and never replaces it. A button inside a CanvasGroup with
+// interactable off behaves as not interactable. Click() runs onClick as a press would.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiEvent.h"
+
+namespace eng {
+
+class Graphic;
+
+class Button : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler {
+  public:
+    UiEvent<> onClick;
+    UiEvent<> onPress;
+    UiEvent<> onRelease;
+
+    bool interactable() const { return interactable_; }
+    void SetInteractable(bool v) {
+        interactable_ = v;
+        ApplyTint();
+    }
+    // Own switch and every group above.
+    bool IsInteractable() const;
+    bool isPressed() const { return pressed_; }
+
+    Ref<Graphic> targetGraphic;
+    Rgba normalColor{1, 1, 1, 1};
+    Rgba pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Rgba disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    void Click();
+
+    void OnPointerDown(const PointerEventData& e) override;
+    void OnPointerUp(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEventData& e) override;
+    void Awake() override;
+    void LateUpdate() override;
+    void OnDisable() override;
+    void Reflect(FieldVisitor& f) override;
+
+  private:
+    void ApplyTint();
+    Graphic* Target() const;
+    bool interactable_ = true;
+    bool pressed_ = false;
+};
+
+}  // namespace eng

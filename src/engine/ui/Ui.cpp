@@ -1,0 +1,74 @@
+#include "engine/ui/Ui.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Assets.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/gfx/FrameRenderer.h"
+#include "engine/system/Toast.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/ToastView.h"
+
+namespace eng::ui {
+
+namespace {
+
+std::shared_ptr<Font> LoadFont(const std::string& file, std::string& err) {
+    const std::string ext = std::filesystem::path(file).extension().string();
+    if (ext == ".ttf" || ext == ".ttc" || ext == ".otf") {
+        auto f = Font::FromFile(file);
+        if (!f) err = "not a font file";
+        return f;
+    }
+    std::ifstream in(file);
+    if (!in) return err = "cannot read the file", nullptr;
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object())
+        return err = "a font file is a JSON object with \"lang\" and/or \"family\"", nullptr;
+    const auto str = [&](const char* k) {
+        return doc.contains(k) && doc[k].is_string() ? doc[k].get<std::string>() : std::string();
+    };
+    const std::string family = str("family"), lang = str("lang");
+    if (family.empty() && lang.empty())
+        return err = "a font file needs \"lang\" or \"family\"", nullptr;
+    auto f = family.empty() ? Font::ForLanguage(lang) : Font::ByFamily(family, lang);
+    if (!f) err = "no installed face matches";
+    return f;
+}
+
+}  // namespace
+
+void Init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry::Register<RectTransform>("RectTransform");
+    ComponentRegistry::Register<Canvas>("Canvas");
+    ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
+    ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
+    ComponentRegistry::Register<Image>("Image");
+    ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<InputField>("InputField");
+    ComponentRegistry::Register<Animator>("Animator");
+    Assets::RegisterLoader<Font>(LoadFont);
+    Assets::RegisterLoader<AnimatorController>([](const std::string& file, std::string& err) {
+        return AnimatorController::LoadFile(file, err);
+    });
+    FrameRenderer::Get().AddOverlayPass([](RenderTexture& target) { Canvas::RenderAll(target); });
+    EventSystem::Get().Install();
+    Toast::SetHandler([](const std::string& m) { ToastView::Show(m); });
+}
+
+}  // namespace eng::ui

@@ -1,0 +1,20 @@
+// Drawing helpers of the UI layer (inside this folder only): textured, tinted convex
+// polygons blended over an RGBA8 target with straight alpha.
+#pragma once
+
+#include <vector>
+
+#include "engine/gfx/RenderTexture.h"
+#include "engine/math/Types.h"
+
+namespace eng::uidraw {
+
+// A polygon drawn as a fan from its first vertex (convex, or star-shaped around it) in target
+// pixels with texture coordinates; tex null draws plain colour.
+void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
+             const Texture* tex, const Rgba& color);
+
+// Maps element-space points through a matrix to pixels.
+std::vector<Vec2> ToPixels(const Mat4& m, const std::vector<Vec2>& local);
+
+}  // namespace eng::uidraw

@@ -1,0 +1,6 @@
+// Registers the screen-fitting components with the template reader.
+#pragma once
+
+namespace scr {
+void RegisterScreenFittingComponents();
+}

@@ -1,0 +1,200 @@
+#include <filesystem>
+#include <fstream>
+
+#include "GfxFixture.h"
+#include "engine/content/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/FrameRenderer.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/gfx/Shader.h"
+
+namespace {
+
+using eng::Rgba;
+using eng::Vec2;
+using eng::Vec3;
+
+// The erasing chain: stamps through "brush" into a screen-wide R8 target, then the
+// picture's geometry through "uv-space-mask" into its own mask, in texture space.
+TEST_F(GfxTest, BrushThenUvSpaceMaskMarksTheStampedPartOfThePicture) {
+    eng::Camera* cam = MakeCamera();
+    const eng::Mat4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
+
+    // A round stamp: alpha 1 inside a circle, 0 outside.
+    auto stampTex = std::make_shared<eng::Texture2D>(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float d = glm::length(Vec2(x + 0.5f, y + 0.5f) - Vec2(8));
+            stampTex->SetPixel(x, y, {1, 1, 1, d < 7 ? 1.0f : 0.0f});
+        }
+    eng::Mesh stamps;  // one quad of 1 x 1 world units at (1, 1)
+    stamps.SetVertices({{0.5f, 0.5f, 0}, {0.5f, 1.5f, 0}, {1.5f, 0.5f, 0}, {1.5f, 1.5f, 0}});
+    stamps.SetUVs(0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    stamps.SetTriangles(std::vector<int>{0, 1, 2, 2, 1, 3});
+
+    auto brushRT = std::make_shared<eng::RenderTexture>(256, 256, 0, eng::TextureFormat::R8);
+    eng::Material brush(eng::Shader::Find("brush"));
+    brush.SetTexture(eng::ShaderIds::MainTex(), stampTex);
+    brush.SetMatrix(eng::ShaderIds::VPMatrix(), vp);
+    eng::RenderTexture outer(4, 4);
+    eng::RenderTexture::SetActive(&outer);
+    {
+        eng::ActiveTargetScope s(brushRT.get());
+        eng::Graphics::Clear(eng::Clear());
+        ASSERT_TRUE(brush.SetPass(0));
+        eng::Graphics::DrawMeshNow(stamps, eng::Mat4(1));
+    }
+    EXPECT_EQ(eng::RenderTexture::GetActive(), &outer);  // restored
+    // World (1, 1) is clip (0.4, 0.2): brush texel ((0.4+1)/2, (0.2+1)/2) * 256.
+    EXPECT_EQ(brushRT->GetPixel(179, 153).r, 1);
+    EXPECT_EQ(brushRT->GetPixel(128, 128).r, 0);
+    const eng::IntRect touched = brushRT->DirtySince(brushRT->version() - 1);
+    // Only the stamp's area (a world unit is 51.2 x 25.6 texels here), not the whole target.
+    EXPECT_LE(touched.width(), 53);
+    EXPECT_LE(touched.height(), 27);
+
+    // The picture: a 4 x 4 unit quad at (0, 0), uv over the whole texture; its mask 64 x 64.
+    eng::Mesh picture;
+    picture.SetVertices({{-2, -2, 0}, {-2, 2, 0}, {2, -2, 0}, {2, 2, 0}});
+    picture.SetUVs(0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    picture.SetTriangles(std::vector<int>{0, 1, 2, 2, 1, 3});
+    auto mask = std::make_shared<eng::RenderTexture>(64, 64, 0, eng::TextureFormat::R8);
+    eng::Material uvMat(eng::Shader::Find("uv-space-mask"));
+    uvMat.SetTexture(eng::ShaderIds::MainTex(), brushRT);
+    uvMat.SetMatrix(eng::ShaderIds::MVPMatrix(), vp);  // object at the origin
+    {
+        eng::ActiveTargetScope s(mask.get());
+        eng::Graphics::Clear(eng::Clear());
+        ASSERT_TRUE(uvMat.SetPass(0));
+        eng::Graphics::DrawMeshNow(picture, eng::Mat4(1));
+    }
+    // World (1, 1) is uv (0.75, 0.75) of the picture: mask texel (48, 48).
+    EXPECT_EQ(mask->GetPixel(48, 48).r, 1);
+    EXPECT_EQ(mask->GetPixel(16, 16).r, 0);
+    EXPECT_EQ(mask->GetPixel(48, 60).r, 0);  // world (1, 1.75): outside the round stamp
+
+    // A second pass with an empty brush keeps what was erased (blend max).
+    {
+        eng::ActiveTargetScope s(brushRT.get());
+        eng::Graphics::Clear(eng::Clear());
+    }
+    {
+        eng::ActiveTargetScope s(mask.get());
+        uvMat.SetPass(0);
+        eng::Graphics::DrawMeshNow(picture, eng::Mat4(1));
+    }
+    EXPECT_EQ(mask->GetPixel(48, 48).r, 1);
+    eng::RenderTexture::SetActive(nullptr);
+}
+
+TEST_F(GfxTest, PropertyIdsMaterialsAndMeshChecks) {
+    EXPECT_EQ(eng::Shader::PropertyToID("_MainTex"), eng::ShaderIds::MainTex());
+    EXPECT_NE(eng::Shader::PropertyToID("_MaskTex"), eng::Shader::PropertyToID("_MainTex"));
+    EXPECT_EQ(eng::Shader::PropertyName(eng::ShaderIds::MaskTex()), "_MaskTex");
+    for (const char* name : {"sprite", "erasable sprite", "brush", "uv-space-mask", "unlit color"})
+        EXPECT_NE(eng::Shader::Find(name), nullptr) << name;
+
+    eng::Material m(eng::Shader::Find("sprite"));
+    EXPECT_FALSE(m.SetPass(1));
+    EXPECT_TRUE(m.SetPass(0));
+    EXPECT_EQ(eng::Graphics::CurrentMaterial(), &m);
+    {
+        eng::Material gone(eng::Shader::Find("sprite"));
+        gone.SetPass(0);
+    }
+    EXPECT_EQ(eng::Graphics::CurrentMaterial(), nullptr);  // never a dangling material
+
+    eng::LogCapture cap;
+    eng::Mesh mesh;
+    mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 3, 2}});
+    EXPECT_FALSE(mesh.SetTriangles(std::vector<int>{0, 1, 3}));
+    EXPECT_FALSE(mesh.SetTriangles(std::vector<int>{0, 1}));
+    EXPECT_TRUE(mesh.triangles().empty());
+    EXPECT_EQ(cap.Count(eng::LogLevel::Error), 2);
+    ASSERT_TRUE(mesh.SetTriangles(std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mesh.bounds().min(), Vec3(0, 0, 0));
+    EXPECT_EQ(mesh.bounds().max(), Vec3(1, 3, 2));
+}
+
+class GfxAssetsTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() / "gfx_assets_test";
+        std::filesystem::create_directories(dir_ / "art");
+        eng::Assets::SetContentDir(dir_.string());
+    }
+    void TearDown() override {
+        eng::Assets::SetContentDir("content");
+        std::filesystem::remove_all(dir_);
+        GfxTest::TearDown();
+    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+    std::filesystem::path dir_;
+};
+
+// A tight sprite draws exactly the visible texels that the full quad draws.
+TEST_F(GfxAssetsTest, SpritesFromContentAndTightGeometry) {
+    // An L-shaped opaque area in a mostly transparent 64 x 64 picture.
+    eng::Texture2D art(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            art.SetPixel(x, y, (x < 10 && y < 50) || (y < 10 && x < 40) ? Rgba(1, 0.5f, 0, 1) : Rgba(0, 0, 0, 0));
+    ASSERT_TRUE(eng::SavePNG(art, (dir_ / "art/ell.png").string()));
+    Write("art/ell.sprite.json", R"({"texture": "art/ell.png", "pivot": [0.5, 0.5], "pixelsPerUnit": 16, "meshType": "tight"})");
+    Write("art/bad.sprite.json", R"({"texture": "art/ell.png", "pixelsPerUnit": -1})");
+
+    auto full = eng::Assets::Load<eng::Sprite>("art/ell.png");
+    auto tight = eng::Assets::Load<eng::Sprite>("art/ell.sprite.json");
+    ASSERT_TRUE(full && tight);
+    EXPECT_EQ(full->texture(), tight->texture());  // one shared texture asset
+    EXPECT_EQ(full->vertices().size(), 4u);
+    EXPECT_GT(tight->vertices().size(), 4u);
+    std::string err;
+    EXPECT_FALSE(eng::Assets::Load<eng::Sprite>("art/bad.sprite.json", &err));
+    EXPECT_NE(err.find("pixelsPerUnit"), std::string::npos);
+
+    MakeCamera({0, 0, 0, 1});
+    auto* go = eng::GameObject::Create("Ell");
+    auto* sr = go->AddComponent<eng::SpriteRenderer>();
+    auto frame = [&](std::shared_ptr<eng::Sprite> s, float ppu) {
+        sr->sprite = eng::Sprite::Create(s->texture(), s->rect(), s->pivot(), ppu,
+                                         s == tight ? eng::SpriteMeshType::Tight : eng::SpriteMeshType::FullRect);
+        eng::FrameRenderer::Get().Render();
+        return eng::FrameRenderer::Get().target().GetPixels32();
+    };
+    const auto a = frame(full, 16), b = frame(tight, 16);
+    ASSERT_EQ(a.size(), b.size());
+    int differ = 0, lit = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        lit += a[i].r > 0;
+        differ += std::abs(a[i].r - b[i].r) > 1 || std::abs(a[i].g - b[i].g) > 1;
+    }
+    EXPECT_GT(lit, 1000);
+    EXPECT_EQ(differ, 0);
+    // Less area drawn than the full rectangle.
+    float area = 0;
+    const auto& v = tight->vertices();
+    for (size_t i = 0; i + 3 < v.size(); i += 4) area += (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y);
+    EXPECT_LT(area, 0.6f * 16);
+}
+
+TEST_F(GfxAssetsTest, MaterialFilesNameBuiltinShaders) {
+    eng::Texture2D one(2, 2);
+    ASSERT_TRUE(eng::SavePNG(one, (dir_ / "art/stamp.png").string()));
+    Write("brush.mat.json", R"({"shader": "brush", "floats": {"_UseRed": 1}, "textures": {"_MainTex": "art/stamp.png"}})");
+    Write("nope.mat.json", R"({"shader": "glow"})");
+    auto m = eng::Assets::Load<eng::Material>("brush.mat.json");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->shader(), eng::Shader::Find("brush"));
+    EXPECT_EQ(m->GetFloat(eng::ShaderIds::UseRed()), 1);
+    EXPECT_EQ(m->mainTexture(), std::static_pointer_cast<eng::Texture>(eng::Assets::Load<eng::Texture2D>("art/stamp.png")));
+    eng::LogCapture cap;
+    EXPECT_FALSE(eng::Assets::Load<eng::Material>("nope.mat.json"));
+    EXPECT_TRUE(cap.Contains("no shader named \"glow\""));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "UiTestUtil.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/system/Toast.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/ToastView.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiDemo.h"
+
+using namespace eng;
+
+namespace {
+class Overlay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Engine::Get().Reset();
+        Graphics::SetScreenSize(540, 960);
+        ui::Init();
+    }
+    void TearDown() override { Engine::Get().Reset(); }
+};
+
+int CountLit(const RenderTexture& t, IntRect r) {
+    int n = 0;
+    for (int y = r.yMin; y < r.yMax; ++y)
+        for (int x = r.xMin; x < r.xMax; ++x)
+            if (t.GetPixel(x, y).r > 0.8f) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(Overlay, ToastShowsForTwoSecondsOfRealTime) {
+    Time::timeScale = 0;  // a paused game still shows it
+    Toast::Show("No internet connection!");
+    ToastView* view = ToastView::Current();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isShowing());
+    RenderTexture frame(540, 960);
+    frame.Create();
+    for (int i = 0; i < 60; ++i) Engine::Get().Step(1.0f / 60);
+    Canvas::RenderAll(frame);
+    EXPECT_GT(CountLit(frame, {0, 0, 540, 300}), 50);  // white letters near the bottom
+    EXPECT_TRUE(view->isShowing());
+    for (int i = 0; i < 61; ++i) Engine::Get().Step(1.0f / 60);
+    EXPECT_FALSE(view->isShowing());
+    std::fill(frame.data(), frame.data() + frame.byteSize(), uint8_t(0));
+    Canvas::RenderAll(frame);
+    EXPECT_EQ(CountLit(frame, {0, 0, 540, 960}), 0);
+    Toast::Show("保存しました");  // a message needing the CJK face
+    EXPECT_EQ(ToastView::Current(), view);
+    EXPECT_TRUE(view->isShowing());
+}
+
+// Renders the demo scene and leaves the picture in the build folder for a look.
+TEST_F(Overlay, DemoSceneDrawsEveryLanguageLine) {
+    ui::RegisterUiDemoScene();
+    SceneManager::LoadScene("ui-demo");
+    for (int i = 0; i < 30; ++i) Engine::Get().Step(1.0f / 60);
+    const auto texts = FindObjectsOfType<Text>();
+    int languageLines = 0;
+    for (Text* t : texts) {
+        if (t->gameObject()->name().rfind("Line ", 0) != 0) continue;
+        ++languageLines;
+        EXPECT_TRUE(t->font()->MissingGlyphs(t->text()).empty()) << t->text();
+    }
+    EXPECT_EQ(languageLines, 13);
+    auto* anim = FindObjectOfType<Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_GT(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.3f);
+    RenderTexture frame(540, 960);
+    frame.Create();
+    Canvas::RenderAll(frame);
+    for (Text* t : texts) {
+        if (t->gameObject()->name().rfind("Line ", 0) == 0) {
+            EXPECT_GT(t->renderedSize().x, 100) << t->text();
+        }
+    }
+    const std::string out = std::string(SCRUBLA_BUILD_DIR) + "/ui-demo.png";
+    EXPECT_TRUE(SavePNG(frame, out));
+}
