@@ -58,7 +58,19 @@ bool EventPump::Handle(const SDL_Event& e) {
                 Input::QueueKeyDown(KeyCode::Back);
                 return true;
             }
+            // Held backspace repeats, as in any text field.
+            if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                Input::QueueKeyDown(KeyCode::Backspace);
+                return true;
+            }
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
+                Input::QueueKeyDown(KeyCode::Return);
+                return true;
+            }
             return false;
+        case SDL_TEXTINPUT:
+            Input::QueueText(e.text.text);
+            return true;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
             const Vec2 p = area_.ToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));

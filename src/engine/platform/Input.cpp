@@ -8,13 +8,14 @@
 namespace eng {
 namespace {
 
-enum class RawKind { Down, Move, Up, Cancel, Mouse, Key };
+enum class RawKind { Down, Move, Up, Cancel, Mouse, Key, Text };
 
 struct Raw {
     RawKind kind;
     int id = 0;
     Vec2 pos{0};
     KeyCode key = KeyCode::Back;
+    std::string text;
 };
 
 struct State {
@@ -24,7 +25,8 @@ struct State {
     std::vector<PointerEvent> events;
     std::vector<Touch> touches;
     std::vector<Vec2> lastPos;  // parallel to touches: last event position, for deltas
-    bool backDown = false;
+    std::vector<KeyCode> keysDown;
+    std::string text;
     Vec2 mouse{0};
 };
 
@@ -60,7 +62,12 @@ Touch Input::GetTouch(int i) {
     if (i < 0 || i >= touchCount()) return {};
     return S().touches[static_cast<size_t>(i)];
 }
-bool Input::GetKeyDown(KeyCode key) { return key == KeyCode::Back && S().backDown; }
+bool Input::GetKeyDown(KeyCode key) {
+    for (KeyCode k : S().keysDown)
+        if (k == key) return true;
+    return false;
+}
+const std::string& Input::inputString() { return S().text; }
 Vec2 Input::mousePosition() { return S().mouse; }
 bool Input::anyPointerDown() {
     for (const Touch& t : S().touches)
@@ -74,11 +81,13 @@ void Input::QueuePointerUp(int id, Vec2 p) { S().queue.push_back({RawKind::Up, i
 void Input::QueuePointerCancel(int id) { S().queue.push_back({RawKind::Cancel, id, {}}); }
 void Input::QueueMouseMove(Vec2 p) { S().queue.push_back({RawKind::Mouse, 0, p}); }
 void Input::QueueKeyDown(KeyCode k) { S().queue.push_back({RawKind::Key, 0, {}, k}); }
+void Input::QueueText(const std::string& utf8) { S().queue.push_back({RawKind::Text, 0, {}, KeyCode::Back, utf8}); }
 
 void Input::BeginFrame() {
     auto& s = S();
     s.events.clear();
-    s.backDown = false;
+    s.keysDown.clear();
+    s.text.clear();
     // Touches that ended last frame are gone; the others stand still until moved.
     for (size_t i = s.touches.size(); i-- > 0;)
         if (s.touches[i].phase == TouchPhase::Ended || s.touches[i].phase == TouchPhase::Canceled) {
@@ -102,10 +111,12 @@ void Input::BeginFrame() {
         if (t && (r.kind == RawKind::Up || r.kind == RawKind::Cancel) && t->phase == TouchPhase::Began) break;
         if (t && r.kind == RawKind::Down && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)) break;
         s.queue.pop_front();
-        if (r.id == -1 && r.kind != RawKind::Key && r.kind != RawKind::Cancel) s.mouse = r.pos;
+        if (r.id == -1 && r.kind != RawKind::Key && r.kind != RawKind::Text && r.kind != RawKind::Cancel)
+            s.mouse = r.pos;
         switch (r.kind) {
             case RawKind::Mouse: s.mouse = r.pos; break;
-            case RawKind::Key: s.backDown |= r.key == KeyCode::Back; break;
+            case RawKind::Key: s.keysDown.push_back(r.key); break;
+            case RawKind::Text: s.text += r.text; break;
             case RawKind::Down:
                 if (t) break;  // already pressed: a duplicate press changes nothing
                 s.touches.push_back({r.id, r.pos, Vec2(0), TouchPhase::Began});
@@ -144,7 +155,8 @@ void Input::Clear() {
     s.events.clear();
     s.touches.clear();
     s.lastPos.clear();
-    s.backDown = false;
+    s.keysDown.clear();
+    s.text.clear();
     s.mouse = Vec2(0);
 }
 

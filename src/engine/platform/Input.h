@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/math/Types.h"
@@ -43,7 +44,8 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class KeyCode { Back };
+// Back is Escape or the phone's back key; Backspace and Return serve text fields.
+enum class KeyCode { Back, Backspace, Return };
 
 class Input {
 public:
@@ -59,6 +61,8 @@ public:
     // A copy of touch i (0 <= i < touchCount()); a default Touch otherwise.
     static Touch GetTouch(int i);
     static bool GetKeyDown(KeyCode key);
+    // UTF-8 text typed this frame (for the focused text field).
+    static const std::string& inputString();
     static Vec2 mousePosition();
     static bool anyPointerDown();
 
@@ -69,6 +73,7 @@ public:
     static void QueuePointerCancel(int pointerId);
     static void QueueMouseMove(Vec2 position);
     static void QueueKeyDown(KeyCode key);
+    static void QueueText(const std::string& utf8);
 
     // Turns the queue into this frame's state (the hook calls it; tests may too).
     static void BeginFrame();

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/ui/InputField.h"
+
 #include <algorithm>
 
 #include "engine/core/Engine.h"
@@ -39,7 +41,13 @@ EventSystem& EventSystem::Get() {
 void EventSystem::Install() {
     if (hookId_ >= 0) return;
     Input::Install();
-    hookId_ = Engine::Get().AddHook(FramePhase::Input, [this] { Process(Input::pointerEvents()); });
+    hookId_ = Engine::Get().AddHook(FramePhase::Input, [this] {
+        Process(Input::pointerEvents());
+        // Typing goes to the focused text field, if any.
+        if (!Input::inputString().empty()) InputField::SendText(Input::inputString());
+        if (Input::GetKeyDown(KeyCode::Backspace)) InputField::SendKey(InputField::Key::Backspace);
+        if (Input::GetKeyDown(KeyCode::Return)) InputField::SendKey(InputField::Key::Submit);
+    });
     Engine::Get().AddResetHook([this] { Reset(); });
 }
 

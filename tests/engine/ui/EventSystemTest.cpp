@@ -187,3 +187,22 @@ TEST_F(Events, InputFieldFocusTypingAndEndEdit) {
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ended.size(), 2u);
 }
+
+TEST_F(Events, KeyboardReachesTheFocusedFieldThroughInput) {
+    Input::Install();
+    EventSystem::Get().Install();
+    auto* rt = uitest::MakeRect(canvas, {0, 0}, {0, 0}, {0, 0}, {400, 100}, {0, 0});
+    rt->gameObject()->AddComponent<Image>();
+    auto* field = rt->gameObject()->AddComponent<InputField>();
+    std::vector<std::string> ended;
+    field->onEndEdit.AddListener([&](const std::string& s) { ended.push_back(s); });
+    Tap({20, 20});
+    Input::QueueText("né");
+    Input::QueueText("x");
+    Input::QueueKeyDown(KeyCode::Backspace);
+    Engine::Get().Step(0.016f);
+    EXPECT_EQ(field->text(), "né");
+    Input::QueueKeyDown(KeyCode::Return);
+    Engine::Get().Step(0.016f);
+    EXPECT_EQ(ended, std::vector<std::string>{"né"});
+}
