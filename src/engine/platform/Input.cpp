@@ -75,13 +75,19 @@ bool Input::anyPointerDown() {
     return false;
 }
 
-void Input::QueuePointerDown(int id, Vec2 p) { S().queue.push_back({RawKind::Down, id, p}); }
-void Input::QueuePointerMove(int id, Vec2 p) { S().queue.push_back({RawKind::Move, id, p}); }
-void Input::QueuePointerUp(int id, Vec2 p) { S().queue.push_back({RawKind::Up, id, p}); }
-void Input::QueuePointerCancel(int id) { S().queue.push_back({RawKind::Cancel, id, {}}); }
-void Input::QueueMouseMove(Vec2 p) { S().queue.push_back({RawKind::Mouse, 0, p}); }
-void Input::QueueKeyDown(KeyCode k) { S().queue.push_back({RawKind::Key, 0, {}, k}); }
-void Input::QueueText(const std::string& utf8) { S().queue.push_back({RawKind::Text, 0, {}, KeyCode::Back, utf8}); }
+namespace {
+void Push(RawKind kind, int id = 0, Vec2 pos = Vec2(0), KeyCode key = KeyCode::Back, std::string text = {}) {
+    S().queue.push_back(Raw{kind, id, pos, key, std::move(text)});
+}
+}  // namespace
+
+void Input::QueuePointerDown(int id, Vec2 p) { Push(RawKind::Down, id, p); }
+void Input::QueuePointerMove(int id, Vec2 p) { Push(RawKind::Move, id, p); }
+void Input::QueuePointerUp(int id, Vec2 p) { Push(RawKind::Up, id, p); }
+void Input::QueuePointerCancel(int id) { Push(RawKind::Cancel, id); }
+void Input::QueueMouseMove(Vec2 p) { Push(RawKind::Mouse, 0, p); }
+void Input::QueueKeyDown(KeyCode k) { Push(RawKind::Key, 0, Vec2(0), k); }
+void Input::QueueText(const std::string& utf8) { Push(RawKind::Text, 0, Vec2(0), KeyCode::Back, utf8); }
 
 void Input::BeginFrame() {
     auto& s = S();

@@ -1,0 +1,89 @@
+#include "erase/EraseBrushController.h"
+
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace scr {
+
+void EraseBrushController::ReadHalfSize() {
+    if (!spriteRenderer) {
+        eng::Log::Error("EraseBrushController on \"", gameObject()->name(), "\": no spriteRenderer set");
+        return;
+    }
+    const eng::Bounds b = spriteRenderer->bounds();
+    haflSize = eng::Vec2(b.extents.x, b.extents.y);
+}
+
+void EraseBrushController::Initialize() {
+    ReadHalfSize();
+    brushMesh = std::make_shared<eng::Mesh>();
+    brushMesh->MarkDynamic();
+    ApplyProperty();
+}
+
+void EraseBrushController::ApplyProperty() {
+    if (!eraserProperty) return;
+    detectPointRadius = eraserProperty->detectPointRadius;
+    const float s = eraserProperty->scale;
+    transform().SetLocalScale(eng::Vec3(s, s, s));
+    if (transform().childCount() > 0)
+        if (auto* display = transform().GetChild(0)->gameObject()->GetComponent<eng::SpriteRenderer>())
+            display->sprite = eraserProperty->spriteDisplay;
+    if (spriteRenderer) spriteRenderer->sprite = eraserProperty->spriteMask;
+    ReadHalfSize();
+    if (ApplyPropertyEvent) ApplyPropertyEvent();
+}
+
+void EraseBrushController::SetProperty(std::shared_ptr<EraserProperty> property) {
+    eraserProperty = std::move(property);
+    ApplyProperty();
+}
+
+std::shared_ptr<eng::Sprite> EraseBrushController::GetSprite() const {
+    return spriteRenderer ? spriteRenderer->sprite : nullptr;
+}
+
+void EraseBrushController::UpdateMesh(const std::vector<eng::Vec2>& drawPositions) {
+    if (!brushMesh) {
+        brushMesh = std::make_shared<eng::Mesh>();
+        brushMesh->MarkDynamic();
+    }
+    const size_t n = drawPositions.size();
+    std::vector<eng::Vec3> vertices(4 * n);
+    std::vector<eng::Vec2> uvs(4 * n);
+    std::vector<int> indices(6 * n);
+    const float hx = haflSize.x, hy = haflSize.y;
+    for (size_t k = 0; k < n; ++k) {
+        const float x = drawPositions[k].x, y = drawPositions[k].y;
+        const size_t b = 4 * k;
+        vertices[b + 0] = {x - hx, y - hy, 0};
+        vertices[b + 1] = {x - hx, y + hy, 0};
+        vertices[b + 2] = {x + hx, y - hy, 0};
+        vertices[b + 3] = {x + hx, y + hy, 0};
+        uvs[b + 0] = {0, 0};
+        uvs[b + 1] = {0, 1};
+        uvs[b + 2] = {1, 0};
+        uvs[b + 3] = {1, 1};
+        const int bi = static_cast<int>(b);
+        int* idx = &indices[6 * k];
+        idx[0] = bi;
+        idx[1] = bi + 1;
+        idx[2] = bi + 2;
+        idx[3] = bi + 2;
+        idx[4] = bi + 1;
+        idx[5] = bi + 3;
+    }
+    brushMesh->Clear();
+    brushMesh->SetVertices(std::move(vertices));
+    brushMesh->SetUVs(0, uvs);
+    brushMesh->SetTriangles(indices, 0, true);
+}
+
+void EraseBrushController::Reflect(eng::FieldVisitor& f) {
+    f.Field("eraserProperty", eraserProperty);
+    f.Field("spriteRenderer", spriteRenderer);
+    f.Field("detectPointRadius", detectPointRadius);
+}
+
+}  // namespace scr

@@ -1,0 +1,178 @@
+#include "erase/MaskUpdate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/gfx/Raster.h"
+#include "engine/gfx/Sampling.h"
+
+namespace scr {
+namespace {
+
+using eng::IntRect;
+using eng::Vec2;
+using eng::Vec4;
+using eng::raster::Vertex;
+
+// Must match the built-in "uv-space-mask" kernel operation for operation: the masks of
+// the fast path and of the plain material path are compared byte for byte in tests.
+template <eng::FilterMode F>
+struct MaskFs {
+    eng::raster::Sampler brush;
+    int channel;
+    [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
+        if (*dst == 255) return;  // kept by maximum: nothing can change it
+        // Orthographic cameras give w = 1, where skipping the division changes no bit.
+        const float iw = v[2] == 1.0f ? 1.0f : (v[2] != 0 ? 1.0f / v[2] : 0.0f);
+        const float value =
+            eng::raster::SampleChannel<F>(brush, (v[0] * iw + 1) * 0.5f, (v[1] * iw + 1) * 0.5f, channel);
+        eng::raster::WriteR8<eng::BlendMode::Max>(dst, value, 1);
+    }
+};
+
+// Mask texels of one triangle whose brush position can fall in [lo, hi] (brush texels);
+// empty when none can, the triangle's whole box when the map cannot be inverted.
+IntRect TriangleScissor(const Vertex<3>* v[3], const Vec2 m[3], Vec2 lo, Vec2 hi, Vec2 brushSize, IntRect maskRect) {
+    Vec2 b[3];
+    for (int i = 0; i < 3; ++i) {
+        const float w = v[i]->var[2];
+        if (!(w > 0)) return maskRect;  // behind the eye: leave it to the rasterizer
+        b[i] = Vec2((v[i]->var[0] / w + 1) * 0.5f * brushSize.x, (v[i]->var[1] / w + 1) * 0.5f * brushSize.y);
+    }
+    // Convex: every interior point's brush position lies inside the vertices' box.
+    const Vec2 bmin = glm::min(b[0], glm::min(b[1], b[2])), bmax = glm::max(b[0], glm::max(b[1], b[2]));
+    if (bmax.x < lo.x || bmin.x > hi.x || bmax.y < lo.y || bmin.y > hi.y) return {};
+    const bool affine = v[0]->var[2] == v[1]->var[2] && v[0]->var[2] == v[2]->var[2];
+    const Vec2 e1 = b[1] - b[0], e2 = b[2] - b[0];
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    const float scale = std::max(glm::dot(e1, e1), glm::dot(e2, e2));
+    if (!affine || !(std::fabs(det) > 1e-6f * scale) || scale == 0) return maskRect;
+    // Brush -> mask: M = m0 + [m1 - m0, m2 - m0] * inverse([e1, e2]) * (B - b0).
+    const Vec2 f1 = m[1] - m[0], f2 = m[2] - m[0];
+    const float i00 = e2.y / det, i01 = -e2.x / det, i10 = -e1.y / det, i11 = e1.x / det;
+    Vec2 mn(1e30f), mx(-1e30f);
+    for (const Vec2 corner : {lo, Vec2(hi.x, lo.y), Vec2(lo.x, hi.y), hi}) {
+        const Vec2 d = corner - b[0];
+        const float s = i00 * d.x + i01 * d.y, t = i10 * d.x + i11 * d.y;
+        const Vec2 p = m[0] + f1 * s + f2 * t;
+        mn = glm::min(mn, p);
+        mx = glm::max(mx, p);
+    }
+    // Texel centres sit at half-integers; one texel more each way covers rounding.
+    const auto lowI = [](float x) { return int(std::max(-1e8f, std::floor(x - 0.5f))) - 1; };
+    const auto highI = [](float x) { return int(std::min(1e8f, std::ceil(x - 0.5f))) + 2; };
+    return IntRect{lowI(mn.x), lowI(mn.y), highI(mx.x), highI(mx.y)}.Intersect(maskRect);
+}
+
+template <eng::FilterMode F>
+IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mvp, const eng::Texture& brush,
+            const IntRect& brushRect) {
+    const auto& verts = mesh.vertices();
+    const auto& uvs = mesh.uv();
+    const auto& tris = mesh.triangles();
+    const int nv = mesh.vertexCount();
+    thread_local std::vector<Vertex<3>> scratch;
+    thread_local std::vector<Vec2> maskPos;
+    scratch.resize(size_t(nv));
+    maskPos.resize(size_t(nv));
+    const Vec2 maskSize(float(mask.width()), float(mask.height()));
+    for (int i = 0; i < nv; ++i) {
+        const Vec2 uv = uvs[size_t(i)];
+        Vertex<3>& out = scratch[size_t(i)];
+        out.clip = Vec4(uv.x * 2 - 1, uv.y * 2 - 1, 0, 1);
+        const Vec4 p = mvp * Vec4(verts[size_t(i)], 1);
+        out.var[0] = p.x;
+        out.var[1] = p.y;
+        out.var[2] = p.w;
+        maskPos[size_t(i)] = uv * maskSize;
+    }
+    // Brush texels that may be non-zero, as positions: bilinear reads one texel around a
+    // position, and clamped addressing repeats border texels outward without end.
+    const float far = 1e7f;
+    const Vec2 brushSize(float(brush.width()), float(brush.height()));
+    const Vec2 lo(brushRect.xMin <= 0 ? -far : float(brushRect.xMin) - 1.0f,
+                  brushRect.yMin <= 0 ? -far : float(brushRect.yMin) - 1.0f);
+    const Vec2 hi(brushRect.xMax >= brush.width() ? far : float(brushRect.xMax) + 1.0f,
+                  brushRect.yMax >= brush.height() ? far : float(brushRect.yMax) + 1.0f);
+
+    eng::raster::Target t = eng::raster::TargetOf(mask);
+    const IntRect maskRect = mask.fullRect();
+    MaskFs<F> fs{eng::raster::Sampler::Of(&brush), brush.format() == eng::TextureFormat::R8 ? 0 : 3};
+    IntRect touched;
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
+        if (ia < 0 || ib < 0 || ic < 0 || ia >= nv || ib >= nv || ic >= nv) continue;
+        const Vertex<3>* v[3] = {&scratch[size_t(ia)], &scratch[size_t(ib)], &scratch[size_t(ic)]};
+        const Vec2 m[3] = {maskPos[size_t(ia)], maskPos[size_t(ib)], maskPos[size_t(ic)]};
+        t.scissor = TriangleScissor(v, m, lo, hi, brushSize, maskRect);
+        if (t.scissor.empty()) continue;
+        touched = touched.Union(eng::raster::DrawTriangle<3>(t, *v[0], *v[1], *v[2], fs));
+    }
+    return touched;
+}
+
+// Must match the built-in "brush" kernel for an R8 target, operation for operation.
+struct StampVs {
+    eng::Mat4 mvp;
+    const eng::Mesh* mesh;
+    void operator()(int i, Vertex<2>& out) const {
+        out.clip = mvp * Vec4(mesh->vertices()[size_t(i)], 1);
+        const Vec2 uv = mesh->uv()[size_t(i)];
+        out.var[0] = uv.x;
+        out.var[1] = uv.y;
+    }
+};
+
+template <eng::FilterMode F>
+struct StampFs {
+    eng::raster::Sampler tex;
+    int channel;
+    [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
+        if (*dst == 255) return;  // stamps overlap a lot; a full texel stays full
+        eng::raster::WriteR8<eng::BlendMode::Max>(dst, eng::raster::SampleChannel<F>(tex, v[0], v[1], channel), 1);
+    }
+};
+
+}  // namespace
+
+IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const eng::Mat4& viewProjection,
+                   const eng::Texture* stampTexture, bool useRed) {
+    if (target.format() != eng::TextureFormat::R8 || !target.Create()) return {};
+    if (stamps.vertexCount() == 0 || stamps.uv().size() < stamps.vertices().size()) return {};
+    const bool red = stampTexture && (stampTexture->format() == eng::TextureFormat::R8 || useRed);
+    const eng::raster::Target t = eng::raster::TargetOf(target);
+    const StampVs vs{viewProjection * eng::Mat4(1), &stamps};
+    const auto sampler = eng::raster::Sampler::Of(stampTexture);
+    const bool point = !stampTexture || stampTexture->filterMode == eng::FilterMode::Point;
+    const IntRect touched = point ? eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, red ? 0 : 3})
+                                  : eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, red ? 0 : 3});
+    target.MarkDirty(touched);
+    return touched;
+}
+
+IntRect UpdateMaskRegion(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mvp,
+                         const eng::Texture& brush, const IntRect& brushRect) {
+    if (brushRect.empty() || brush.empty() || mask.format() != eng::TextureFormat::R8) return {};
+    if (mesh.uv().size() < mesh.vertices().size() || mesh.vertexCount() == 0) return {};
+    if (!mask.Create()) return {};
+    const IntRect touched = brush.filterMode == eng::FilterMode::Point
+                                ? Run<eng::FilterMode::Point>(mask, mesh, mvp, brush, brushRect)
+                                : Run<eng::FilterMode::Bilinear>(mask, mesh, mvp, brush, brushRect);
+    mask.MarkDirty(touched);
+    return touched;
+}
+
+void ClearRect(eng::RenderTexture& target, const IntRect& rect) {
+    if (!target.Create()) return;
+    const IntRect r = rect.Intersect(target.fullRect());
+    if (r.empty()) return;
+    const size_t bpt = size_t(target.bytesPerTexel());
+    const size_t w = size_t(target.width());
+    for (int y = r.yMin; y < r.yMax; ++y)
+        std::memset(target.data() + (size_t(y) * w + size_t(r.xMin)) * bpt, 0, size_t(r.width()) * bpt);
+    target.MarkDirty(r);
+}
+
+}  // namespace scr

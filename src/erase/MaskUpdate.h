@@ -1,0 +1,31 @@
+// MaskUpdate: the erasing engine's fast path for adding the brush target to a mask.
+//
+// The result is byte for byte what the built-in "uv-space-mask" shader draws (each mesh
+// vertex placed at its uv in the mask, the brush target read at the clip position of the
+// same surface point, kept by maximum), but only mask texels whose screen position can
+// see a non-zero brush texel are visited. The caller names the brush texels that may be
+// non-zero (`brushRect`: this frame's stamps; everything else in the brush target must
+// be 0), and each triangle's affine uv -> screen map is inverted to find the mask texels
+// that land there.
+//     IntRect touched = scr::UpdateMaskRegion(*mask, mesh, mvp, *brush, stampRect);
+// Traps: the mask must be an R8 target; perspective triangles are visited whole (still
+// exact, only slower); an empty brushRect visits nothing.
+#pragma once
+
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/RenderTexture.h"
+
+namespace scr {
+
+eng::IntRect UpdateMaskRegion(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mvp,
+                              const eng::Texture& brush, const eng::IntRect& brushRect);
+
+// Draws brush stamp quads (world positions, uv 0..1) into an R8 target by maximum,
+// byte for byte as the built-in "brush" shader does with an identity model matrix.
+eng::IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const eng::Mat4& viewProjection,
+                        const eng::Texture* stampTexture, bool useRed);
+
+// Sets the texels of `rect` to 0 (clipped to the target) and records the change.
+void ClearRect(eng::RenderTexture& target, const eng::IntRect& rect);
+
+}  // namespace scr

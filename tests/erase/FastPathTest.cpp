@@ -1,0 +1,95 @@
+#include <random>
+
+#include "EraseFixture.h"
+
+namespace erasetest {
+namespace {
+
+// A mask over hand-made geometry: triangles whose uvs are scattered like atlas pieces.
+struct ScatteredMask : RendererMask {
+    void Initialize() override {
+        RendererMask::Initialize();
+        mesh = std::make_shared<Mesh>();
+        std::vector<Vec3> v;
+        std::vector<Vec2> uv;
+        std::vector<int> tris;
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> u01(0, 1), pos(-2.5f, 2.5f);
+        for (int k = 0; k < 40; ++k) {
+            const Vec2 c(pos(rng), pos(rng) * 1.6f), t(u01(rng) * 0.8f, u01(rng) * 0.8f);
+            const float s = 0.2f + u01(rng) * 0.8f;
+            const int b = int(v.size());
+            v.insert(v.end(), {{c.x, c.y, 0}, {c.x + s, c.y + 0.1f, 0}, {c.x + 0.2f, c.y + s, 0}});
+            uv.insert(uv.end(), {t, t + Vec2(0.2f * u01(rng), 0.01f), t + Vec2(0.02f, 0.2f * u01(rng))});
+            tris.insert(tris.end(), {b, b + 1, b + 2});
+        }
+        mesh->SetVertices(v);
+        mesh->SetUVs(0, uv);
+        mesh->SetTriangles(tris);
+    }
+};
+
+class FastPathTest : public EraseFixture, public ::testing::WithParamInterface<FilterMode> {};
+
+TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
+    std::vector<RendererMask*> masks = {Layer({0.3f, -0.5f, 0}, 4, 5, 512), Layer({-1, 2, 0}, 3, 2, 128, 33),
+                                        Layer({2.2f, 4.2f, 0}, 2, 2, 300, -70)};
+    {
+        auto* go = GameObject::Create("Tight");
+        auto* sr = go->AddComponent<SpriteRenderer>();
+        sr->sprite = Sprite::Create(DiscTexture(120), {0, 0, 120, 120}, {0.3f, 0.6f}, 40, SpriteMeshType::Tight);
+        go->transform().SetLocalScale({1.3f, 0.7f, 1});
+        auto* m = go->AddComponent<SpriteRendererMask>();
+        m->width = 200;
+        m->height = 150;
+        masks.push_back(m);
+    }
+    masks.push_back(GameObject::Create("Scattered")->AddComponent<ScatteredMask>());
+    ctrl->BrushRenderTexture()->filterMode = GetParam();
+    std::vector<Ref<RendererMask>> refs(masks.begin(), masks.end());
+
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> x(-3.2f, 3.2f), y(-5.5f, 5.5f), step(-0.6f, 0.6f), dt(1 / 120.0f, 1 / 8.0f);
+    std::uniform_int_distribution<int> len(3, 25);
+    int strokesThatErased = 0;
+    for (int stroke = 0; stroke < 8; ++stroke) {
+        std::vector<std::pair<Vec2, float>> path;
+        Vec2 p(x(rng), y(rng));
+        const int n = len(rng);
+        for (int i = 0; i < n; ++i) {
+            p += Vec2(step(rng), step(rng)) * (i % 7 == 6 ? 4.0f : 1.0f);
+            p = glm::clamp(p, Vec2(-3.2f, -5.5f), Vec2(3.2f, 5.5f));  // now and then past the screen's edge
+            path.push_back({p, dt(rng)});
+        }
+        std::vector<std::vector<uint8_t>> result[2];
+        for (int mode = 0; mode < 2; ++mode) {
+            RendererMask::updateMode = mode == 0 ? RendererMask::UpdateMode::Reference : RendererMask::UpdateMode::Fast;
+            ctrl->StartLevel();
+            ctrl->StartStage(refs);
+            Press(path[0].first);
+            for (const auto& [q, t] : path) {
+                Drag(q);
+                Frame(t);
+            }
+            for (RendererMask* m : masks) {
+                const auto& tex = *m->MaskTextureState()->texture;
+                result[mode].emplace_back(tex.data(), tex.data() + tex.byteSize());
+            }
+            Release(path.back().first);
+        }
+        for (size_t k = 0; k < masks.size(); ++k) {
+            ASSERT_EQ(result[0][k], result[1][k]) << "stroke " << stroke << ", mask " << k;
+        }
+        int erased = 0;
+        for (const auto& bytes : result[1])
+            for (uint8_t b : bytes) erased += b != 0;
+        strokesThatErased += erased > 0;
+    }
+    EXPECT_GE(strokesThatErased, 6);  // else the comparison proves little
+}
+
+INSTANTIATE_TEST_SUITE_P(Sampling, FastPathTest, ::testing::Values(FilterMode::Point, FilterMode::Bilinear),
+                         [](const auto& info) { return info.param == FilterMode::Point ? "Point" : "Bilinear"; });
+
+}  // namespace
+}  // namespace erasetest
