@@ -122,6 +122,8 @@ int RunGame(const eng::CommandLineOptions& options) {
             code = 1;
     }
     eng::QuitSignals::Uninstall();
+    // Objects go while the modules' own lists (renderers, canvases, sounds) still exist.
+    engine.Reset();
     display.reset();
     SDL_Quit();
     return code;

@@ -1,0 +1,12 @@
+// Registers the scene utility components (tween actions, Trigger, FollowPosition,
+// ParentAttaching, Rotate, SkeletonAnimationQueuing, AnimationClipRandomRange, CheckMark,
+// CheckMarkStage) with the template reader, and the operations that scene events may call
+// (theirs, GameObject SetActive / Destroy, Animator Play, AudioSource Play / Stop).
+// Call once at start-up; calling again only re-registers the same entries.
+#pragma once
+
+namespace scr {
+
+void RegisterSceneUtilityComponents();
+
+}  // namespace scr
