@@ -7,7 +7,7 @@
 #include "engine/system/SystemLanguage.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
-#include "../engine/persist/TempDir.h"
+#include "support/TempDir.h"
 #include "localization/LanguageSetup.h"
 #include "localization/LocalizeManager.h"
 #include "localization/TextLocalize.h"

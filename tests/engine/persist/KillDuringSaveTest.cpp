@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <random>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/persist/PlayerPrefs.h"
 

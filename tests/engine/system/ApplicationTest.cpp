@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/system/QuitSignals.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/persist/DataDirectory.h"
 #include "engine/system/DeviceId.h"
