@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "GfxFixture.h"
+#include "support/TempDir.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/gfx/ParticleSystem.h"
 #include "engine/core/Random.h"
@@ -47,7 +48,8 @@ TEST_F(GfxTest, FrameDrawsRenderersBySortingOrderThenOverlays) {
     EXPECT_EQ(t.GetPixel(0, 0), Rgba(1, 1, 1, 1));
     EXPECT_EQ(fr.lastDrawCount(), 4);
 
-    const std::string file = (std::filesystem::temp_directory_path() / "gfx_frame_test.png").string();
+    TempDir dir;
+    const std::string file = dir.path + "/frame.png";
     ASSERT_TRUE(eng::SavePNG(t, file));
     auto back = eng::Texture2D::LoadPNG(file);
     ASSERT_TRUE(back);

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "GfxFixture.h"
+#include "support/TempDir.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/FrameRenderer.h"
@@ -123,16 +124,17 @@ class GfxAssetsTest : public GfxTest {
 protected:
     void SetUp() override {
         GfxTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / "gfx_assets_test";
+        // A folder of its own: ctest runs the cases of this fixture side by side.
+        dir_ = tmp_.path;
         std::filesystem::create_directories(dir_ / "art");
         eng::Assets::SetContentDir(dir_.string());
     }
     void TearDown() override {
         eng::Assets::SetContentDir("content");
-        std::filesystem::remove_all(dir_);
         GfxTest::TearDown();
     }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+    TempDir tmp_;
     std::filesystem::path dir_;
 };
 

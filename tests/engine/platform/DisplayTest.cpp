@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <stb/stb_image.h>
@@ -48,7 +49,8 @@ TEST(FrameClock, MeasuresRealTimeAndClampsStalls) {
 TEST(Frame, PngIsWrittenTopRowFirst) {
     // Bottom-up 1 x 2 picture: red bottom row, blue top row.
     const uint8_t px[] = {255, 0, 0, 255, 0, 0, 255, 255};
-    const auto path = (std::filesystem::temp_directory_path() / "scrubla_frame_test.png").string();
+    TempDir dir;
+    const auto path = dir.path + "/frame.png";
     ASSERT_TRUE(eng::WriteFramePNG(path, {px, 1, 2, true}));
     int w = 0, h = 0, n = 0;
     unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 4);
