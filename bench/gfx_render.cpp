@@ -56,19 +56,28 @@ void BuildScene() {
     confetti->Simulate(0.3f);
 }
 
+// Third argument: drawing threads (0: the frame renderer's automatic choice).
 void BM_FullFrame(benchmark::State& state) {
     eng::Graphics::SetScreenSize(int(state.range(0)), int(state.range(1)));
     BuildScene();
     auto& fr = eng::FrameRenderer::Get();
+    fr.SetThreadCount(int(state.range(2)));
+    state.counters["threads"] = fr.threadCount();
     fr.Render();
     for (auto _ : state) {
         fr.Render();
         benchmark::DoNotOptimize(fr.target().data());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    fr.SetThreadCount(0);
     eng::Engine::Get().Reset();
 }
-BENCHMARK(BM_FullFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrame)
+    ->ArgNames({"w", "h", "threads"})
+    ->ArgsProduct({{540}, {960}, {1, 2, 4, 0}})
+    ->ArgsProduct({{1080}, {1920}, {1, 2, 4, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Two triangles covering a 512 x 512 target with the given shader.
 void BM_Fill512(benchmark::State& state, const char* shader, eng::TextureFormat format,

@@ -1,5 +1,7 @@
 // The engine's own shader kernels. Each draw picks one template instance (filter, blend,
 // target format, attributes) up front, so the per-texel loop has no branches on them.
+// Plain textured sprites into RGBA8 also draw whole spans with packed integer math
+// (SpanSampling.h), byte for byte what the texel-by-texel operator() writes.
 #include <type_traits>
 
 #include "engine/gfx/Gfx.h"
@@ -8,6 +10,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Sampling.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/SpanSampling.h"
 
 namespace eng {
 namespace {
@@ -33,6 +36,13 @@ auto WithBlend(BlendMode b, F&& f) {
 template <class F>
 auto WithBool(bool v, F&& f) {
     return v ? f(Const<true>{}) : f(Const<false>{});
+}
+
+// The call's target with its scissor (the frame renderer's band).
+raster::Target TargetFor(const DrawCall& c) {
+    raster::Target t = raster::TargetOf(c.target);
+    t.scissor = c.scissor;
+    return t;
 }
 
 BlendMode BlendOf(const DrawCall& c, BlendMode fallback) {
@@ -95,6 +105,68 @@ struct SpriteFs {
             raster::WriteRGBAi<B>(dst, c);
         }
     }
+
+    // Plain textured sprites, the bulk of a frame, a span at a time.
+    void Span(uint8_t* dst, int count, float* var, const float* step) const
+        requires(!R8 && Textured && !Colors && !Masked)
+    {
+#if SCRUBLA_SPAN_SIMD
+        if (tex.bpt == 4) {
+            namespace sp = raster::span;
+            alignas(16) float u[sp::kChunk], v[sp::kChunk];
+            sp::Coords at;
+            const __m128i tint = _mm_setr_epi16(short(tint256[0]), short(tint256[1]), short(tint256[2]),
+                                                short(tint256[3]), 0, 0, 0, 0);
+            while (count > 0) {
+                const int n = count < sp::kChunk ? count : sp::kChunk;
+                sp::Steps(var, step, n, u, v);
+                if constexpr (F == FilterMode::Point) {
+                    sp::PointCoords(tex, u, v, n, at);
+                } else {
+                    sp::BilinearCoords(tex, u, v, n, at);
+                }
+                for (int i = 0; i < n; ++i, dst += 4) {
+                    // Point reads, and bilinear ones with zero weights (a texel a pixel, as
+                    // backgrounds are), take one texel as it is: clear ones add nothing, opaque
+                    // ones under a white tint are copied.
+                    if (F == FilterMode::Point || (at.wx[i] | at.wy[i]) == 0) {
+                        uint32_t t;
+                        std::memcpy(&t, tex.data + (size_t(at.y[i]) * size_t(tex.width) + size_t(at.x[i])) * 4, 4);
+                        if constexpr (B == BlendMode::Alpha) {
+                            if ((t >> 24) == 0) continue;
+                            if ((t >> 24) == 255 && plainTint) {
+                                std::memcpy(dst, &t, 4);
+                                continue;
+                            }
+                        }
+                        sp::Write<B>(dst, plainTint ? sp::Widen(t) : sp::Tint(sp::Widen(t), tint));
+                        continue;
+                    }
+                    if constexpr (F == FilterMode::Bilinear) {
+                        const sp::Quad q = sp::LoadQuad(tex, at, i);
+                        if constexpr (B == BlendMode::Alpha) {
+                            if (((q.top | q.bottom) & sp::kAlphaBytes) == 0) continue;
+                            if ((q.top & q.bottom & sp::kAlphaBytes) == sp::kAlphaBytes && plainTint) {
+                                sp::Store(dst, sp::Filter(q, at.wx[i], at.wy[i]));  // opaque: no blend
+                                continue;
+                            }
+                        }
+                        __m128i c = sp::Filter(q, at.wx[i], at.wy[i]);
+                        if (!plainTint) c = sp::Tint(c, tint);
+                        sp::Write<B>(dst, c);
+                    }
+                }
+                count -= n;
+            }
+            return;
+        }
+#endif
+        for (int i = 0; i < count; ++i, dst += 4) {
+            (*this)(dst, var);
+            var[0] += step[0];
+            var[1] += step[1];
+        }
+    }
 };
 
 IntRect DrawSpriteLike(const DrawCall& call, bool textured, bool masked) {
@@ -106,7 +178,7 @@ IntRect DrawSpriteLike(const DrawCall& call, bool textured, bool masked) {
     const Vec4 tint = call.GetVector(ShaderIds::Color(), Vec4(1));
     if (tint.a <= 0 && BlendOf(call, BlendMode::Alpha) == BlendMode::Alpha) return {};
     const Mat4 mvp = call.ViewProjection() * call.model;
-    const raster::Target t = raster::TargetOf(call.target);
+    const raster::Target t = TargetFor(call);
     const FilterMode filter = tex ? tex->filterMode : FilterMode::Point;
     const bool r8 = call.target.format() == TextureFormat::R8;
     const bool useMask = mask && mask->format() == TextureFormat::R8;
@@ -156,7 +228,7 @@ IntRect BrushKernel(const DrawCall& call) {
     const bool red = tex && (tex->format() == TextureFormat::R8 || call.GetFloat(ShaderIds::UseRed()) > 0.5f);
     const int channel = red ? 0 : 3;
     const Mat4 mvp = call.ViewProjection() * call.model;
-    const raster::Target t = raster::TargetOf(call.target);
+    const raster::Target t = TargetFor(call);
     const bool hasUv = mesh.uv().size() >= mesh.vertices().size();
     return WithFilter(tex ? tex->filterMode : FilterMode::Point, [&](auto f) {
         return WithBool(call.target.format() == TextureFormat::R8, [&](auto r) {
@@ -203,7 +275,7 @@ IntRect UvSpaceMaskKernel(const DrawCall& call) {
     if (!brush) return {};  // nothing erased
     const int channel = brush->format() == TextureFormat::R8 ? 0 : 3;
     const Mat4 mvp = call.GetMatrix(ShaderIds::MVPMatrix(), Mat4(1)) * call.model;
-    const raster::Target t = raster::TargetOf(call.target);
+    const raster::Target t = TargetFor(call);
     return WithFilter(brush->filterMode, [&](auto f) {
         return WithBool(call.target.format() == TextureFormat::R8, [&](auto r) {
             UvSpaceFs<decltype(f)::value, decltype(r)::value> fs{Sampler::Of(brush), channel};
@@ -216,11 +288,15 @@ IntRect UvSpaceMaskKernel(const DrawCall& call) {
 
 namespace gfx {
 void RegisterBuiltinShaders() {
+    // All of them write each texel from that texel alone, within the call's scissor.
     Shader* sprite = Shader::Register("sprite", SpriteKernel);
-    Shader::Register("erasable sprite", ErasableSpriteKernel)->SetBakedMaskVariant(sprite);
-    Shader::Register("brush", BrushKernel);
-    Shader::Register("uv-space-mask", UvSpaceMaskKernel);
-    Shader::Register("unlit color", UnlitColorKernel);
+    sprite->SetBandSafe(true);
+    Shader* erasable = Shader::Register("erasable sprite", ErasableSpriteKernel);
+    erasable->SetBakedMaskVariant(sprite);
+    erasable->SetBandSafe(true);
+    Shader::Register("brush", BrushKernel)->SetBandSafe(true);
+    Shader::Register("uv-space-mask", UvSpaceMaskKernel)->SetBandSafe(true);
+    Shader::Register("unlit color", UnlitColorKernel)->SetBandSafe(true);
 }
 }  // namespace gfx
 

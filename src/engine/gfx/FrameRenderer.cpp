@@ -1,14 +1,17 @@
 #include "engine/gfx/FrameRenderer.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/DrawList.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/ParticleSystem.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/WorkerPool.h"
 
 namespace eng {
 
@@ -17,7 +20,16 @@ FrameRenderer& FrameRenderer::Get() {
     return fr;
 }
 
-FrameRenderer::FrameRenderer() = default;
+FrameRenderer::FrameRenderer() : list_(std::make_unique<DrawList>()) {}
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::SetThreadCount(int threads) { threads_ = std::max(0, threads); }
+
+int FrameRenderer::threadCount() const {
+    if (threads_ > 0) return threads_;
+    const int hw = int(std::thread::hardware_concurrency());
+    return std::clamp(hw, 1, kMaxAutoThreads);
+}
 
 RenderTexture& FrameRenderer::target() {
     const int w = Graphics::ScreenWidth(), h = Graphics::ScreenHeight();
@@ -40,13 +52,33 @@ void FrameRenderer::Render() {
     ActiveTargetScope scope(&rt);
     const Mat4 savedVp = Graphics::ViewProjection();
     lastDrawCount_ = 0;
+    const int threads = threadCount();
+    if (threads <= 1)
+        pool_.reset();
+    else if (!pool_ || pool_->threadCount() != threads)
+        pool_ = std::make_unique<WorkerPool>(threads);
+    Record(rt);
+    list_->Replay(rt, pool_.get());
 
+    Graphics::SetViewProjection(Mat4(1));
+    // Copy: a pass may add or remove passes.
+    const std::vector<Pass> passes = passes_;
+    for (const Pass& p : passes) {
+        RenderTexture::SetActive(&rt);
+        p.fn(rt);
+    }
+    Graphics::SetViewProjection(savedVp);
+    rt.MarkAllDirty();
+}
+
+void FrameRenderer::Record(RenderTexture& rt) {
+    DrawList::Recording recording(*list_, rt, pool_.get());
     const std::vector<Camera*> cameras = Camera::allCameras();
-    if (cameras.empty()) Graphics::Clear(Rgba(0, 0, 0, 1));
+    if (cameras.empty()) list_->AddClear(Rgba(0, 0, 0, 1));
     std::vector<Renderer*> list;
     for (size_t ci = 0; ci < cameras.size(); ++ci) {
         Camera* cam = cameras[ci];
-        if (cam->clearColor || ci == 0) Graphics::Clear(cam->backgroundColor);
+        if (cam->clearColor || ci == 0) list_->AddClear(cam->backgroundColor);
         Graphics::SetViewProjection(cam->viewProjectionMatrix());
         const Rect view = cam->WorldRect();
         list.clear();
@@ -85,19 +117,12 @@ void FrameRenderer::Render() {
             if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
             overrides.SetTexture(ShaderIds::MainTex(),
                                  ps->texture ? ps->texture : std::static_pointer_cast<Texture>(Texture2D::WhiteTexture()));
-            Graphics::DrawMesh(ps->BuildMesh(), Mat4(1), *Material::DefaultSprite(), nullptr, &overrides);
+            const Material& mat = *Material::DefaultSprite();
+            const Mesh& mesh = ps->BuildMesh();
+            if (mat.shader() && mesh.vertexCount() > 0 && !mesh.triangles().empty())
+                list_->AddDraw(mesh, Mat4(1), mat, *mat.shader(), nullptr, &overrides, Graphics::ViewProjection());
         }
     }
-
-    Graphics::SetViewProjection(Mat4(1));
-    // Copy: a pass may add or remove passes.
-    const std::vector<Pass> passes = passes_;
-    for (const Pass& p : passes) {
-        RenderTexture::SetActive(&rt);
-        p.fn(rt);
-    }
-    Graphics::SetViewProjection(savedVp);
-    rt.MarkAllDirty();
 }
 
 int FrameRenderer::AddOverlayPass(OverlayPass pass) {

@@ -10,6 +10,10 @@
 // The target's pixels are what the presenter uploads; its change tracking tells the
 // presenter that a new frame exists (version). The target follows Graphics' screen size.
 // With no camera the frame is cleared to black and overlays still draw.
+// Speed: the cameras' clears and the renderers' and particles' draws are recorded first
+// (single-threaded: caches such as masked textures refresh then), then drawn in bands of
+// rows on a small worker pool, each band in the same order, so the frame is byte for byte
+// the single-threaded one. Overlay passes run afterwards on the calling thread.
 #pragma once
 
 #include <functional>
@@ -19,6 +23,9 @@
 #include "engine/gfx/RenderTexture.h"
 
 namespace eng {
+
+class DrawList;
+class WorkerPool;
 
 class FrameRenderer {
 public:
@@ -38,9 +45,20 @@ public:
     // Renderers drawn by the last Render (all cameras), for tests and tools.
     int lastDrawCount() const { return lastDrawCount_; }
 
+    // Threads drawing the frame: 0 (the default) picks the machine's hardware threads,
+    // at most kMaxAutoThreads; 1 draws everything on the calling thread.
+    static constexpr int kMaxAutoThreads = 8;
+    void SetThreadCount(int threads);
+    int threadCount() const;
+
 private:
     FrameRenderer();
+    ~FrameRenderer();
+    void Record(RenderTexture& rt);
     std::unique_ptr<RenderTexture> target_;
+    std::unique_ptr<DrawList> list_;
+    std::unique_ptr<WorkerPool> pool_;
+    int threads_ = 0;
     struct Pass {
         int id;
         OverlayPass fn;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/gfx/DrawList.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Shader.h"
@@ -18,6 +19,7 @@ RenderTexture* GetActive() { return RenderTexture::GetActive(); }
 void SetActive(RenderTexture* rt) { RenderTexture::SetActive(rt); }
 
 void Clear(const Rgba& color) {
+    DrawList::FlushRecording();  // what was recorded before this comes first
     RenderTexture* rt = RenderTexture::GetActive();
     if (!rt || !rt->Create()) return;
     uint8_t* p = rt->data();
@@ -46,6 +48,7 @@ void DrawMesh(const Mesh& mesh, const Mat4& model, const Material& material, con
     Shader* shader = material.shader();
     if (!rt || !shader || !shader->kernel() || !rt->Create()) return;
     if (mesh.vertexCount() == 0 || mesh.triangles().empty()) return;
+    DrawList::FlushRecording();
     DrawCall call{mesh, model, material, block, overrides, *rt};
     rt->MarkDirty(shader->kernel()(call));
 }

@@ -9,6 +9,8 @@
 // matrix that world-space kernels use when their material has no _VPMatrix; the frame
 // renderer sets it per camera. The screen size is what cameras take their aspect and
 // pixel size from; the platform layer sets it (default 540 x 960, portrait).
+// While the frame renderer records a frame (DrawList.h), Clear and DrawMesh first draw
+// what it recorded so far, so their order against the renderers holds.
 #pragma once
 
 #include "engine/gfx/RenderTexture.h"

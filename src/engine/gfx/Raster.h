@@ -17,6 +17,11 @@
 // interpolated with perspective correction (affine when all w are equal).
 // Fragment functors are copied for each triangle: keep any state they gather behind a
 // pointer or reference, not in their own fields.
+// A fragment functor may also offer a whole span at once, used for affine triangles:
+//     void Span(uint8_t* texel, int count, float* var, const float* step) const;
+// It must write exactly what `count` calls of operator() would, with var advanced by
+// step after each texel (var is left undefined). spanKernels = false turns spans off,
+// so tests can hold them to the texel-by-texel result.
 #pragma once
 
 #include <algorithm>
@@ -47,6 +52,12 @@ struct Target {
 };
 
 inline Target TargetOf(Texture& t) { return {t.data(), t.width(), t.height(), t.bytesPerTexel(), {}}; }
+
+// Set only while nothing draws.
+inline bool spanKernels = true;
+
+template <class Frag>
+concept HasSpan = requires(const Frag& f, uint8_t* p, float* var, const float* step) { f.Span(p, 1, var, step); };
 
 namespace detail {
 
@@ -192,6 +203,12 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
         if (affine) {
             for (int64_t x = lo; x < from; ++x)
                 for (int k = 0; k < N; ++k) var[k] += stepVar[k];
+            if constexpr (HasSpan<Frag>) {
+                if (spanKernels) {
+                    frag.Span(p, int(to - from + 1), static_cast<float*>(var), static_cast<const float*>(stepVar));
+                    continue;
+                }
+            }
             for (int64_t x = from; x <= to; ++x, p += bpt) {
                 frag(p, static_cast<const float*>(var));
                 for (int k = 0; k < N; ++k) var[k] += stepVar[k];

@@ -4,6 +4,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/DrawList.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/MaskedTexture.h"
 #include "engine/gfx/RenderTexture.h"
@@ -76,6 +77,11 @@ void Renderer::DrawMeshWith(const Mesh& mesh, const Mat4& model, const std::shar
         overrides.SetTexture(ShaderIds::MaskTex(), nullptr);
     }
     if (!shader->kernel()) return;
+    if (DrawList* list = DrawList::RecordingInto(rt)) {
+        list->AddDraw(mesh, model, mat, *shader, &block_, &overrides, Graphics::ViewProjection());
+        return;
+    }
+    DrawList::FlushRecording();
     DrawCall call{mesh, model, mat, &block_, &overrides, *rt};
     rt->MarkDirty(shader->kernel()(call));
 }

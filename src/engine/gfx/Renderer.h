@@ -41,6 +41,8 @@ public:
     bool isVisible() const;  // active, enabled, with something to draw
 
     // Frame renderer internals: draw into the active target with the current camera.
+    // Inside a frame the draw is recorded and runs once every renderer has had its turn
+    // (DrawList.h): what it points at must not change before then.
     virtual void Render() = 0;
     const std::shared_ptr<Material>& sharedMaterialOrDefault() const;
     // The faded copy of `source` when the block holds a mask, else `source` itself.

@@ -125,6 +125,8 @@ Mat4 DrawCall::GetMatrix(int id, const Mat4& fallback) const {
     return fallback;
 }
 
-Mat4 DrawCall::ViewProjection() const { return GetMatrix(ShaderIds::VPMatrix(), Graphics::ViewProjection()); }
+Mat4 DrawCall::ViewProjection() const {
+    return GetMatrix(ShaderIds::VPMatrix(), viewProjection ? *viewProjection : Graphics::ViewProjection());
+}
 
 }  // namespace eng

@@ -19,11 +19,15 @@
 //
 // Writing a kernel: a function that gets a DrawCall, reads its properties once and runs
 // eng::raster::DrawMesh (Raster.h) with a vertex functor and a fragment functor; both
-// inline, so nothing virtual runs per texel.
+// inline, so nothing virtual runs per texel. A kernel that passes call.scissor on to its
+// raster::Target, writes each texel from that texel alone and changes nothing shared may
+// be marked SetBandSafe(true): the frame renderer then runs it on worker threads, one band
+// of rows each. Unmarked kernels run on the frame renderer's thread, whole.
 #pragma once
 
 #include <string>
 
+#include "engine/gfx/Texture.h"
 #include "engine/math/Types.h"
 
 namespace eng {
@@ -45,6 +49,10 @@ struct DrawCall {
     const MaterialPropertyBlock* block = nullptr;
     const MaterialPropertyBlock* overrides = nullptr;
     RenderTexture& target;
+    // Only texels inside are written, when not empty (the frame renderer's bands).
+    IntRect scissor{};
+    // The camera matrix used when no _VPMatrix is set; null: Graphics::ViewProjection().
+    const Mat4* viewProjection = nullptr;
 
     const Texture* GetTexture(int id) const;  // null when unset or empty
     bool HasFloat(int id) const;
@@ -57,7 +65,6 @@ struct DrawCall {
 };
 
 // Returns the texels it wrote; Graphics marks them dirty on the target.
-struct IntRect;
 using ShaderKernel = IntRect (*)(const DrawCall&);
 
 class Shader {
@@ -78,6 +85,9 @@ public:
     // (itself unless set): "erasable sprite" answers "sprite".
     Shader* bakedMaskVariant() const { return bakedMask_ ? bakedMask_ : const_cast<Shader*>(this); }
     void SetBakedMaskVariant(Shader* s) { bakedMask_ = s; }
+    // Honours DrawCall::scissor and may run on several threads at once (see above).
+    bool bandSafe() const { return bandSafe_; }
+    void SetBandSafe(bool v) { bandSafe_ = v; }
 
     Shader(std::string name, ShaderKernel kernel, int passCount)
         : name_(std::move(name)), kernel_(kernel), passCount_(passCount) {}
@@ -87,6 +97,7 @@ private:
     ShaderKernel kernel_;
     int passCount_;
     Shader* bakedMask_ = nullptr;
+    bool bandSafe_ = false;
 };
 
 // Ids of the properties the engine itself reads.
