@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/gfx/FrameRenderer.h"
-#include "engine/gfx/Graphics.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameClock.h"
@@ -51,8 +50,6 @@ bool CheckOptions(const eng::CommandLineOptions& o) {
 
 void ApplyScreen(const eng::Display& d) {
     const eng::Vec2i size = d.gameSize();
-    if (size.x != eng::Graphics::ScreenWidth() || size.y != eng::Graphics::ScreenHeight())
-        eng::Graphics::SetScreenSize(size.x, size.y);
     if (size.x != eng::Screen::width() || size.y != eng::Screen::height()) eng::Screen::SetSize(size.x, size.y);
 }
 

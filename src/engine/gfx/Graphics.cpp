@@ -1,5 +1,7 @@
 #include "engine/gfx/Graphics.h"
 
+#include "engine/system/Screen.h"
+
 #include <cstring>
 
 #include "engine/gfx/DrawList.h"
@@ -12,7 +14,6 @@ namespace eng::Graphics {
 namespace {
 const Material* gMaterial = nullptr;
 Mat4 gViewProjection{1};
-int gScreenW = 540, gScreenH = 960;
 }  // namespace
 
 RenderTexture* GetActive() { return RenderTexture::GetActive(); }
@@ -63,11 +64,9 @@ void SetCurrentMaterial(const Material* m) { gMaterial = m; }
 const Mat4& ViewProjection() { return gViewProjection; }
 void SetViewProjection(const Mat4& vp) { gViewProjection = vp; }
 
-int ScreenWidth() { return gScreenW; }
-int ScreenHeight() { return gScreenH; }
-void SetScreenSize(int width, int height) {
-    gScreenW = std::max(1, width);
-    gScreenH = std::max(1, height);
-}
+// The screen size lives with the system layer; cameras and canvases read it from there.
+int ScreenWidth() { return std::max(1, Screen::width()); }
+int ScreenHeight() { return std::max(1, Screen::height()); }
+void SetScreenSize(int width, int height) { Screen::SetSize(std::max(1, width), std::max(1, height)); }
 
 }  // namespace eng::Graphics

@@ -8,7 +8,8 @@
 // With no active target, clears and draws do nothing. ViewProjection is the camera
 // matrix that world-space kernels use when their material has no _VPMatrix; the frame
 // renderer sets it per camera. The screen size is what cameras take their aspect and
-// pixel size from; the platform layer sets it (default 540 x 960, portrait).
+// pixel size from: the system layer's eng::Screen (default 540 x 960, portrait), which these
+// calls read and write.
 // While the frame renderer records a frame (DrawList.h), Clear and DrawMesh first draw
 // what it recorded so far, so their order against the renderers holds.
 #pragma once

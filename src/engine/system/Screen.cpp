@@ -5,8 +5,10 @@
 
 namespace eng {
 namespace {
-int gWidth = 0;
-int gHeight = 0;
+// Portrait 540 x 960 until the platform layer says otherwise.
+constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+int gWidth = kDefaultWidth;
+int gHeight = kDefaultHeight;
 SafeAreaInsets gInsets;
 }  // namespace
 
@@ -57,7 +59,8 @@ Rect Screen::safeArea() {
 }
 
 void Screen::Reset() {
-    gWidth = gHeight = 0;
+    gWidth = kDefaultWidth;
+    gHeight = kDefaultHeight;
     gInsets = {};
 }
 

@@ -34,7 +34,7 @@ void SetSize(int width, int height);
 void SetSafeAreaInsets(const SafeAreaInsets& insets);
 SafeAreaInsets safeAreaInsets();
 Rect safeArea();
-// Back to 0 x 0 with no insets (tests).
+// Back to the default 540 x 960 with no insets (tests).
 void Reset();
 }  // namespace Screen
 
