@@ -64,11 +64,11 @@ void RegisterContentScenes() {
 
 void RegisterScenes() {
     // Build order: index 0 is where the game starts. Until the game's main scene exists,
-    // that is an empty scene.
+    // that is the erasing sandbox, so a plain start is something to play.
+    RegisterEraseSandboxScene();
     eng::SceneManager::Register("empty", [](eng::Scene&) {});
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
     eng::ui::RegisterUiDemoScene();
-    RegisterEraseSandboxScene();
     RegisterContentScenes();
 }
 
