@@ -106,4 +106,20 @@ TEST_F(GameBinary, HeadlessFramesRenderASceneFileIntoAScreenshot) {
     EXPECT_NE(b.err.find("Nope"), std::string::npos) << b.err;
 }
 
+// Every shipped scene opens without a warning or an error, and the erasing sandbox is
+// solved by the built-in player through the real pointer path.
+TEST_F(GameBinary, ShippedScenesOpenCleanlyAndTheSandboxSolvesItself) {
+    const std::string data = (dir / "data").string();
+    for (const char* scene : {"erase-sandbox", "pixel-eraser-sandbox", "gfx-demo", "ui-demo", "tween-actions-sandbox"}) {
+        Outcome r = Start({"--headless", "--frames", "5", "--scene", scene, "--data-dir", data});
+        EXPECT_EQ(r.code, 0) << scene << ": " << r.err;
+        EXPECT_EQ(r.err.find("[error]"), std::string::npos) << scene << ": " << r.err;
+        EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << scene << ": " << r.err;
+    }
+    Outcome play = Start({"--headless", "--scene", "erase-sandbox", "--autoplay", "1", "--data-dir", data});
+    EXPECT_EQ(play.code, 0) << play.err;
+    EXPECT_NE(play.out.find("autoplay erase-sandbox: stage complete"), std::string::npos) << play.out << play.err;
+    EXPECT_NE(play.out.find("0 failed"), std::string::npos) << play.out;
+}
+
 }  // namespace
