@@ -7,6 +7,7 @@
 
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
+#include "erase/FourTexels.h"
 
 namespace scr {
 namespace {
@@ -15,6 +16,45 @@ using eng::IntRect;
 using eng::Vec2;
 using eng::Vec4;
 using eng::raster::Vertex;
+
+#if defined(__SSE2__)
+// An R8 max-blend indexed span four texels at a time where it can, passing over runs
+// already at 255; `one` does single texels (the row's tail), `quad` four in a row.
+template <int N, class One, class Quad>
+[[gnu::always_inline]] inline void ForFour(uint8_t* dst, int first, int count, const float* var, const float* step,
+                                           const One& one, const Quad& quad) {
+    // Locals: texel stores could alias the caller's floats, which would be read again each time.
+    __m128 base[N], inc[N];
+    float var1[N], step1[N];
+    for (int k = 0; k < N; ++k) {
+        var1[k] = var[k];
+        step1[k] = step[k];
+        base[k] = _mm_set1_ps(var[k]);
+        inc[k] = _mm_set1_ps(step[k]);
+    }
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    int i = 0;
+    while (i < count) {
+        if (dst[i] == 255) {
+            i = eng::raster::SkipFullR8(dst, i, count);
+            continue;
+        }
+        if (i + 4 <= count) {
+            // As raster::IndexedVar, lane by lane: var + step * float(index).
+            const __m128 idx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + i), lanes));
+            __m128 v[N];
+            for (int k = 0; k < N; ++k) v[k] = _mm_add_ps(base[k], _mm_mul_ps(inc[k], idx));
+            quad(dst + i, static_cast<const __m128*>(v));
+            i += 4;
+        } else {
+            float v[N];
+            eng::raster::IndexedVar<N>(v, var1, step1, first + i);
+            one(dst + i, static_cast<const float*>(v));
+            ++i;
+        }
+    }
+}
+#endif
 
 // Must match the built-in "uv-space-mask" kernel operation for operation: the masks of
 // the fast path and of the plain material path are compared byte for byte in tests.
@@ -29,6 +69,26 @@ struct MaskFs {
         const float value =
             eng::raster::SampleChannel<F>(brush, (v[0] * iw + 1) * 0.5f, (v[1] * iw + 1) * 0.5f, channel);
         eng::raster::WriteR8<eng::BlendMode::Max>(dst, value, 1);
+    }
+    void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
+#if defined(__SSE2__)
+        if (brush.valid()) {
+            const MaskFs self = *this;  // a local copy stays in registers across texel stores
+            ForFour<3>(dst, first, count, var, step, self, [&self](uint8_t* d, const __m128* v) {
+                const __m128 w = v[2], one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+                // w == 1 ? 1 : (w != 0 ? 1 / w : 0), lane by lane.
+                const __m128 inv = _mm_and_ps(_mm_div_ps(one, w), _mm_cmpneq_ps(w, zero));
+                const __m128 isOne = _mm_cmpeq_ps(w, one);
+                const __m128 iw = _mm_or_ps(_mm_and_ps(isOne, one), _mm_andnot_ps(isOne, inv));
+                const __m128 half = _mm_set1_ps(0.5f);
+                const __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[0], iw), one), half);
+                const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[1], iw), one), half);
+                four::WriteMax(d, four::Sample<F>(self.brush, u, t, self.channel));
+            });
+            return;
+        }
+#endif
+        eng::raster::IndexedSpanR8Max<3>(dst, first, count, var, step, *this);
     }
 };
 
@@ -132,6 +192,18 @@ struct StampFs {
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // stamps overlap a lot; a full texel stays full
         eng::raster::WriteR8<eng::BlendMode::Max>(dst, eng::raster::SampleChannel<F>(tex, v[0], v[1], channel), 1);
+    }
+    void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
+#if defined(__SSE2__)
+        if (tex.valid()) {
+            const StampFs self = *this;  // a local copy stays in registers across texel stores
+            ForFour<2>(dst, first, count, var, step, self, [&self](uint8_t* d, const __m128* v) {
+                four::WriteMax(d, four::Sample<F>(self.tex, v[0], v[1], self.channel));
+            });
+            return;
+        }
+#endif
+        eng::raster::IndexedSpanR8Max<2>(dst, first, count, var, step, *this);
     }
 };
 

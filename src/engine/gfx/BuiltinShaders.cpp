@@ -220,6 +220,18 @@ struct BrushFs {
             raster::WriteRGBA<BlendMode::Max>(dst, Vec4(value));
         }
     }
+    // Indexed: a texel gets the same bytes however the draw is scissored.
+    void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
+        if constexpr (R8) {
+            raster::IndexedSpanR8Max<2>(dst, first, count, var, step, *this);
+        } else {
+            float v[2];
+            for (int i = 0; i < count; ++i) {
+                raster::IndexedVar<2>(v, var, step, first + i);
+                (*this)(dst + size_t(i) * 4, v);
+            }
+        }
+    }
 };
 
 IntRect BrushKernel(const DrawCall& call) {
@@ -264,6 +276,18 @@ struct UvSpaceFs {
             raster::WriteR8<BlendMode::Max>(dst, value, 1);
         } else {
             raster::WriteRGBA<BlendMode::Max>(dst, Vec4(value));
+        }
+    }
+    // Indexed: a texel gets the same bytes however the draw is scissored.
+    void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
+        if constexpr (R8) {
+            raster::IndexedSpanR8Max<3>(dst, first, count, var, step, *this);
+        } else {
+            float v[3];
+            for (int i = 0; i < count; ++i) {
+                raster::IndexedVar<3>(v, var, step, first + i);
+                (*this)(dst + size_t(i) * 4, v);
+            }
         }
     }
 };

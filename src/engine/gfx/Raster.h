@@ -22,6 +22,11 @@
 // It must write exactly what `count` calls of operator() would, with var advanced by
 // step after each texel (var is left undefined). spanKernels = false turns spans off,
 // so tests can hold them to the texel-by-texel result.
+// Or it may offer an indexed span, which then serves all its affine rows:
+//     void IndexedSpan(uint8_t* texel, int first, int count, const float* var, const float* step) const;
+// Texel i of the call (from 0) takes var + step * (first + i), `var` being the value at
+// the row's own start: a scissored row costs only its visited texels and gets the same
+// bytes as the unscissored one. Use IndexedVar for that sum, so every kernel agrees.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +34,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/Texture.h"
@@ -58,6 +66,49 @@ inline bool spanKernels = true;
 
 template <class Frag>
 concept HasSpan = requires(const Frag& f, uint8_t* p, float* var, const float* step) { f.Span(p, 1, var, step); };
+
+template <class Frag>
+concept HasIndexedSpan = requires(const Frag& f, uint8_t* p, const float* var, const float* step) {
+    f.IndexedSpan(p, 0, 1, var, step);
+};
+
+// The values at texel `index` of an indexed span's row.
+template <int N>
+[[gnu::always_inline]] inline void IndexedVar(float* out, const float* var, const float* step, int index) {
+    const float k = float(index);
+    for (int i = 0; i < N; ++i) out[i] = var[i] + step[i] * k;
+}
+
+// The first texel from i on (up to count) below 255 in an R8 row.
+inline int SkipFullR8(const uint8_t* p, int i, int count) {
+#if defined(__SSE2__)
+    const __m128i full = _mm_set1_epi8(char(0xFF));
+    while (i + 16 <= count) {
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(q, full)));
+        if (m != 0xFFFFu) return i + __builtin_ctz(~m);
+        i += 16;
+    }
+#endif
+    while (i < count && p[i] == 255) ++i;
+    return i;
+}
+
+// An indexed span into R8 under a maximum blend: texels already at 255 cannot change, so
+// long erased runs are passed over 16 at a time. texel(uint8_t*, const float* var) writes one.
+template <int N, class F>
+[[gnu::always_inline]] inline void IndexedSpanR8Max(uint8_t* dst, int first, int count, const float* var,
+                                                    const float* step, const F& texel) {
+    float v[N > 0 ? N : 1];
+    for (int i = 0; i < count; ++i) {
+        if (dst[i] == 255) {
+            i = SkipFullR8(dst, i, count);
+            if (i >= count) break;
+        }
+        IndexedVar<N>(v, var, step, first + i);
+        texel(dst + i, static_cast<const float*>(v));
+    }
+}
 
 namespace detail {
 
@@ -201,6 +252,11 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
         uint8_t* p = t.pixels + (size_t(y) * size_t(t.width) + size_t(from)) * size_t(t.bytesPerTexel);
         const size_t bpt = size_t(t.bytesPerTexel);
         if (affine) {
+            if constexpr (HasIndexedSpan<Frag>) {
+                frag.IndexedSpan(p, int(from - lo), int(to - from + 1), static_cast<const float*>(var),
+                                 static_cast<const float*>(stepVar));
+                continue;
+            }
             for (int64_t x = lo; x < from; ++x)
                 for (int k = 0; k < N; ++k) var[k] += stepVar[k];
             if constexpr (HasSpan<Frag>) {
