@@ -56,12 +56,81 @@ template <int N, class One, class Quad>
 }
 #endif
 
+// Per brush row (rows y0..y1-1) the first and last column whose texel may be non-zero
+// (lo > hi: none); rows outside are all zero.
+struct Columns {
+    const int* lo = nullptr;
+    const int* hi = nullptr;
+    int y0 = 0, y1 = 0;
+};
+
 // Must match the built-in "uv-space-mask" kernel operation for operation: the masks of
 // the fast path and of the plain material path are compared byte for byte in tests.
 template <eng::FilterMode F>
 struct MaskFs {
     eng::raster::Sampler brush;
     int channel;
+    Columns cols;
+    // The brush column and row read first at texel k of an orthographic span, by the very
+    // operations of the kernels below (w = 1 there).
+    [[gnu::always_inline]] void TapAt(const float* var, const float* step, int k, int& x, int& y) const {
+        float v[3];
+        eng::raster::IndexedVar<3>(v, var, step, k);
+        const float u = (v[0] * 1.0f + 1) * 0.5f, t = (v[1] * 1.0f + 1) * 0.5f;
+        const float off = F == eng::FilterMode::Point ? 0.0f : 0.5f;
+        x = int(eng::raster::ClampF(u * brush.fw - off, brush.fw - 1.0f));
+        y = int(eng::raster::ClampF(t * brush.fh - off, brush.fh - 1.0f));
+    }
+    // Trims [first, first + count) to the texels that can read a non-zero brush texel; the
+    // others would write 0 under maximum, which changes nothing. Positions are monotone
+    // along a span, so those texels form one run, found by halving.
+    bool Trim(int& first, int& count, const float* var, const float* step) const {
+        if (!cols.lo || count <= 0 || var[2] != 1.0f || step[2] != 0.0f) return true;
+        for (int k = 0; k < 2; ++k)
+            if (!std::isfinite(var[k]) || !std::isfinite(step[k])) return true;
+        const int reach = F == eng::FilterMode::Point ? 0 : 1;  // bilinear also reads x + 1, y + 1
+        int xa, ya, xb, yb;
+        TapAt(var, step, first, xa, ya);
+        TapAt(var, step, first + count - 1, xb, yb);
+        const int rowFrom = std::max(std::min(ya, yb), cols.y0), rowTo = std::min(std::max(ya, yb) + reach, cols.y1 - 1);
+        int cmin = 1 << 30, cmax = -(1 << 30);
+        for (int r = rowFrom; r <= rowTo; ++r) {
+            cmin = std::min(cmin, cols.lo[r - cols.y0]);
+            cmax = std::max(cmax, cols.hi[r - cols.y0]);
+        }
+        if (cmin > cmax) return false;
+        const int want0 = cmin - reach, want1 = cmax;  // live when want0 <= x <= want1
+        const bool up = xa <= xb;
+        const auto col = [&](int i) {
+            int x, y;
+            TapAt(var, step, first + i, x, y);
+            return x;
+        };
+        // Live texels: x in [want0, want1], with x monotone in i.
+        const auto firstWhere = [&](auto pred) {  // pred false then true
+            int a = 0, b = count;
+            while (a < b) {
+                const int m = a + (b - a) / 2;
+                if (pred(col(m)))
+                    b = m;
+                else
+                    a = m + 1;
+            }
+            return a;
+        };
+        int from, to;  // live run [from, to)
+        if (up) {
+            from = firstWhere([&](int x) { return x >= want0; });
+            to = firstWhere([&](int x) { return x > want1; });
+        } else {
+            from = firstWhere([&](int x) { return x <= want1; });
+            to = firstWhere([&](int x) { return x < want0; });
+        }
+        if (from >= to) return false;
+        first += from;
+        count = to - from;
+        return true;
+    }
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // kept by maximum: nothing can change it
         // Orthographic cameras give w = 1, where skipping the division changes no bit.
@@ -71,15 +140,21 @@ struct MaskFs {
         eng::raster::WriteR8<eng::BlendMode::Max>(dst, value, 1);
     }
     void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
+        const int start = first;
+        if (!Trim(first, count, var, step)) return;
+        dst += first - start;
 #if defined(__SSE2__)
         if (brush.valid()) {
             const MaskFs self = *this;  // a local copy stays in registers across texel stores
             ForFour<3>(dst, first, count, var, step, self, [&self](uint8_t* d, const __m128* v) {
                 const __m128 w = v[2], one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-                // w == 1 ? 1 : (w != 0 ? 1 / w : 0), lane by lane.
-                const __m128 inv = _mm_and_ps(_mm_div_ps(one, w), _mm_cmpneq_ps(w, zero));
+                // w == 1 ? 1 : (w != 0 ? 1 / w : 0), lane by lane; orthographic views skip the division.
                 const __m128 isOne = _mm_cmpeq_ps(w, one);
-                const __m128 iw = _mm_or_ps(_mm_and_ps(isOne, one), _mm_andnot_ps(isOne, inv));
+                __m128 iw = one;
+                if (_mm_movemask_ps(isOne) != 0xF) {
+                    const __m128 inv = _mm_and_ps(_mm_div_ps(one, w), _mm_cmpneq_ps(w, zero));
+                    iw = _mm_or_ps(_mm_and_ps(isOne, one), _mm_andnot_ps(isOne, inv));
+                }
                 const __m128 half = _mm_set1_ps(0.5f);
                 const __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[0], iw), one), half);
                 const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[1], iw), one), half);
@@ -159,7 +234,24 @@ IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mv
 
     eng::raster::Target t = eng::raster::TargetOf(mask);
     const IntRect maskRect = mask.fullRect();
-    MaskFs<F> fs{eng::raster::Sampler::Of(&brush), brush.format() == eng::TextureFormat::R8 ? 0 : 3};
+    MaskFs<F> fs{eng::raster::Sampler::Of(&brush), brush.format() == eng::TextureFormat::R8 ? 0 : 3, {}};
+    // Where each row of brushRect holds non-zero texels: found from both ends, so cheap.
+    thread_local std::vector<int> colLo, colHi;
+    const IntRect br = brushRect.Intersect(brush.fullRect());
+    if (fs.brush.valid() && !br.empty()) {
+        colLo.assign(size_t(br.height()), 1);
+        colHi.assign(size_t(br.height()), 0);
+        const size_t bpt = size_t(fs.brush.bpt), bw = size_t(fs.brush.width);
+        for (int y = br.yMin; y < br.yMax; ++y) {
+            const uint8_t* row = fs.brush.data + size_t(y) * bw * bpt + size_t(fs.channel);
+            int a = br.xMin, b = br.xMax - 1;
+            while (a <= b && row[size_t(a) * bpt] == 0) ++a;
+            while (b >= a && row[size_t(b) * bpt] == 0) --b;
+            colLo[size_t(y - br.yMin)] = a;
+            colHi[size_t(y - br.yMin)] = b;
+        }
+        fs.cols = {colLo.data(), colHi.data(), br.yMin, br.yMax};
+    }
     IntRect touched;
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
         const int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
@@ -184,6 +276,9 @@ struct StampVs {
         out.var[1] = uv.y;
     }
 };
+
+// Above this size copying the channel out each draw would cost more than it saves.
+constexpr size_t kStampPlaneTexels = 128 * 128;
 
 template <eng::FilterMode F>
 struct StampFs {
@@ -216,10 +311,24 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     const bool red = stampTexture && (stampTexture->format() == eng::TextureFormat::R8 || useRed);
     const eng::raster::Target t = eng::raster::TargetOf(target);
     const StampVs vs{viewProjection * eng::Mat4(1), &stamps};
-    const auto sampler = eng::raster::Sampler::Of(stampTexture);
+    auto sampler = eng::raster::Sampler::Of(stampTexture);
+    int channel = red ? 0 : 3;
+    // The read channel of a small stamp texture copied out, one byte a texel: its bilinear
+    // reads then take the paired-byte loads. Same bytes, so the same results.
+    thread_local std::vector<uint8_t> plane;
+    const size_t texels = size_t(sampler.width) * size_t(sampler.height);
+    if (sampler.valid() && sampler.bpt > 1 && channel < sampler.bpt && texels <= kStampPlaneTexels) {
+        plane.resize(texels);
+        const size_t bpt = size_t(sampler.bpt);
+        const uint8_t* src = sampler.data + channel;
+        for (size_t i = 0; i < texels; ++i) plane[i] = src[i * bpt];
+        sampler.data = plane.data();
+        sampler.bpt = 1;
+        channel = 0;
+    }
     const bool point = !stampTexture || stampTexture->filterMode == eng::FilterMode::Point;
-    const IntRect touched = point ? eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, red ? 0 : 3})
-                                  : eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, red ? 0 : 3});
+    const IntRect touched = point ? eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel})
+                                  : eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel});
     target.MarkDirty(touched);
     return touched;
 }
