@@ -208,6 +208,21 @@ IntRect UnlitColorKernel(const DrawCall& c) { return DrawSpriteLike(c, false, fa
 
 // ---- brush ------------------------------------------------------------------------------
 
+// The span form shared by the max-blending kernels: each texel's values come from the row
+// start (start + step * k), so a scissored draw writes the same bytes as a whole one.
+template <int N, bool R8, class Fs>
+void MaxSpanIndexed(const Fs& fs, uint8_t* dst, int first, int count, const float* var, const float* step) {
+    if constexpr (R8) {
+        raster::IndexedSpanR8Max<N>(dst, first, count, var, step, fs);
+    } else {
+        float v[N];
+        for (int i = 0; i < count; ++i) {
+            raster::IndexedVar<N>(v, var, step, first + i);
+            fs(dst + size_t(i) * 4, v);
+        }
+    }
+}
+
 template <FilterMode F, bool R8>
 struct BrushFs {
     Sampler tex;
@@ -222,15 +237,7 @@ struct BrushFs {
     }
     // Indexed: a texel gets the same bytes however the draw is scissored.
     void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
-        if constexpr (R8) {
-            raster::IndexedSpanR8Max<2>(dst, first, count, var, step, *this);
-        } else {
-            float v[2];
-            for (int i = 0; i < count; ++i) {
-                raster::IndexedVar<2>(v, var, step, first + i);
-                (*this)(dst + size_t(i) * 4, v);
-            }
-        }
+        MaxSpanIndexed<2, R8>(*this, dst, first, count, var, step);
     }
 };
 
@@ -280,15 +287,7 @@ struct UvSpaceFs {
     }
     // Indexed: a texel gets the same bytes however the draw is scissored.
     void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
-        if constexpr (R8) {
-            raster::IndexedSpanR8Max<3>(dst, first, count, var, step, *this);
-        } else {
-            float v[3];
-            for (int i = 0; i < count; ++i) {
-                raster::IndexedVar<3>(v, var, step, first + i);
-                (*this)(dst + size_t(i) * 4, v);
-            }
-        }
+        MaxSpanIndexed<3, R8>(*this, dst, first, count, var, step);
     }
 };
 
