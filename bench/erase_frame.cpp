@@ -13,20 +13,12 @@
 #include "engine/gfx/Shader.h"
 #include "erase/ErasingController.h"
 
+#include "support/Textures.h"
+
 using namespace eng;
 using namespace scr;
 
 namespace {
-
-std::shared_ptr<Texture2D> Disc(int size) {
-    auto tex = std::make_shared<Texture2D>(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float dx = x + 0.5f - size * 0.5f, dy = y + 0.5f - size * 0.5f;
-            tex->SetPixel(x, y, Rgba(1, 1, 1, dx * dx + dy * dy < size * size * 0.25f ? 1.0f : 0.0f));
-        }
-    return tex;
-}
 
 struct Scene {
     ErasingController* ctrl = nullptr;
@@ -42,7 +34,7 @@ struct Scene {
         GameObject::Create("Detect")->AddComponent<PointDetectManager>();
         auto* brushGo = GameObject::Create("Eraser");
         auto* sr = brushGo->AddComponent<SpriteRenderer>();
-        sr->sprite = Sprite::Create(Disc(32), 100);
+        sr->sprite = Sprite::Create(support::DiscTexture(32), 100);
         auto* brush = brushGo->AddComponent<EraseBrushController>();
         brush->spriteRenderer = sr;
         ctrl = GameObject::Create("Erasing")->AddComponent<ErasingController>();
@@ -57,7 +49,7 @@ struct Scene {
         Engine::Get().Step(0.1f);
         ctrl->StartLevel();
         std::vector<Ref<RendererMask>> list;
-        auto picture = Disc(256);
+        auto picture = support::DiscTexture(256);
         for (int i = 0; i < masks; ++i) {
             auto* go = GameObject::Create("Layer");
             go->transform().SetLocalPosition({0.05f * float(i), 0, 0});

@@ -16,22 +16,14 @@
 #include "erase/ErasingController.h"
 #include "erase/PointCollection.h"
 #include "erase/RenderTextureCache.h"
+#include "support/Textures.h"
 
 namespace erasetest {
 
 using namespace eng;
 using namespace scr;
 
-// Opaque disc on a transparent square: the stamp shape.
-inline std::shared_ptr<Texture2D> DiscTexture(int size) {
-    auto tex = std::make_shared<Texture2D>(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float dx = x + 0.5f - size * 0.5f, dy = y + 0.5f - size * 0.5f;
-            tex->SetPixel(x, y, Rgba(1, 1, 1, dx * dx + dy * dy < size * size * 0.25f ? 1.0f : 0.0f));
-        }
-    return tex;
-}
+using support::DiscTexture;
 
 inline std::shared_ptr<Texture2D> SolidTexture(int w, int h, Rgba c) {
     auto tex = std::make_shared<Texture2D>(w, h);
