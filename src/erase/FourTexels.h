@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/gfx/Sampling.h"
+#include "engine/math/Types.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,7 +23,6 @@
 namespace scr::four {
 
 #if defined(__SSE2__)
-
 // ClampF: v > 0 ? min(v, hi) : 0, with NaN giving 0.
 [[gnu::always_inline]] inline __m128 Clamp(__m128 v, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), hi); }
 
@@ -96,6 +96,62 @@ template <eng::FilterMode F>
         const __m128 mix = _mm_add_ps(_mm_mul_ps(top, by), _mm_mul_ps(bot, ay));
         return _mm_mul_ps(mix, _mm_set1_ps(eng::raster::kInvBilinear));
     }
+}
+
+#endif
+
+// What reads of a plane can see before sampling it, for reads whose rows are known:
+// columns outside [zeroLo, zeroHi] hold 0 and columns in [fullLo, fullHi] hold 255.
+// A read whose taps all hold 255 gives exactly 255 whatever its weights (the mix is
+// 255 * 65536, exact in floats), and one whose taps all hold 0 gives 0, which changes
+// nothing under maximum.
+struct Known {
+    int zeroLo = 1, zeroHi = 0;
+    int fullLo = 1, fullHi = 0;
+    bool AllZero() const { return zeroLo > zeroHi; }
+};
+
+// The tap column of a read at u, by the very operations of Sample / SampleChannel.
+template <eng::FilterMode F>
+[[gnu::always_inline]] inline int TapColumn(const eng::raster::Sampler& s, float u) {
+    return F == eng::FilterMode::Point ? int(eng::raster::ClampF(u * s.fw, s.fw - 1.0f))
+                                       : int(eng::raster::ClampF(u * s.fw - 0.5f, s.fw - 1.0f));
+}
+template <eng::FilterMode F>
+[[gnu::always_inline]] inline int TapRow(const eng::raster::Sampler& s, float v) {
+    return F == eng::FilterMode::Point ? int(eng::raster::ClampF(v * s.fh, s.fh - 1.0f))
+                                       : int(eng::raster::ClampF(v * s.fh - 0.5f, s.fh - 1.0f));
+}
+// Taps right of the tap column: bilinear also reads column + 1.
+template <eng::FilterMode F>
+inline constexpr int kReach = F == eng::FilterMode::Point ? 0 : 1;
+
+// One read foreseen: 0 (reads only zeros), 255 (only 255s) or -1 (must be sampled).
+template <eng::FilterMode F>
+[[gnu::always_inline]] inline int ForeseeOne(const eng::raster::Sampler& s, float u, const Known& k) {
+    const int x = TapColumn<F>(s, u);
+    if (x + kReach<F> < k.zeroLo || x > k.zeroHi) return 0;
+    if (x >= k.fullLo && x + kReach<F> <= k.fullHi) return 255;
+    return -1;
+}
+
+#if defined(__SSE2__)
+// Four reads foreseen: true with the bytes to OR into the four texels (0xFF where the
+// read gives 255, 0 where it gives 0), false when some lane must be sampled.
+template <eng::FilterMode F>
+[[gnu::always_inline]] inline bool Foresee(const eng::raster::Sampler& s, __m128 u, const Known& k, int32_t& bytes) {
+    const __m128 fw = _mm_set1_ps(s.fw), hiX = _mm_set1_ps(s.fw - 1.0f);
+    const __m128 pos = F == eng::FilterMode::Point ? _mm_mul_ps(u, fw) : _mm_sub_ps(_mm_mul_ps(u, fw), _mm_set1_ps(0.5f));
+    const __m128i x = _mm_cvttps_epi32(Clamp(pos, hiX));
+    const __m128i right = _mm_add_epi32(x, _mm_set1_epi32(kReach<F>));
+    const __m128i zero = _mm_or_si128(_mm_cmplt_epi32(right, _mm_set1_epi32(k.zeroLo)),
+                                      _mm_cmpgt_epi32(x, _mm_set1_epi32(k.zeroHi)));
+    const __m128i full = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(x, _mm_set1_epi32(k.fullLo)),
+                                                       _mm_cmpgt_epi32(right, _mm_set1_epi32(k.fullHi))),
+                                          _mm_set1_epi32(-1));
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(zero, full))) != 0xF) return false;
+    bytes = _mm_cvtsi128_si32(_mm_packs_epi16(_mm_packs_epi32(full, full), _mm_setzero_si128()));
+    return true;
 }
 
 // WriteR8<Max> of four values into dst[0..3].

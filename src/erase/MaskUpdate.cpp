@@ -17,51 +17,205 @@ using eng::Vec2;
 using eng::Vec4;
 using eng::raster::Vertex;
 
-#if defined(__SSE2__)
-// An R8 max-blend indexed span four texels at a time where it can, passing over runs
-// already at 255; `one` does single texels (the row's tail), `quad` four in a row.
-template <int N, class One, class Quad>
-[[gnu::always_inline]] inline void ForFour(uint8_t* dst, int first, int count, const float* var, const float* step,
-                                           const One& one, const Quad& quad) {
-    // Locals: texel stores could alias the caller's floats, which would be read again each time.
-    __m128 base[N], inc[N];
-    float var1[N], step1[N];
-    for (int k = 0; k < N; ++k) {
-        var1[k] = var[k];
-        step1[k] = step[k];
-        base[k] = _mm_set1_ps(var[k]);
-        inc[k] = _mm_set1_ps(step[k]);
+// For each row of an area of a sampled plane, the columns that may be non-zero and one
+// run of columns all at 255; texels outside the area are known to be 0. Lets a span
+// skip reads that see only zeros and write 255 for reads that see only 255s.
+class PlaneRuns {
+public:
+    void Build(const eng::raster::Sampler& s, int channel, const IntRect& area) {
+        area_ = area;
+        const size_t rows = size_t(std::max(0, area.height()));
+        zLo_.resize(rows), zHi_.resize(rows), fLo_.resize(rows), fHi_.resize(rows);
+        const size_t bpt = size_t(s.bpt), w = size_t(s.width);
+        for (int y = area.yMin; y < area.yMax; ++y) {
+            const uint8_t* row = s.data + size_t(y) * w * bpt + size_t(channel);
+            const auto at = [&](int x) { return row[size_t(x) * bpt]; };
+            const size_t r = size_t(y - area.yMin);
+            int a = area.xMin, b = area.xMax - 1;
+            while (a <= b && at(a) == 0) ++a;
+            while (b >= a && at(b) == 0) --b;
+            zLo_[r] = a, zHi_[r] = b;
+            // The first run of 255s from the left and the first from the right, the longer kept.
+            int i = a;
+            while (i <= b && at(i) != 255) ++i;
+            int j = i;
+            if (bpt == 1)
+                j = i + eng::raster::SkipFullR8(row + i, 0, b + 1 - i);
+            else
+                while (j <= b && at(j) == 255) ++j;
+            fLo_[r] = i, fHi_[r] = j - 1;
+            int q = b;
+            while (q >= j && at(q) != 255) --q;
+            if (q >= j) {
+                int k = q;
+                while (k >= j && at(k) == 255) --k;
+                if (q - k > j - i) fLo_[r] = k + 1, fHi_[r] = q;
+            }
+        }
+        // Bilinear reads take two neighbouring rows: what each pair holds, looked up per span.
+        pairs_.resize(rows);
+        for (int y = area.yMin; y < area.yMax; ++y) pairs_[size_t(y - area.yMin)] = Scan(y, y + 1);
     }
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    // What reads whose taps lie in rows [from, to] can see.
+    four::Known Rows(int from, int to) const {
+        if (to == from + 1 && from >= area_.yMin && from < area_.yMax) return pairs_[size_t(from - area_.yMin)];
+        return Scan(from, to);
+    }
+
+private:
+    four::Known Scan(int from, int to) const {
+        four::Known k;
+        k.zeroLo = 1 << 30, k.zeroHi = -(1 << 30);
+        int fl = -(1 << 30), fh = 1 << 30;
+        const int a = std::max(from, area_.yMin), b = std::min(to, area_.yMax - 1);
+        for (int y = a; y <= b; ++y) {
+            const size_t r = size_t(y - area_.yMin);
+            k.zeroLo = std::min(k.zeroLo, zLo_[r]);
+            k.zeroHi = std::max(k.zeroHi, zHi_[r]);
+            fl = std::max(fl, fLo_[r]);
+            fh = std::min(fh, fHi_[r]);
+        }
+        if (a == from && b == to) k.fullLo = fl, k.fullHi = fh;  // a row outside holds no 255
+        return k;
+    }
+
+    std::vector<int> zLo_, zHi_, fLo_, fHi_;
+    std::vector<four::Known> pairs_;
+    IntRect area_;
+};
+
+// An R8 max-blend indexed span of reads from `s`: runs already at 255 are passed over,
+// and with `runs` the reads that can see only 0s or only 255s are settled without
+// sampling. `pos` turns the interpolated values into the read position, for one texel
+// or (SSE2) four; it must be monotone along the span, which Pos::Monotone checks.
+template <int N, eng::FilterMode F, class Pos>
+[[gnu::always_inline]] inline void MaxSpan(uint8_t* dst, int first, int count, const float* var, const float* step,
+                                           const eng::raster::Sampler& s, int channel, const PlaneRuns* runs,
+                                           const Pos& pos) {
+    if (count <= 0) return;
+    // A span over texels all at 255 already (common: stamps overlap a lot) costs one look.
     int i = 0;
+    if (dst[0] == 255) {
+        i = eng::raster::SkipFullR8(dst, 0, count);
+        if (i == count) return;
+    }
+    // Locals: texel stores could alias the caller's floats, which would be read again each time.
+    float var1[N], step1[N];
+    for (int k = 0; k < N; ++k) var1[k] = var[k], step1[k] = step[k];
+    four::Known known;
+    bool fore = false;
+    if (runs && Pos::Monotone(var1, step1)) {
+        // Positions are monotone along the span, so the rows read lie between those of its ends.
+        float a[N], b[N], ua, ta, ub, tb;
+        eng::raster::IndexedVar<N>(a, var1, step1, first + i);
+        eng::raster::IndexedVar<N>(b, var1, step1, first + count - 1);
+        pos(static_cast<const float*>(a), ua, ta);
+        pos(static_cast<const float*>(b), ub, tb);
+        const int ya = four::TapRow<F>(s, ta), yb = four::TapRow<F>(s, tb);
+        known = runs->Rows(std::min(ya, yb), std::min(std::max(ya, yb) + four::kReach<F>, s.height - 1));
+        if (known.AllZero()) return;
+        fore = true;
+    }
+    const auto one = [&](int i) {
+        float v[N], u, t;
+        eng::raster::IndexedVar<N>(v, var1, step1, first + i);
+        pos(static_cast<const float*>(v), u, t);
+        if (fore) {
+            const int seen = four::ForeseeOne<F>(s, u, known);
+            if (seen == 255) dst[i] = 255;
+            if (seen >= 0) return;
+        }
+        eng::raster::WriteR8<eng::BlendMode::Max>(dst + i, eng::raster::SampleChannel<F>(s, u, t, channel), 1);
+    };
+#if defined(__SSE2__)
+    __m128 base[N], inc[N];
+    for (int k = 0; k < N; ++k) base[k] = _mm_set1_ps(var1[k]), inc[k] = _mm_set1_ps(step1[k]);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     while (i < count) {
         if (dst[i] == 255) {
             i = eng::raster::SkipFullR8(dst, i, count);
             continue;
         }
-        if (i + 4 <= count) {
-            // As raster::IndexedVar, lane by lane: var + step * float(index).
-            const __m128 idx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + i), lanes));
-            __m128 v[N];
-            for (int k = 0; k < N; ++k) v[k] = _mm_add_ps(base[k], _mm_mul_ps(inc[k], idx));
-            quad(dst + i, static_cast<const __m128*>(v));
-            i += 4;
-        } else {
-            float v[N];
-            eng::raster::IndexedVar<N>(v, var1, step1, first + i);
-            one(dst + i, static_cast<const float*>(v));
-            ++i;
+        if (count < 4) {
+            one(i++);
+            continue;
         }
+        // The last four of the span may overlap texels done already: they get the same
+        // value again, which maximum leaves as it is.
+        const int j = std::min(i, count - 4);
+        // As raster::IndexedVar, lane by lane: var + step * float(index).
+        const __m128 idx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + j), lanes));
+        __m128 v[N], u, t;
+        for (int k = 0; k < N; ++k) v[k] = _mm_add_ps(base[k], _mm_mul_ps(inc[k], idx));
+        pos(static_cast<const __m128*>(v), u, t);
+        int32_t bytes;
+        if (fore && four::Foresee<F>(s, u, known, bytes)) {
+            if (bytes) {
+                int32_t old;
+                std::memcpy(&old, dst + j, 4);
+                old |= bytes;
+                std::memcpy(dst + j, &old, 4);
+            }
+        } else {
+            four::WriteMax(dst + j, four::Sample<F>(s, u, t, channel));
+        }
+        i = j + 4;
     }
-}
+#else
+    for (; i < count; ++i) {
+        if (dst[i] == 255) {
+            i = eng::raster::SkipFullR8(dst, i, count) - 1;
+            continue;
+        }
+        one(i);
+    }
 #endif
+}
 
-// Per brush row (rows y0..y1-1) the first and last column whose texel may be non-zero
-// (lo > hi: none); rows outside are all zero.
-struct Columns {
-    const int* lo = nullptr;
-    const int* hi = nullptr;
-    int y0 = 0, y1 = 0;
+// All four finite: x - x is 0 for finite x and NaN for infinities and NaN.
+[[gnu::always_inline]] inline bool Finite(float a, float b, float c, float d) {
+    return (a - a) + (b - b) + (c - c) + (d - d) == 0.0f;
+}
+
+// The "uv-space-mask" kernel's read position: the brush target at the clip position of
+// the surface point, (x / w + 1) / 2 and (y / w + 1) / 2.
+struct ClipPos {
+    static bool Monotone(const float* var, const float* step) {
+        // Orthographic views only (w = 1 all along), and finite, so no lane turns into NaN.
+        return var[2] == 1.0f && step[2] == 0.0f && Finite(var[0], var[1], step[0], step[1]);
+    }
+    [[gnu::always_inline]] void operator()(const float* v, float& u, float& t) const {
+        // Orthographic cameras give w = 1, where skipping the division changes no bit.
+        const float iw = v[2] == 1.0f ? 1.0f : (v[2] != 0 ? 1.0f / v[2] : 0.0f);
+        u = (v[0] * iw + 1) * 0.5f;
+        t = (v[1] * iw + 1) * 0.5f;
+    }
+#if defined(__SSE2__)
+    [[gnu::always_inline]] void operator()(const __m128* v, __m128& u, __m128& t) const {
+        const __m128 w = v[2], one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        // w == 1 ? 1 : (w != 0 ? 1 / w : 0), lane by lane; orthographic views skip the division.
+        const __m128 isOne = _mm_cmpeq_ps(w, one);
+        __m128 iw = one;
+        if (_mm_movemask_ps(isOne) != 0xF) {
+            const __m128 inv = _mm_and_ps(_mm_div_ps(one, w), _mm_cmpneq_ps(w, zero));
+            iw = _mm_or_ps(_mm_and_ps(isOne, one), _mm_andnot_ps(isOne, inv));
+        }
+        const __m128 half = _mm_set1_ps(0.5f);
+        u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[0], iw), one), half);
+        t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[1], iw), one), half);
+    }
+#endif
+};
+
+// The "brush" kernel's read position: the stamp's uv as interpolated.
+struct UvPos {
+    static bool Monotone(const float* var, const float* step) {
+        return Finite(var[0], var[1], step[0], step[1]);
+    }
+    [[gnu::always_inline]] void operator()(const float* v, float& u, float& t) const { u = v[0], t = v[1]; }
+#if defined(__SSE2__)
+    [[gnu::always_inline]] void operator()(const __m128* v, __m128& u, __m128& t) const { u = v[0], t = v[1]; }
+#endif
 };
 
 // Must match the built-in "uv-space-mask" kernel operation for operation: the masks of
@@ -70,100 +224,18 @@ template <eng::FilterMode F>
 struct MaskFs {
     eng::raster::Sampler brush;
     int channel;
-    Columns cols;
-    // The brush column and row read first at texel k of an orthographic span, by the very
-    // operations of the kernels below (w = 1 there).
-    [[gnu::always_inline]] void TapAt(const float* var, const float* step, int k, int& x, int& y) const {
-        float v[3];
-        eng::raster::IndexedVar<3>(v, var, step, k);
-        const float u = (v[0] * 1.0f + 1) * 0.5f, t = (v[1] * 1.0f + 1) * 0.5f;
-        const float off = F == eng::FilterMode::Point ? 0.0f : 0.5f;
-        x = int(eng::raster::ClampF(u * brush.fw - off, brush.fw - 1.0f));
-        y = int(eng::raster::ClampF(t * brush.fh - off, brush.fh - 1.0f));
-    }
-    // Trims [first, first + count) to the texels that can read a non-zero brush texel; the
-    // others would write 0 under maximum, which changes nothing. Positions are monotone
-    // along a span, so those texels form one run, found by halving.
-    bool Trim(int& first, int& count, const float* var, const float* step) const {
-        if (!cols.lo || count <= 0 || var[2] != 1.0f || step[2] != 0.0f) return true;
-        for (int k = 0; k < 2; ++k)
-            if (!std::isfinite(var[k]) || !std::isfinite(step[k])) return true;
-        const int reach = F == eng::FilterMode::Point ? 0 : 1;  // bilinear also reads x + 1, y + 1
-        int xa, ya, xb, yb;
-        TapAt(var, step, first, xa, ya);
-        TapAt(var, step, first + count - 1, xb, yb);
-        const int rowFrom = std::max(std::min(ya, yb), cols.y0), rowTo = std::min(std::max(ya, yb) + reach, cols.y1 - 1);
-        int cmin = 1 << 30, cmax = -(1 << 30);
-        for (int r = rowFrom; r <= rowTo; ++r) {
-            cmin = std::min(cmin, cols.lo[r - cols.y0]);
-            cmax = std::max(cmax, cols.hi[r - cols.y0]);
-        }
-        if (cmin > cmax) return false;
-        const int want0 = cmin - reach, want1 = cmax;  // live when want0 <= x <= want1
-        const bool up = xa <= xb;
-        const auto col = [&](int i) {
-            int x, y;
-            TapAt(var, step, first + i, x, y);
-            return x;
-        };
-        // Live texels: x in [want0, want1], with x monotone in i.
-        const auto firstWhere = [&](auto pred) {  // pred false then true
-            int a = 0, b = count;
-            while (a < b) {
-                const int m = a + (b - a) / 2;
-                if (pred(col(m)))
-                    b = m;
-                else
-                    a = m + 1;
-            }
-            return a;
-        };
-        int from, to;  // live run [from, to)
-        if (up) {
-            from = firstWhere([&](int x) { return x >= want0; });
-            to = firstWhere([&](int x) { return x > want1; });
-        } else {
-            from = firstWhere([&](int x) { return x <= want1; });
-            to = firstWhere([&](int x) { return x < want0; });
-        }
-        if (from >= to) return false;
-        first += from;
-        count = to - from;
-        return true;
-    }
+    const PlaneRuns* runs;  // where the brush target can be non-zero
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // kept by maximum: nothing can change it
-        // Orthographic cameras give w = 1, where skipping the division changes no bit.
-        const float iw = v[2] == 1.0f ? 1.0f : (v[2] != 0 ? 1.0f / v[2] : 0.0f);
-        const float value =
-            eng::raster::SampleChannel<F>(brush, (v[0] * iw + 1) * 0.5f, (v[1] * iw + 1) * 0.5f, channel);
-        eng::raster::WriteR8<eng::BlendMode::Max>(dst, value, 1);
+        float u, t;
+        ClipPos{}(v, u, t);
+        eng::raster::WriteR8<eng::BlendMode::Max>(dst, eng::raster::SampleChannel<F>(brush, u, t, channel), 1);
     }
     void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
-        const int start = first;
-        if (!Trim(first, count, var, step)) return;
-        dst += first - start;
-#if defined(__SSE2__)
-        if (brush.valid()) {
-            const MaskFs self = *this;  // a local copy stays in registers across texel stores
-            ForFour<3>(dst, first, count, var, step, self, [&self](uint8_t* d, const __m128* v) {
-                const __m128 w = v[2], one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-                // w == 1 ? 1 : (w != 0 ? 1 / w : 0), lane by lane; orthographic views skip the division.
-                const __m128 isOne = _mm_cmpeq_ps(w, one);
-                __m128 iw = one;
-                if (_mm_movemask_ps(isOne) != 0xF) {
-                    const __m128 inv = _mm_and_ps(_mm_div_ps(one, w), _mm_cmpneq_ps(w, zero));
-                    iw = _mm_or_ps(_mm_and_ps(isOne, one), _mm_andnot_ps(isOne, inv));
-                }
-                const __m128 half = _mm_set1_ps(0.5f);
-                const __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[0], iw), one), half);
-                const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v[1], iw), one), half);
-                four::WriteMax(d, four::Sample<F>(self.brush, u, t, self.channel));
-            });
-            return;
-        }
-#endif
-        eng::raster::IndexedSpanR8Max<3>(dst, first, count, var, step, *this);
+        if (brush.valid())
+            MaxSpan<3, F>(dst, first, count, var, step, brush, channel, runs, ClipPos{});
+        else
+            eng::raster::IndexedSpanR8Max<3>(dst, first, count, var, step, *this);
     }
 };
 
@@ -234,24 +306,14 @@ IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mv
 
     eng::raster::Target t = eng::raster::TargetOf(mask);
     const IntRect maskRect = mask.fullRect();
-    MaskFs<F> fs{eng::raster::Sampler::Of(&brush), brush.format() == eng::TextureFormat::R8 ? 0 : 3, {}};
-    // Where each row of brushRect holds non-zero texels: found from both ends, so cheap.
-    thread_local std::vector<int> colLo, colHi;
+    // What each row of brushRect holds: everything outside it is 0 by the caller's word.
+    thread_local PlaneRuns runs;
     const IntRect br = brushRect.Intersect(brush.fullRect());
-    if (fs.brush.valid() && !br.empty()) {
-        colLo.assign(size_t(br.height()), 1);
-        colHi.assign(size_t(br.height()), 0);
-        const size_t bpt = size_t(fs.brush.bpt), bw = size_t(fs.brush.width);
-        for (int y = br.yMin; y < br.yMax; ++y) {
-            const uint8_t* row = fs.brush.data + size_t(y) * bw * bpt + size_t(fs.channel);
-            int a = br.xMin, b = br.xMax - 1;
-            while (a <= b && row[size_t(a) * bpt] == 0) ++a;
-            while (b >= a && row[size_t(b) * bpt] == 0) --b;
-            colLo[size_t(y - br.yMin)] = a;
-            colHi[size_t(y - br.yMin)] = b;
-        }
-        fs.cols = {colLo.data(), colHi.data(), br.yMin, br.yMax};
-    }
+    const auto sampler = eng::raster::Sampler::Of(&brush);
+    const int channel = brush.format() == eng::TextureFormat::R8 ? 0 : 3;
+    if (br.empty()) return {};
+    runs.Build(sampler, channel, br);
+    const MaskFs<F> fs{sampler, channel, &runs};
     IntRect touched;
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
         const int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
@@ -284,23 +346,64 @@ template <eng::FilterMode F>
 struct StampFs {
     eng::raster::Sampler tex;
     int channel;
+    const PlaneRuns* runs;  // of the stamp texture, when known
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // stamps overlap a lot; a full texel stays full
         eng::raster::WriteR8<eng::BlendMode::Max>(dst, eng::raster::SampleChannel<F>(tex, v[0], v[1], channel), 1);
     }
     void IndexedSpan(uint8_t* dst, int first, int count, const float* var, const float* step) const {
-#if defined(__SSE2__)
-        if (tex.valid()) {
-            const StampFs self = *this;  // a local copy stays in registers across texel stores
-            ForFour<2>(dst, first, count, var, step, self, [&self](uint8_t* d, const __m128* v) {
-                four::WriteMax(d, four::Sample<F>(self.tex, v[0], v[1], self.channel));
-            });
-            return;
-        }
-#endif
-        eng::raster::IndexedSpanR8Max<2>(dst, first, count, var, step, *this);
+        if (tex.valid())
+            MaxSpan<2, F>(dst, first, count, var, step, tex, channel, runs, UvPos{});
+        else
+            eng::raster::IndexedSpanR8Max<2>(dst, first, count, var, step, *this);
     }
 };
+
+// 0, n - 1, then the middle of each gap between stamps drawn already, breadth first.
+const std::vector<int>& SpreadOrder(int n) {
+    thread_local std::vector<int> order;
+    thread_local std::vector<std::pair<int, int>> gaps;
+    if (int(order.size()) == n) return order;
+    order.clear();
+    gaps.clear();
+    if (n > 0) order.push_back(0);
+    if (n > 1) {
+        order.push_back(n - 1);
+        gaps.push_back({0, n - 1});
+    }
+    for (size_t g = 0; g < gaps.size(); ++g) {
+        const auto [a, b] = gaps[g];
+        if (b - a < 2) continue;
+        const int mid = a + (b - a) / 2;
+        order.push_back(mid);
+        gaps.push_back({a, mid});
+        gaps.push_back({mid, b});
+    }
+    return order;
+}
+
+// Draws the stamp quads (two triangles each, in mesh order) spread out: after the first
+// few, each stamp lies between two drawn already, so its front and back edges land on
+// texels at 255 and are passed over instead of read. Maximum does not care about order,
+// so the bytes are those of drawing in mesh order.
+template <class Frag>
+IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const StampVs& vs, Frag frag) {
+    const int nv = mesh.vertexCount();
+    const std::vector<int>& tris = mesh.triangles();
+    thread_local std::vector<Vertex<2>> scratch;
+    scratch.resize(size_t(nv));
+    for (int i = 0; i < nv; ++i) vs(i, scratch[size_t(i)]);
+    const auto draw = [&](size_t i) {
+        const int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
+        if (ia < 0 || ib < 0 || ic < 0 || ia >= nv || ib >= nv || ic >= nv) return IntRect{};
+        return eng::raster::DrawTriangle<2>(t, scratch[size_t(ia)], scratch[size_t(ib)], scratch[size_t(ic)], frag);
+    };
+    const size_t quads = tris.size() / 6;
+    IntRect touched;
+    for (const int q : SpreadOrder(int(quads))) touched = touched.Union(draw(size_t(q) * 6)).Union(draw(size_t(q) * 6 + 3));
+    for (size_t i = quads * 6; i + 2 < tris.size(); i += 3) touched = touched.Union(draw(i));
+    return touched;
+}
 
 }  // namespace
 
@@ -316,6 +419,8 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     // The read channel of a small stamp texture copied out, one byte a texel: its bilinear
     // reads then take the paired-byte loads. Same bytes, so the same results.
     thread_local std::vector<uint8_t> plane;
+    thread_local PlaneRuns runs;
+    const PlaneRuns* known = nullptr;
     const size_t texels = size_t(sampler.width) * size_t(sampler.height);
     if (sampler.valid() && sampler.bpt > 1 && channel < sampler.bpt && texels <= kStampPlaneTexels) {
         plane.resize(texels);
@@ -326,9 +431,15 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
         sampler.bpt = 1;
         channel = 0;
     }
+    // What each row of a small stamp texture holds: its zero corners and full middle then
+    // cost no reads.
+    if (sampler.valid() && texels <= kStampPlaneTexels) {
+        runs.Build(sampler, channel, {0, 0, sampler.width, sampler.height});
+        known = &runs;
+    }
     const bool point = !stampTexture || stampTexture->filterMode == eng::FilterMode::Point;
-    const IntRect touched = point ? eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel})
-                                  : eng::raster::DrawMesh<2>(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel});
+    const IntRect touched = point ? DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel, known})
+                                  : DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel, known});
     target.MarkDirty(touched);
     return touched;
 }
