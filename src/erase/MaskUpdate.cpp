@@ -29,28 +29,11 @@ public:
         const size_t bpt = size_t(s.bpt), w = size_t(s.width);
         for (int y = area.yMin; y < area.yMax; ++y) {
             const uint8_t* row = s.data + size_t(y) * w * bpt + size_t(channel);
-            const auto at = [&](int x) { return row[size_t(x) * bpt]; };
             const size_t r = size_t(y - area.yMin);
-            int a = area.xMin, b = area.xMax - 1;
-            while (a <= b && at(a) == 0) ++a;
-            while (b >= a && at(b) == 0) --b;
-            zLo_[r] = a, zHi_[r] = b;
-            // The first run of 255s from the left and the first from the right, the longer kept.
-            int i = a;
-            while (i <= b && at(i) != 255) ++i;
-            int j = i;
             if (bpt == 1)
-                j = i + eng::raster::SkipFullR8(row + i, 0, b + 1 - i);
+                ScanRow<1>(row, area.xMin, area.xMax, r);
             else
-                while (j <= b && at(j) == 255) ++j;
-            fLo_[r] = i, fHi_[r] = j - 1;
-            int q = b;
-            while (q >= j && at(q) != 255) --q;
-            if (q >= j) {
-                int k = q;
-                while (k >= j && at(k) == 255) --k;
-                if (q - k > j - i) fLo_[r] = k + 1, fHi_[r] = q;
-            }
+                ScanRow<0>(row, area.xMin, area.xMax, r, bpt);
         }
         // Bilinear reads take two neighbouring rows: what each pair holds, looked up per span.
         pairs_.resize(rows);
@@ -63,6 +46,56 @@ public:
     }
 
 private:
+    // The first x in [a, end) whose (texel == value) is `match`, else end; Stride 1 reads
+    // 16 texels at a time.
+    template <int Stride, bool Match>
+    static int Forward(const uint8_t* row, int a, int end, uint8_t value, size_t bpt) {
+#if defined(__SSE2__)
+        if constexpr (Stride == 1) {
+            const __m128i v = _mm_set1_epi8(char(value));
+            for (; a + 16 <= end; a += 16) {
+                unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + a)), v)));
+                if (!Match) m = ~m & 0xFFFFu;
+                if (m) return a + __builtin_ctz(m);
+            }
+        }
+#endif
+        while (a < end && (row[size_t(a) * bpt] == value) != Match) ++a;
+        return a;
+    }
+    // The last x in [begin, b] whose (texel == value) is `match`, else begin - 1.
+    template <int Stride, bool Match>
+    static int Backward(const uint8_t* row, int begin, int b, uint8_t value, size_t bpt) {
+#if defined(__SSE2__)
+        if constexpr (Stride == 1) {
+            const __m128i v = _mm_set1_epi8(char(value));
+            for (; b - 15 >= begin; b -= 16) {
+                unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b - 15)), v)));
+                if (!Match) m = ~m & 0xFFFFu;
+                if (m) return b - 15 + (31 - __builtin_clz(m));
+            }
+        }
+#endif
+        while (b >= begin && (row[size_t(b) * bpt] == value) != Match) --b;
+        return b;
+    }
+    // Row r's non-zero columns and its 255s: the first run from the left and the first
+    // from the right, the longer kept.
+    template <int Stride>
+    void ScanRow(const uint8_t* row, int xMin, int xMax, size_t r, size_t bpt = 1) {
+        const int a = Forward<Stride, false>(row, xMin, xMax, 0, bpt);
+        const int b = Backward<Stride, false>(row, a, xMax - 1, 0, bpt);
+        zLo_[r] = a, zHi_[r] = b;
+        const int i = Forward<Stride, true>(row, a, b + 1, 255, bpt);
+        const int j = Forward<Stride, false>(row, i, b + 1, 255, bpt);
+        fLo_[r] = i, fHi_[r] = j - 1;
+        const int q = Backward<Stride, true>(row, j, b, 255, bpt);
+        if (q >= j) {
+            const int k = Backward<Stride, false>(row, j, q, 255, bpt);
+            if (q - k > j - i) fLo_[r] = k + 1, fHi_[r] = q;
+        }
+    }
+
     four::Known Scan(int from, int to) const {
         four::Known k;
         k.zeroLo = 1 << 30, k.zeroHi = -(1 << 30);
@@ -104,6 +137,7 @@ template <int N, eng::FilterMode F, class Pos>
     for (int k = 0; k < N; ++k) var1[k] = var[k], step1[k] = step[k];
     four::Known known;
     bool fore = false;
+    int xa = 0, xb = 0;  // tap columns at the live ends, i and count - 1
     if (runs && Pos::Monotone(var1, step1)) {
         // Positions are monotone along the span, so the rows read lie between those of its ends.
         float a[N], b[N], ua, ta, ub, tb;
@@ -115,61 +149,141 @@ template <int N, eng::FilterMode F, class Pos>
         known = runs->Rows(std::min(ya, yb), std::min(std::max(ya, yb) + four::kReach<F>, s.height - 1));
         if (known.AllZero()) return;
         fore = true;
+        xa = four::TapColumn<F>(s, ua);
+        xb = four::TapColumn<F>(s, ub);
     }
-    const auto one = [&](int i) {
+    const auto one = [&](int k) {
         float v[N], u, t;
-        eng::raster::IndexedVar<N>(v, var1, step1, first + i);
+        eng::raster::IndexedVar<N>(v, var1, step1, first + k);
         pos(static_cast<const float*>(v), u, t);
         if (fore) {
             const int seen = four::ForeseeOne<F>(s, u, known);
-            if (seen == 255) dst[i] = 255;
+            if (seen == 255) dst[k] = 255;
             if (seen >= 0) return;
         }
-        eng::raster::WriteR8<eng::BlendMode::Max>(dst + i, eng::raster::SampleChannel<F>(s, u, t, channel), 1);
+        eng::raster::WriteR8<eng::BlendMode::Max>(dst + k, eng::raster::SampleChannel<F>(s, u, t, channel), 1);
     };
 #if defined(__SSE2__)
     __m128 base[N], inc[N];
     for (int k = 0; k < N; ++k) base[k] = _mm_set1_ps(var1[k]), inc[k] = _mm_set1_ps(step1[k]);
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    while (i < count) {
-        if (dst[i] == 255) {
-            i = eng::raster::SkipFullR8(dst, i, count);
-            continue;
-        }
-        if (count < 4) {
-            one(i++);
-            continue;
-        }
-        // The last four of the span may overlap texels done already: they get the same
-        // value again, which maximum leaves as it is.
-        const int j = std::min(i, count - 4);
-        // As raster::IndexedVar, lane by lane: var + step * float(index).
-        const __m128 idx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + j), lanes));
-        __m128 v[N], u, t;
-        for (int k = 0; k < N; ++k) v[k] = _mm_add_ps(base[k], _mm_mul_ps(inc[k], idx));
-        pos(static_cast<const __m128*>(v), u, t);
-        int32_t bytes;
-        if (fore && four::Foresee<F>(s, u, known, bytes)) {
-            if (bytes) {
-                int32_t old;
-                std::memcpy(&old, dst + j, 4);
-                old |= bytes;
-                std::memcpy(dst + j, &old, 4);
+    // Texels [from, to) of the span, four at a time.
+    const auto run = [&](int k, int to) {
+        while (k < to) {
+            if (dst[k] == 255) {
+                k = eng::raster::SkipFullR8(dst, k, to);
+                continue;
             }
-        } else {
-            four::WriteMax(dst + j, four::Sample<F>(s, u, t, channel));
+            if (count < 4) {
+                one(k++);
+                continue;
+            }
+            // Four that end past the span start earlier: texels done already get the
+            // same value again, which maximum leaves as it is.
+            const int j = std::min(k, count - 4);
+            // As raster::IndexedVar, lane by lane: var + step * float(index).
+            const __m128 idx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(first + j), lanes));
+            __m128 v[N], u, t;
+            for (int c = 0; c < N; ++c) v[c] = _mm_add_ps(base[c], _mm_mul_ps(inc[c], idx));
+            pos(static_cast<const __m128*>(v), u, t);
+            int32_t bytes;
+            if (fore && four::Foresee<F>(s, u, known, bytes)) {
+                if (bytes) {
+                    int32_t old;
+                    std::memcpy(&old, dst + j, 4);
+                    old |= bytes;
+                    std::memcpy(dst + j, &old, 4);
+                }
+            } else {
+                four::WriteMax(dst + j, four::Sample<F>(s, u, t, channel));
+            }
+            k = j + 4;
         }
-        i = j + 4;
-    }
+    };
 #else
-    for (; i < count; ++i) {
-        if (dst[i] == 255) {
-            i = eng::raster::SkipFullR8(dst, i, count) - 1;
-            continue;
+    const auto run = [&](int k, int to) {
+        for (; k < to; ++k) {
+            if (dst[k] == 255) {
+                k = eng::raster::SkipFullR8(dst, k, to) - 1;
+                continue;
+            }
+            one(k);
         }
-        one(i);
-    }
+    };
 #endif
+    // A long span is cut where its reads start and stop seeing non-zero texels and 255s
+    // (the tap column is monotone along it, so each is one place): the 255s become one
+    // fill and the zeros are never visited.
+    static const int kLong = getenv("KLONG") ? atoi(getenv("KLONG")) : 24;
+    if (!fore || count - i < kLong) {
+        run(i, count);
+        return;
+    }
+    const auto column = [&](int k) {
+        float v[N], u, t;
+        eng::raster::IndexedVar<N>(v, var1, step1, first + k);
+        pos(static_cast<const float*>(v), u, t);
+        return four::TapColumn<F>(s, u);
+    };
+    const bool up = xb >= xa;
+    const float slope = float(xb - xa) / float(count - 1 - i);
+    const float perColumn = slope != 0 ? 1.0f / slope : 0.0f;
+    // The first k in [i, count] where pred(column(k)) holds (count: none), pred turning
+    // from false to true once along the span; searched from where the slope puts it.
+    const auto firstWhere = [&](auto pred, int target) {
+        int g = i;
+        if (slope != 0) {
+            const float at = float(i) + float(target - xa) * perColumn;
+            if (at >= float(count - 1)) {
+                g = count - 1;
+            } else if (at > float(i)) {
+                g = int(at);
+                g += float(g) < at;  // rounded up
+            }
+        }
+        int lo = i, hi = count;  // answer in [lo, hi]
+        if (pred(column(g))) {
+            hi = g;
+            if (g == i || !pred(column(g - 1))) return g;
+            hi = g - 1;
+        } else {
+            lo = g + 1;
+            if (lo >= count) return count;
+            if (pred(column(lo))) return lo;
+            lo = lo + 1;
+        }
+        while (lo < hi) {
+            const int m = lo + (hi - lo) / 2;
+            if (pred(column(m)))
+                hi = m;
+            else
+                lo = m + 1;
+        }
+        return lo;
+    };
+    constexpr int reach = four::kReach<F>;
+    const four::Known k = known;
+    int liveFrom, liveTo, fullFrom, fullTo;
+    if (up) {
+        liveFrom = firstWhere([&](int x) { return x + reach >= k.zeroLo; }, k.zeroLo - reach);
+        liveTo = firstWhere([&](int x) { return x > k.zeroHi; }, k.zeroHi + 1);
+        fullFrom = firstWhere([&](int x) { return x >= k.fullLo; }, k.fullLo);
+        fullTo = firstWhere([&](int x) { return x + reach > k.fullHi; }, k.fullHi - reach + 1);
+    } else {
+        liveFrom = firstWhere([&](int x) { return x <= k.zeroHi; }, k.zeroHi);
+        liveTo = firstWhere([&](int x) { return x + reach < k.zeroLo; }, k.zeroLo - reach - 1);
+        fullFrom = firstWhere([&](int x) { return x + reach <= k.fullHi; }, k.fullHi - reach);
+        fullTo = firstWhere([&](int x) { return x < k.fullLo; }, k.fullLo - 1);
+    }
+    fullFrom = std::max(fullFrom, liveFrom);
+    fullTo = std::min(fullTo, liveTo);
+    if (k.fullLo > k.fullHi || fullFrom >= fullTo) {
+        run(liveFrom, liveTo);
+        return;
+    }
+    run(liveFrom, fullFrom);
+    std::memset(dst + fullFrom, 255, size_t(fullTo - fullFrom));
+    run(fullTo, liveTo);
 }
 
 // All four finite: x - x is 0 for finite x and NaN for infinities and NaN.
@@ -225,6 +339,8 @@ struct MaskFs {
     eng::raster::Sampler brush;
     int channel;
     const PlaneRuns* runs;  // where the brush target can be non-zero
+    // Rows erased by earlier frames.
+    static bool Settled(const uint8_t* dst, int count) { return eng::raster::SkipFullR8(dst, 0, count) == count; }
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // kept by maximum: nothing can change it
         float u, t;
@@ -347,6 +463,8 @@ struct StampFs {
     eng::raster::Sampler tex;
     int channel;
     const PlaneRuns* runs;  // of the stamp texture, when known
+    // Stamps overlap a lot: most of a stamp's rows land on texels at 255 already.
+    static bool Settled(const uint8_t* dst, int count) { return eng::raster::SkipFullR8(dst, 0, count) == count; }
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // stamps overlap a lot; a full texel stays full
         eng::raster::WriteR8<eng::BlendMode::Max>(dst, eng::raster::SampleChannel<F>(tex, v[0], v[1], channel), 1);

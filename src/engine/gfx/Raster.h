@@ -27,10 +27,16 @@
 // Texel i of the call (from 0) takes var + step * (first + i), `var` being the value at
 // the row's own start: a scissored row costs only its visited texels and gets the same
 // bytes as the unscissored one. Use IndexedVar for that sum, so every kernel agrees.
+// A functor may also tell, before any value of a row is worked out, that the row's texels
+// would come out as they are whatever the values (a maximum blend over texels at the top
+// already, say). It is asked first about the row's part of the triangle's box (within
+// the scissor), and when that is settled the whole box row counts as touched:
+//     bool Settled(const uint8_t* texel, int count) const;
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -72,6 +78,11 @@ concept HasIndexedSpan = requires(const Frag& f, uint8_t* p, const float* var, c
     f.IndexedSpan(p, 0, 1, var, step);
 };
 
+template <class Frag>
+concept HasSettled = requires(const Frag& f, const uint8_t* p) {
+    { f.Settled(p, 1) } -> std::convertible_to<bool>;
+};
+
 // The values at texel `index` of an indexed span's row.
 template <int N>
 [[gnu::always_inline]] inline void IndexedVar(float* out, const float* var, const float* step, int index) {
@@ -88,6 +99,13 @@ inline int SkipFullR8(const uint8_t* p, int i, int count) {
         const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(q, full)));
         if (m != 0xFFFFu) return i + __builtin_ctz(~m);
         i += 16;
+    }
+    if (i < count && count >= 16) {
+        // The tail as the row's last 16 texels, those before i left out.
+        const int base = count - 16;
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
+        const unsigned below = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(q, full))) & (0xFFFFu << (i - base)) & 0xFFFFu;
+        return below ? base + __builtin_ctz(below) : count;
     }
 #endif
     while (i < count && p[i] == 255) ++i;
@@ -220,7 +238,21 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
     for (int k = 0; k < N; ++k) stepVar[k] = db[k] * dlb + dc[k] * dlc;
     const float stepW = dwb * dlb + dwc * dlc;
     IntRect touched{t.width, t.height, 0, 0};
+    // The columns a row can cover: the triangle's box within the scissor.
+    const int boxFrom = t.scissor.empty() ? x0 : std::max(x0, t.scissor.xMin);
+    const int boxTo = t.scissor.empty() ? x1 : std::min(x1, t.scissor.xMax - 1);
     for (int y = y0; y <= y1; ++y, rowE[0] += stepY[0], rowE[1] += stepY[1], rowE[2] += stepY[2]) {
+        if constexpr (HasSettled<Frag>) {
+            // A row whose whole box is settled is passed over before its span is worked out.
+            const uint8_t* row = t.pixels + (size_t(y) * size_t(t.width) + size_t(boxFrom)) * size_t(t.bytesPerTexel);
+            if (frag.Settled(row, boxTo - boxFrom + 1)) {
+                touched.xMin = std::min(touched.xMin, boxFrom);
+                touched.xMax = std::max(touched.xMax, boxTo + 1);
+                touched.yMin = std::min(touched.yMin, y);
+                touched.yMax = std::max(touched.yMax, y + 1);
+                continue;
+            }
+        }
         // The exact span of this row, from each edge's inequality E(x) + bias >= 0.
         int64_t lo = x0, hi = x1;
         bool empty = false;
@@ -245,6 +277,10 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
         touched.xMax = std::max(touched.xMax, int(to) + 1);
         touched.yMin = std::min(touched.yMin, y);
         touched.yMax = std::max(touched.yMax, y + 1);
+        if constexpr (HasSettled<Frag>) {
+            const uint8_t* row = t.pixels + (size_t(y) * size_t(t.width) + size_t(from)) * size_t(t.bytesPerTexel);
+            if (frag.Settled(row, int(to - from + 1))) continue;
+        }
         // Barycentric weights of b and c at the span start: edges opposite them are (c,a), (a,b).
         const float lb = float(double(rowE[1] + stepX[1] * (lo - x0)) * invArea);
         const float lc = float(double(rowE[2] + stepX[2] * (lo - x0)) * invArea);
