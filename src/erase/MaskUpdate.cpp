@@ -137,20 +137,25 @@ template <int N, eng::FilterMode F, class Pos>
     for (int k = 0; k < N; ++k) var1[k] = var[k], step1[k] = step[k];
     four::Known known;
     bool fore = false;
-    int xa = 0, xb = 0;  // tap columns at the live ends, i and count - 1
+    int xa = 0;  // the tap column at i
     if (runs && Pos::Monotone(var1, step1)) {
-        // Positions are monotone along the span, so the rows read lie between those of its ends.
-        float a[N], b[N], ua, ta, ub, tb;
+        // Positions are monotone along the span, so the rows read lie between those of its
+        // ends (one and the same when the row position does not move along it).
+        float a[N], ua, ta;
         eng::raster::IndexedVar<N>(a, var1, step1, first + i);
-        eng::raster::IndexedVar<N>(b, var1, step1, first + count - 1);
         pos(static_cast<const float*>(a), ua, ta);
-        pos(static_cast<const float*>(b), ub, tb);
-        const int ya = four::TapRow<F>(s, ta), yb = four::TapRow<F>(s, tb);
+        const int ya = four::TapRow<F>(s, ta);
+        int yb = ya;
+        if (step1[1] != 0.0f) {
+            float b[N], ub, tb;
+            eng::raster::IndexedVar<N>(b, var1, step1, first + count - 1);
+            pos(static_cast<const float*>(b), ub, tb);
+            yb = four::TapRow<F>(s, tb);
+        }
         known = runs->Rows(std::min(ya, yb), std::min(std::max(ya, yb) + four::kReach<F>, s.height - 1));
         if (known.AllZero()) return;
         fore = true;
         xa = four::TapColumn<F>(s, ua);
-        xb = four::TapColumn<F>(s, ub);
     }
     const auto one = [&](int k) {
         float v[N], u, t;
@@ -211,10 +216,9 @@ template <int N, eng::FilterMode F, class Pos>
         }
     };
 #endif
-    // A long span is cut where its reads start and stop seeing non-zero texels and 255s
-    // (the tap column is monotone along it, so each is one place): the 255s become one
-    // fill and the zeros are never visited.
-    static const int kLong = getenv("KLONG") ? atoi(getenv("KLONG")) : 24;
+    // A long span is cut where its reads start and stop seeing only 255s (the tap column is
+    // monotone along it, so each is one place): those texels become one fill.
+    constexpr int kLong = 12;
     if (!fore || count - i < kLong) {
         run(i, count);
         return;
@@ -225,6 +229,7 @@ template <int N, eng::FilterMode F, class Pos>
         pos(static_cast<const float*>(v), u, t);
         return four::TapColumn<F>(s, u);
     };
+    const int xb = column(count - 1);
     const bool up = xb >= xa;
     const float slope = float(xb - xa) / float(count - 1 - i);
     const float perColumn = slope != 0 ? 1.0f / slope : 0.0f;
@@ -263,27 +268,22 @@ template <int N, eng::FilterMode F, class Pos>
     };
     constexpr int reach = four::kReach<F>;
     const four::Known k = known;
-    int liveFrom, liveTo, fullFrom, fullTo;
+    int fullFrom, fullTo;
     if (up) {
-        liveFrom = firstWhere([&](int x) { return x + reach >= k.zeroLo; }, k.zeroLo - reach);
-        liveTo = firstWhere([&](int x) { return x > k.zeroHi; }, k.zeroHi + 1);
         fullFrom = firstWhere([&](int x) { return x >= k.fullLo; }, k.fullLo);
         fullTo = firstWhere([&](int x) { return x + reach > k.fullHi; }, k.fullHi - reach + 1);
     } else {
-        liveFrom = firstWhere([&](int x) { return x <= k.zeroHi; }, k.zeroHi);
-        liveTo = firstWhere([&](int x) { return x + reach < k.zeroLo; }, k.zeroLo - reach - 1);
         fullFrom = firstWhere([&](int x) { return x + reach <= k.fullHi; }, k.fullHi - reach);
         fullTo = firstWhere([&](int x) { return x < k.fullLo; }, k.fullLo - 1);
     }
-    fullFrom = std::max(fullFrom, liveFrom);
-    fullTo = std::min(fullTo, liveTo);
+    fullFrom = std::max(fullFrom, i);
     if (k.fullLo > k.fullHi || fullFrom >= fullTo) {
-        run(liveFrom, liveTo);
+        run(i, count);
         return;
     }
-    run(liveFrom, fullFrom);
+    run(i, fullFrom);
     std::memset(dst + fullFrom, 255, size_t(fullTo - fullFrom));
-    run(fullTo, liveTo);
+    run(fullTo, count);
 }
 
 // All four finite: x - x is 0 for finite x and NaN for infinities and NaN.
@@ -423,12 +423,22 @@ IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mv
     eng::raster::Target t = eng::raster::TargetOf(mask);
     const IntRect maskRect = mask.fullRect();
     // What each row of brushRect holds: everything outside it is 0 by the caller's word.
+    // Every mask of a frame reads the same brush state, so it is worked out once: a
+    // (texture, version) pair names one state of its pixels.
     thread_local PlaneRuns runs;
+    thread_local struct {
+        const eng::Texture* texture = nullptr;
+        uint64_t version = 0;
+        IntRect area;
+    } built;
     const IntRect br = brushRect.Intersect(brush.fullRect());
     const auto sampler = eng::raster::Sampler::Of(&brush);
     const int channel = brush.format() == eng::TextureFormat::R8 ? 0 : 3;
     if (br.empty()) return {};
-    runs.Build(sampler, channel, br);
+    if (built.texture != &brush || built.version != brush.version() || !(built.area == br)) {
+        runs.Build(sampler, channel, br);
+        built = {&brush, brush.version(), br};
+    }
     const MaskFs<F> fs{sampler, channel, &runs};
     IntRect touched;
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
@@ -476,6 +486,26 @@ struct StampFs {
             eng::raster::IndexedSpanR8Max<2>(dst, first, count, var, step, *this);
     }
 };
+
+// Channel `channel` of `count` texels of `bpt` bytes each, one byte a texel.
+void CopyChannel(const uint8_t* src, size_t bpt, int channel, size_t count, uint8_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (bpt == 4) {
+        const __m128i low = _mm_set1_epi32(0xFF);
+        const int shift = 8 * channel;
+        const auto four = [&](size_t k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k * 4));
+            return _mm_and_si128(_mm_srl_epi32(v, _mm_cvtsi32_si128(shift)), low);
+        };
+        for (; i + 16 <= count; i += 16) {
+            const __m128i a = _mm_packs_epi32(four(i), four(i + 4)), b = _mm_packs_epi32(four(i + 8), four(i + 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+        }
+    }
+#endif
+    for (; i < count; ++i) out[i] = src[i * bpt + size_t(channel)];
+}
 
 // 0, n - 1, then the middle of each gap between stamps drawn already, breadth first.
 const std::vector<int>& SpreadOrder(int n) {
@@ -537,22 +567,26 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     // The read channel of a small stamp texture copied out, one byte a texel: its bilinear
     // reads then take the paired-byte loads. Same bytes, so the same results.
     thread_local std::vector<uint8_t> plane;
-    thread_local PlaneRuns runs;
-    const PlaneRuns* known = nullptr;
     const size_t texels = size_t(sampler.width) * size_t(sampler.height);
     if (sampler.valid() && sampler.bpt > 1 && channel < sampler.bpt && texels <= kStampPlaneTexels) {
         plane.resize(texels);
-        const size_t bpt = size_t(sampler.bpt);
-        const uint8_t* src = sampler.data + channel;
-        for (size_t i = 0; i < texels; ++i) plane[i] = src[i * bpt];
+        CopyChannel(sampler.data, size_t(sampler.bpt), channel, texels, plane.data());
         sampler.data = plane.data();
         sampler.bpt = 1;
         channel = 0;
     }
     // What each row of a small stamp texture holds: its zero corners and full middle then
-    // cost no reads.
-    if (sampler.valid() && texels <= kStampPlaneTexels) {
-        runs.Build(sampler, channel, {0, 0, sampler.width, sampler.height});
+    // cost no reads. Worked out again only when the texels differ from last time.
+    thread_local PlaneRuns runs;
+    thread_local std::vector<uint8_t> runsOf;
+    thread_local int runsWidth = 0;
+    const PlaneRuns* known = nullptr;
+    if (sampler.valid() && sampler.bpt == 1 && texels <= kStampPlaneTexels) {
+        if (runsWidth != sampler.width || runsOf.size() != texels || std::memcmp(runsOf.data(), sampler.data, texels) != 0) {
+            runs.Build(sampler, 0, {0, 0, sampler.width, sampler.height});
+            runsOf.assign(sampler.data, sampler.data + texels);
+            runsWidth = sampler.width;
+        }
         known = &runs;
     }
     const bool point = !stampTexture || stampTexture->filterMode == eng::FilterMode::Point;

@@ -9,7 +9,9 @@
 // that land there.
 //     IntRect touched = scr::UpdateMaskRegion(*mask, mesh, mvp, *brush, stampRect);
 // Traps: the mask must be an R8 target; perspective triangles are visited whole (still
-// exact, only slower); an empty brushRect visits nothing.
+// exact, only slower); an empty brushRect visits nothing; the brush's pixels must change
+// only through calls that mark them dirty (drawing, ClearRect, Apply), since what its
+// rows hold is kept between calls while its version stays the same.
 #pragma once
 
 #include "engine/gfx/Mesh.h"

@@ -3,6 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -32,6 +33,15 @@ Texture::Texture(int width, int height, TextureFormat format, bool allocate) : f
     if (allocate) Allocate(width_, height_);
 }
 
+namespace {
+// Versions are drawn from one counter for all textures, so a (texture, version) pair
+// names one state of its pixels for the whole run, even across textures that reuse
+// freed memory.
+std::atomic<uint64_t> lastVersion{1};
+}  // namespace
+
+uint64_t Texture::NextVersion() { return lastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 Texture::~Texture() = default;
 
 void Texture::Allocate(int width, int height) {
@@ -39,14 +49,14 @@ void Texture::Allocate(int width, int height) {
     height_ = std::max(0, height);
     pixels_.assign(size_t(width_) * size_t(height_) * size_t(bytesPerTexel()), 0);
     // A new allocation invalidates every earlier view of the pixels.
-    ++version_;
+    version_ = NextVersion();
     forgetBefore_ = version_;
     changes_.clear();
 }
 
 void Texture::FreePixels() {
     std::vector<uint8_t>().swap(pixels_);
-    ++version_;
+    version_ = NextVersion();
     forgetBefore_ = version_;
     changes_.clear();
 }
@@ -54,7 +64,7 @@ void Texture::FreePixels() {
 void Texture::MarkDirty(const IntRect& r) {
     const IntRect c = r.Intersect(fullRect());
     if (c.empty()) return;
-    ++version_;
+    version_ = NextVersion();
     if (!changes_.empty() && changes_.back().rect == c) {
         changes_.back().version = version_;  // same area again (a whole clear each frame)
         return;

@@ -60,7 +60,8 @@ public:
     const uint8_t* data() const { return pixels_.data(); }
     size_t byteSize() const { return pixels_.size(); }
 
-    // Change tracking. MarkDirty clips the rectangle to the texture.
+    // Change tracking. MarkDirty clips the rectangle to the texture. Versions only grow,
+    // and no two changes of any textures share one.
     uint64_t version() const { return version_; }
     void MarkDirty(const IntRect& r);
     void MarkAllDirty() { MarkDirty({0, 0, width_, height_}); }
@@ -80,6 +81,7 @@ public:
 
 protected:
     Texture(int width, int height, TextureFormat format, bool allocate);
+    static uint64_t NextVersion();
     void Allocate(int width, int height);
     void FreePixels();
 
@@ -87,7 +89,7 @@ private:
     int width_ = 0, height_ = 0;
     TextureFormat format_;
     std::vector<uint8_t> pixels_;
-    uint64_t version_ = 1;
+    uint64_t version_ = NextVersion();
     uint64_t forgetBefore_ = 0;  // DirtySince(v) with v < this answers the whole texture
     struct Change {
         uint64_t version;
