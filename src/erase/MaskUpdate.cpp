@@ -340,7 +340,7 @@ struct MaskFs {
     int channel;
     const PlaneRuns* runs;  // where the brush target can be non-zero
     // Rows erased by earlier frames.
-    static bool Settled(const uint8_t* dst, int count) { return eng::raster::SkipFullR8(dst, 0, count) == count; }
+    static int SettledPrefix(const uint8_t* dst, int count) { return eng::raster::SkipFullR8(dst, 0, count); }
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // kept by maximum: nothing can change it
         float u, t;
@@ -474,7 +474,7 @@ struct StampFs {
     int channel;
     const PlaneRuns* runs;  // of the stamp texture, when known
     // Stamps overlap a lot: most of a stamp's rows land on texels at 255 already.
-    static bool Settled(const uint8_t* dst, int count) { return eng::raster::SkipFullR8(dst, 0, count) == count; }
+    static int SettledPrefix(const uint8_t* dst, int count) { return eng::raster::SkipFullR8(dst, 0, count); }
     [[gnu::always_inline]] void operator()(uint8_t* dst, const float* v) const {
         if (*dst == 255) return;  // stamps overlap a lot; a full texel stays full
         eng::raster::WriteR8<eng::BlendMode::Max>(dst, eng::raster::SampleChannel<F>(tex, v[0], v[1], channel), 1);

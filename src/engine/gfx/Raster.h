@@ -27,11 +27,13 @@
 // Texel i of the call (from 0) takes var + step * (first + i), `var` being the value at
 // the row's own start: a scissored row costs only its visited texels and gets the same
 // bytes as the unscissored one. Use IndexedVar for that sum, so every kernel agrees.
-// A functor may also tell, before any value of a row is worked out, that the row's texels
-// would come out as they are whatever the values (a maximum blend over texels at the top
-// already, say). It is asked first about the row's part of the triangle's box (within
-// the scissor), and when that is settled the whole box row counts as touched:
-//     bool Settled(const uint8_t* texel, int count) const;
+// A functor may also tell, before any value of a row is worked out, how many leading
+// texels of a run would come out as they are whatever the values (a maximum blend over
+// texels at the top already, say): count for all of them. It is asked first about the
+// row's part of the triangle's box (within the scissor), and when all of that is settled
+// the whole box row counts as touched; then about the span, whose settled head is left
+// out of the indexed span:
+//     int SettledPrefix(const uint8_t* texel, int count) const;
 #pragma once
 
 #include <algorithm>
@@ -80,7 +82,7 @@ concept HasIndexedSpan = requires(const Frag& f, uint8_t* p, const float* var, c
 
 template <class Frag>
 concept HasSettled = requires(const Frag& f, const uint8_t* p) {
-    { f.Settled(p, 1) } -> std::convertible_to<bool>;
+    { f.SettledPrefix(p, 1) } -> std::convertible_to<int>;
 };
 
 // The values at texel `index` of an indexed span's row.
@@ -131,6 +133,15 @@ template <int N, class F>
 namespace detail {
 
 constexpr int kSubBits = 8;  // 1/256 texel precision
+
+// std::llround (halves away from zero) without the library call, for |x| < 2^52: the
+// guard band keeps positions far below that.
+inline int64_t RoundHalfAway(double x) {
+    if (!(std::fabs(x) < 4503599627370496.0)) return std::llround(x);  // NaN and the huge
+    const int64_t t = static_cast<int64_t>(x);  // toward zero
+    const double f = x - double(t);             // exact
+    return t + (f >= 0.5) - (f <= -0.5);
+}
 constexpr float kSub = float(1 << kSubBits);
 
 template <int N>
@@ -167,8 +178,8 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
         invW[i] = iw;
         const float sx = (v[i]->clip.x * iw + 1.0f) * 0.5f * float(t.width);
         const float sy = (v[i]->clip.y * iw + 1.0f) * 0.5f * float(t.height);
-        X[i] = static_cast<int64_t>(std::llround(double(sx) * kSub));
-        Y[i] = static_cast<int64_t>(std::llround(double(sy) * kSub));
+        X[i] = RoundHalfAway(double(sx) * kSub);
+        Y[i] = RoundHalfAway(double(sy) * kSub);
     }
     if (invW[0] != invW[1] || invW[0] != invW[2]) affine = false;
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
@@ -245,7 +256,7 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
         if constexpr (HasSettled<Frag>) {
             // A row whose whole box is settled is passed over before its span is worked out.
             const uint8_t* row = t.pixels + (size_t(y) * size_t(t.width) + size_t(boxFrom)) * size_t(t.bytesPerTexel);
-            if (frag.Settled(row, boxTo - boxFrom + 1)) {
+            if (frag.SettledPrefix(row, boxTo - boxFrom + 1) == boxTo - boxFrom + 1) {
                 touched.xMin = std::min(touched.xMin, boxFrom);
                 touched.xMax = std::max(touched.xMax, boxTo + 1);
                 touched.yMin = std::min(touched.yMin, y);
@@ -270,7 +281,7 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
             }
         }
         if (empty || lo > hi) continue;
-        const int64_t from = t.scissor.empty() ? lo : std::max<int64_t>(lo, t.scissor.xMin);
+        int64_t from = t.scissor.empty() ? lo : std::max<int64_t>(lo, t.scissor.xMin);
         const int64_t to = t.scissor.empty() ? hi : std::min<int64_t>(hi, t.scissor.xMax - 1);
         if (from > to) continue;
         touched.xMin = std::min(touched.xMin, int(from));
@@ -279,7 +290,9 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
         touched.yMax = std::max(touched.yMax, y + 1);
         if constexpr (HasSettled<Frag>) {
             const uint8_t* row = t.pixels + (size_t(y) * size_t(t.width) + size_t(from)) * size_t(t.bytesPerTexel);
-            if (frag.Settled(row, int(to - from + 1))) continue;
+            const int n = int(to - from + 1), head = frag.SettledPrefix(row, n);
+            if (head >= n) continue;
+            from += head;
         }
         // Barycentric weights of b and c at the span start: edges opposite them are (c,a), (a,b).
         const float lb = float(double(rowE[1] + stepX[1] * (lo - x0)) * invArea);
