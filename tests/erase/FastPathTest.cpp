@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <string>
 
 #include "EraseFixture.h"
 
@@ -29,7 +32,33 @@ struct ScatteredMask : RendererMask {
     }
 };
 
-class FastPathTest : public EraseFixture, public ::testing::WithParamInterface<FilterMode> {};
+// Stamp pictures: the fixture's hard disc; a ring with soft edges (partial values, and
+// rows with two runs at full strength) in colour, in one channel and read without
+// filtering; a disc too large to be copied out per draw.
+enum class Stamp { Disc, SoftRing, SoftRingR8, SoftRingUnfiltered, LargeDisc };
+
+std::shared_ptr<Texture2D> SoftRing(int size, TextureFormat format) {
+    auto tex = std::make_shared<Texture2D>(size, size, format);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - size * 0.5f, y + 0.5f - size * 0.5f) / (size * 0.5f);
+            const float a = std::clamp((d - 0.3f) / 0.15f, 0.0f, 1.0f) * std::clamp((0.95f - d) / 0.15f, 0.0f, 1.0f);
+            tex->SetPixel(x, y, Rgba(a, a, a, a));
+        }
+    return tex;
+}
+
+struct Case {
+    FilterMode sampling;
+    Stamp stamp;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const stamps[] = {"Disc", "SoftRing", "SoftRingR8", "SoftRingUnfiltered", "LargeDisc"};
+    return std::string(info.param.sampling == FilterMode::Point ? "Point" : "Bilinear") + stamps[int(info.param.stamp)];
+}
+
+class FastPathTest : public EraseFixture, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
     std::vector<RendererMask*> masks = {Layer({0.3f, -0.5f, 0}, 4, 5, 512), Layer({-1, 2, 0}, 3, 2, 128, 33),
@@ -45,7 +74,19 @@ TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
         masks.push_back(m);
     }
     masks.push_back(GameObject::Create("Scattered")->AddComponent<ScatteredMask>());
-    ctrl->BrushRenderTexture()->filterMode = GetParam();
+    ctrl->BrushRenderTexture()->filterMode = GetParam().sampling;
+    switch (GetParam().stamp) {
+        case Stamp::Disc: break;
+        case Stamp::SoftRing: ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), SoftRing(48, TextureFormat::RGBA8)); break;
+        case Stamp::SoftRingR8: ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), SoftRing(36, TextureFormat::R8)); break;
+        case Stamp::SoftRingUnfiltered: {
+            auto tex = SoftRing(40, TextureFormat::RGBA8);
+            tex->filterMode = FilterMode::Point;
+            ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), tex);
+            break;
+        }
+        case Stamp::LargeDisc: ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), DiscTexture(160)); break;
+    }
     std::vector<Ref<RendererMask>> refs(masks.begin(), masks.end());
 
     std::mt19937 rng(12345);
@@ -88,8 +129,15 @@ TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
     EXPECT_GE(strokesThatErased, 6);  // else the comparison proves little
 }
 
-INSTANTIATE_TEST_SUITE_P(Sampling, FastPathTest, ::testing::Values(FilterMode::Point, FilterMode::Bilinear),
-                         [](const auto& info) { return info.param == FilterMode::Point ? "Point" : "Bilinear"; });
+INSTANTIATE_TEST_SUITE_P(Sampling, FastPathTest,
+                         ::testing::Values(Case{FilterMode::Point, Stamp::Disc}, Case{FilterMode::Bilinear, Stamp::Disc},
+                                           Case{FilterMode::Point, Stamp::SoftRing},
+                                           Case{FilterMode::Bilinear, Stamp::SoftRing},
+                                           Case{FilterMode::Bilinear, Stamp::SoftRingR8},
+                                           Case{FilterMode::Point, Stamp::SoftRingUnfiltered},
+                                           Case{FilterMode::Bilinear, Stamp::SoftRingUnfiltered},
+                                           Case{FilterMode::Bilinear, Stamp::LargeDisc}),
+                         CaseName);
 
 }  // namespace
 }  // namespace erasetest

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Texture.h"
 
@@ -134,6 +137,38 @@ TEST(Raster, VaryingsInterpolateToTexelCentres) {
             const size_t i = size_t(y) * size_t(w) + size_t(x);
             ASSERT_NEAR(got[i * 2], x + 0.5f, 1e-3f);
             ASSERT_NEAR(got[i * 2 + 1], y + 0.5f, 1e-3f);
+        }
+}
+
+// Vertex snapping rounds as std::llround does, halves away from zero included.
+TEST(Raster, PositionRoundingMatchesTheLibrary) {
+    const double cases[] = {0.0,  0.5,     -0.5,      1.5,      -1.5,     2.4999999999999996, -2.4999999999999996,
+                            2.5,  -2.5,    1e9 + 0.5, -1e9 - 0.5, 123456.49, -123456.51,       4503599627370495.5,
+                            1e17, -1e17, 0.49999999999999994};
+    for (const double x : cases) EXPECT_EQ(eng::raster::detail::RoundHalfAway(x), std::llround(x)) << x;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> any(-3e7, 3e7);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = std::floor(any(rng)) + (i % 4) * 0.25;  // many exact quarters and halves
+        ASSERT_EQ(eng::raster::detail::RoundHalfAway(x), std::llround(x)) << x;
+    }
+}
+
+// Passing over full texels gives the first texel below 255 at or after i, for every row
+// length, start and pattern (runs that end inside and past the 16-texel steps).
+TEST(Raster, SkipFullFindsTheFirstTexelBelowTop) {
+    std::mt19937 rng(5);
+    for (int count = 0; count <= 40; ++count)
+        for (int trial = 0; trial < 30; ++trial) {
+            std::vector<uint8_t> row(size_t(count) + 1, 0);
+            const int fullUpTo = int(rng() % unsigned(count + 1));
+            for (int k = 0; k < count; ++k) row[size_t(k)] = k < fullUpTo || rng() % 4 ? 255 : uint8_t(rng() % 255);
+            row[size_t(count)] = 7;  // past the end: never reported
+            for (int i = 0; i <= count; ++i) {
+                int want = i;
+                while (want < count && row[size_t(want)] == 255) ++want;
+                ASSERT_EQ(eng::raster::SkipFullR8(row.data(), i, count), want) << "count " << count << " from " << i;
+            }
         }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Mesh.h"
@@ -77,6 +79,26 @@ TEST(Sampling, SpriteBlendModes) {
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expected[k], 1.5f / 255) << "blend " << c.blend << " ch " << k;
         EXPECT_EQ(rt.DirtySince(0), rt.fullRect());
     }
+}
+
+// Versions name one state of a texture's pixels for the whole run: changes to different
+// textures never share one (caches key on texture and version), and each texture's
+// change history still answers for itself.
+TEST(Texture, VersionsAreUniqueAcrossTexturesAndHistoriesStayApart) {
+    eng::Texture2D a(8, 8), b(8, 8);
+    std::vector<uint64_t> seen = {a.version(), b.version()};
+    const uint64_t aStart = a.version(), bStart = b.version();
+    a.MarkDirty({0, 0, 2, 2});
+    seen.push_back(a.version());
+    b.MarkDirty({4, 4, 8, 8});
+    seen.push_back(b.version());
+    a.MarkDirty({1, 1, 3, 3});
+    seen.push_back(a.version());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(a.DirtySince(aStart), (eng::IntRect{0, 0, 3, 3}));
+    EXPECT_EQ(b.DirtySince(bStart), (eng::IntRect{4, 4, 8, 8}));
+    EXPECT_TRUE(a.DirtySince(a.version()).empty());
 }
 
 }  // namespace
