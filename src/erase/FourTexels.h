@@ -6,8 +6,11 @@
 // product and sum is an integer below 2^24 and so exact. The bytes therefore equal those
 // of raster::SampleChannel + raster::WriteR8<Max>; the fast path tests hold them to that.
 //     four::WriteMax(dst + i, four::Sample<F>(sampler, u, v, channel));  // u, v: four lanes
-// Traps: SSE2 only (elsewhere nothing is declared: use the scalar kernel); the sampler
-// must be valid; dst must have four texels of room.
+// It also tells ahead which reads can see only 0s or only 255s (Known, Foresee), from
+// what the rows read are known to hold, so those need no sampling.
+// Traps: the lane kernels are SSE2 only (elsewhere only Known, TapColumn, TapRow and
+// ForeseeOne are declared: use the scalar kernel); the sampler must be valid; dst must
+// have four texels of room.
 #pragma once
 
 #include <cstdint>
