@@ -248,7 +248,6 @@ template <int N, eng::FilterMode F, class Pos>
         }
         int lo = i, hi = count;  // answer in [lo, hi]
         if (pred(column(g))) {
-            hi = g;
             if (g == i || !pred(column(g - 1))) return g;
             hi = g - 1;
         } else {
