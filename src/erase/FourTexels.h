@@ -29,6 +29,13 @@ namespace scr::four {
 // ClampF: v > 0 ? min(v, hi) : 0, with NaN giving 0.
 [[gnu::always_inline]] inline __m128 Clamp(__m128 v, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), hi); }
 
+// raster::TapPos lane by lane: where four reads fall along an axis, clamped to [0, hi].
+template <eng::FilterMode F>
+[[gnu::always_inline]] inline __m128 TapPos(__m128 u, __m128 size, __m128 hi) {
+    const __m128 p = _mm_mul_ps(u, size);
+    return Clamp(F == eng::FilterMode::Point ? p : _mm_sub_ps(p, _mm_set1_ps(0.5f)), hi);
+}
+
 // One channel of four reads, as SampleChannel<F> gives it.
 template <eng::FilterMode F>
 [[gnu::always_inline]] inline __m128 Sample(const eng::raster::Sampler& s, __m128 u, __m128 v, int channel) {
@@ -37,16 +44,15 @@ template <eng::FilterMode F>
     const size_t b = size_t(s.bpt), w = size_t(s.width), c = size_t(channel);
     alignas(16) int32_t xs[4], ys[4];
     if constexpr (F == eng::FilterMode::Point) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(xs), _mm_cvttps_epi32(Clamp(_mm_mul_ps(u, fw), hiX)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(ys), _mm_cvttps_epi32(Clamp(_mm_mul_ps(v, fh), hiY)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(xs), _mm_cvttps_epi32(TapPos<F>(u, fw, hiX)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(ys), _mm_cvttps_epi32(TapPos<F>(v, fh, hiY)));
         const uint8_t* d = s.data;
         const __m128i t = _mm_setr_epi32(d[(size_t(ys[0]) * w + size_t(xs[0])) * b + c], d[(size_t(ys[1]) * w + size_t(xs[1])) * b + c],
                                          d[(size_t(ys[2]) * w + size_t(xs[2])) * b + c], d[(size_t(ys[3]) * w + size_t(xs[3])) * b + c]);
         return _mm_mul_ps(_mm_cvtepi32_ps(t), _mm_set1_ps(eng::raster::kInv255));
     } else {
         const __m128 half = _mm_set1_ps(0.5f), k256 = _mm_set1_ps(256.0f);
-        const __m128 fx = Clamp(_mm_sub_ps(_mm_mul_ps(u, fw), half), hiX);
-        const __m128 fy = Clamp(_mm_sub_ps(_mm_mul_ps(v, fh), half), hiY);
+        const __m128 fx = TapPos<F>(u, fw, hiX), fy = TapPos<F>(v, fh, hiY);
         const __m128i x0 = _mm_cvttps_epi32(fx), y0 = _mm_cvttps_epi32(fy);
         _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
         _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
@@ -117,13 +123,11 @@ struct Known {
 // The tap column of a read at u, by the very operations of Sample / SampleChannel.
 template <eng::FilterMode F>
 [[gnu::always_inline]] inline int TapColumn(const eng::raster::Sampler& s, float u) {
-    return F == eng::FilterMode::Point ? int(eng::raster::ClampF(u * s.fw, s.fw - 1.0f))
-                                       : int(eng::raster::ClampF(u * s.fw - 0.5f, s.fw - 1.0f));
+    return int(eng::raster::TapPos<F>(u, s.fw));
 }
 template <eng::FilterMode F>
 [[gnu::always_inline]] inline int TapRow(const eng::raster::Sampler& s, float v) {
-    return F == eng::FilterMode::Point ? int(eng::raster::ClampF(v * s.fh, s.fh - 1.0f))
-                                       : int(eng::raster::ClampF(v * s.fh - 0.5f, s.fh - 1.0f));
+    return int(eng::raster::TapPos<F>(v, s.fh));
 }
 // Taps right of the tap column: bilinear also reads column + 1.
 template <eng::FilterMode F>
@@ -144,8 +148,7 @@ template <eng::FilterMode F>
 template <eng::FilterMode F>
 [[gnu::always_inline]] inline bool Foresee(const eng::raster::Sampler& s, __m128 u, const Known& k, int32_t& bytes) {
     const __m128 fw = _mm_set1_ps(s.fw), hiX = _mm_set1_ps(s.fw - 1.0f);
-    const __m128 pos = F == eng::FilterMode::Point ? _mm_mul_ps(u, fw) : _mm_sub_ps(_mm_mul_ps(u, fw), _mm_set1_ps(0.5f));
-    const __m128i x = _mm_cvttps_epi32(Clamp(pos, hiX));
+    const __m128i x = _mm_cvttps_epi32(TapPos<F>(u, fw, hiX));
     const __m128i right = _mm_add_epi32(x, _mm_set1_epi32(kReach<F>));
     const __m128i zero = _mm_or_si128(_mm_cmplt_epi32(right, _mm_set1_epi32(k.zeroLo)),
                                       _mm_cmpgt_epi32(x, _mm_set1_epi32(k.zeroHi)));

@@ -45,6 +45,14 @@ constexpr float kInv255 = 1.0f / 255.0f;
 inline int ClampI(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
 inline float ClampF(float v, float hi) { return v > 0 ? (v < hi ? v : hi) : 0.0f; }  // NaN gives 0
 
+// Where a read at coordinate u falls along an axis of `size` texels, clamped: its integer
+// part is the first texel read (bilinear reads the next one too, weighed by the rest).
+// Fast paths that must find the same texels use this very function.
+template <FilterMode F>
+[[gnu::always_inline]] inline float TapPos(float u, float size) {
+    return F == FilterMode::Point ? ClampF(u * size, size - 1.0f) : ClampF(u * size - 0.5f, size - 1.0f);
+}
+
 // The four texels and 8-bit weights of a bilinear read; clamping happens here, so the
 // border texels repeat outside 0..1.
 struct Bilinear {
@@ -52,7 +60,7 @@ struct Bilinear {
     int wx, wy;
 };
 [[gnu::always_inline]] inline Bilinear BilinearAt(const Sampler& s, float u, float v) {
-    const float fx = ClampF(u * s.fw - 0.5f, s.fw - 1.0f), fy = ClampF(v * s.fh - 0.5f, s.fh - 1.0f);
+    const float fx = TapPos<FilterMode::Bilinear>(u, s.fw), fy = TapPos<FilterMode::Bilinear>(v, s.fh);
     const int x0 = int(fx), y0 = int(fy);
     const int x1 = x0 + 1 < s.width ? x0 + 1 : x0, y1 = y0 + 1 < s.height ? y0 + 1 : y0;
     const size_t b = size_t(s.bpt), w = size_t(s.width);
@@ -60,7 +68,7 @@ struct Bilinear {
             (size_t(y1) * w + size_t(x1)) * b, int((fx - float(x0)) * 256.0f + 0.5f), int((fy - float(y0)) * 256.0f + 0.5f)};
 }
 [[gnu::always_inline]] inline size_t PointAt(const Sampler& s, float u, float v) {
-    const int x = int(ClampF(u * s.fw, s.fw - 1.0f)), y = int(ClampF(v * s.fh, s.fh - 1.0f));
+    const int x = int(TapPos<FilterMode::Point>(u, s.fw)), y = int(TapPos<FilterMode::Point>(v, s.fh));
     return (size_t(y) * size_t(s.width) + size_t(x)) * size_t(s.bpt);
 }
 constexpr float kInvBilinear = 1.0f / (255.0f * 65536.0f);
