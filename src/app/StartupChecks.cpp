@@ -31,8 +31,8 @@ std::string ParentOf(const std::string& path) {
 }
 
 // "" when `path` can be written; otherwise why not. A file made only to find out is
-// removed again unless `keep`.
-std::string ProbeFile(const std::string& path, bool keep) {
+// removed again.
+std::string ProbeFile(const std::string& path) {
     if (IsDir(path)) return "it is a folder";
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd >= 0) {
@@ -45,13 +45,13 @@ std::string ProbeFile(const std::string& path, bool keep) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return Reason();
     ::close(fd);
-    if (!keep) ::unlink(path.c_str());
+    ::unlink(path.c_str());
     return "";
 }
 
 bool CheckLog(const std::string& path) {
     if (path.empty()) return true;
-    if (std::string why = ProbeFile(path, true); !why.empty()) {
+    if (std::string why = ProbeFile(path); !why.empty()) {
         eng::Log::Error("--log: cannot write ", path, " (", why, ")");
         return false;
     }
@@ -122,7 +122,7 @@ bool CheckDataDir() {
 
 bool CheckScreenshot(const std::string& path) {
     if (path.empty()) return true;
-    if (std::string why = ProbeFile(path, false); !why.empty()) {
+    if (std::string why = ProbeFile(path); !why.empty()) {
         eng::Log::Error("--screenshot: cannot write ", path, " (", why, ")");
         return false;
     }

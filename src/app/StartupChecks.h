@@ -5,8 +5,8 @@
 //
 //     if (!scr::CheckPaths(options)) return 2;   // may fill in options.contentDir
 // Order: --log first (so the other lines reach the file too), then the content folder,
-// the data folder and its store, the screenshot. The log file is created 0600 and kept;
-// the screenshot probe leaves no file behind.
+// the data folder and its store, the screenshot. Probes leave no file behind; the log
+// file is then made by the log itself (mode 0600).
 #pragma once
 
 #include <string>
