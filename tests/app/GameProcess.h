@@ -4,7 +4,8 @@
 //     GameProcess g;                              // a fresh folder: g.dir
 //     Outcome r = g.Run({"--headless", "--frames", "1"}, {{"DISPLAY", nullptr}});
 //     pid_t pid = g.Spawn({...});  g.WaitForLine("scene ");  kill(pid, SIGTERM);  g.Finish();
-// XDG_DATA_HOME points into the folder, so no run touches the real player's data.
+// XDG_DATA_HOME points into the folder, so no run touches the real player's data; in
+// sanitizer builds, leaks of system libraries are suppressed (system-libs.supp).
 #pragma once
 
 #include <fcntl.h>
@@ -73,6 +74,8 @@ public:
             if (o >= 0) ::dup2(o, 1);
             ::umask(umask);
             ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            // Sanitizer builds: what system libraries leak is not the game's.
+            ::setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" SCRUBLA_SOURCE_DIR "/tests/app/system-libs.supp", 1);
             for (const auto& [name, value] : env) {
                 if (value) ::setenv(name, value, 1);
                 else ::unsetenv(name);
