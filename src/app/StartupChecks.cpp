@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Reason() { return std::strerror(errno); }
+std::string Reason() {
+    return std::strerror(errno);
+}
 
 bool IsDir(const std::string& path) {
     struct stat st {};
@@ -69,9 +71,12 @@ bool Readable(const std::string& dir) {
 bool CheckContent(eng::CommandLineOptions& o) {
     if (o.contentDir != eng::CommandLine::DefaultContentDir()) {
         std::string why;
-        if (!fs::exists(o.contentDir)) why = "does not exist";
-        else if (!IsDir(o.contentDir)) why = "is not a folder";
-        else if (!Readable(o.contentDir)) why = "cannot be read (" + Reason() + ")";
+        if (!fs::exists(o.contentDir))
+            why = "does not exist";
+        else if (!IsDir(o.contentDir))
+            why = "is not a folder";
+        else if (!Readable(o.contentDir))
+            why = "cannot be read (" + Reason() + ")";
         if (why.empty()) return true;
         eng::Log::Error("--content-dir: ", o.contentDir, " ", why);
         return false;
@@ -93,7 +98,8 @@ bool CheckContent(eng::CommandLineOptions& o) {
 bool CheckDataDir() {
     const std::string dir = eng::DataDirectory::Get();
     if (fs::exists(dir) && !IsDir(dir)) {
-        eng::Log::Error("data folder ", dir, " is a file, not a folder (choose one with --data-dir DIR)");
+        eng::Log::Error("data folder ", dir,
+                        " is a file, not a folder (choose one with --data-dir DIR)");
         return false;
     }
     // Ensure says itself why the folder cannot be made.
@@ -147,7 +153,8 @@ std::vector<std::string> ContentDirCandidates() {
 }
 
 bool CheckPaths(eng::CommandLineOptions& o) {
-    return CheckLog(o.logFile) && CheckContent(o) && CheckDataDir() && CheckScreenshot(o.screenshot);
+    return CheckLog(o.logFile) && CheckContent(o) && CheckDataDir() &&
+           CheckScreenshot(o.screenshot);
 }
 
 }  // namespace scr

@@ -39,7 +39,7 @@ using EnvChanges = std::vector<std::pair<const char*, const char*>>;
 class GameProcess {
     TempDir temp_;  // first: dir is made from it
 
-public:
+  public:
     std::filesystem::path dir;
     mode_t umask = 022;
 
@@ -75,10 +75,15 @@ public:
             ::umask(umask);
             ::setenv("XDG_DATA_HOME", data.c_str(), 1);
             // Sanitizer builds: what system libraries leak is not the game's.
-            ::setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" SCRUBLA_SOURCE_DIR "/tests/app/system-libs.supp", 1);
+            ::setenv("LSAN_OPTIONS",
+                     "print_suppressions=0:suppressions=" SCRUBLA_SOURCE_DIR
+                     "/tests/app/system-libs.supp",
+                     1);
             for (const auto& [name, value] : env) {
-                if (value) ::setenv(name, value, 1);
-                else ::unsetenv(name);
+                if (value)
+                    ::setenv(name, value, 1);
+                else
+                    ::unsetenv(name);
             }
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -115,7 +120,7 @@ public:
         return r;
     }
 
-private:
+  private:
     bool ReadSome() {
         char buf[4096];
         const ssize_t n = errFd_ >= 0 ? ::read(errFd_, buf, sizeof buf) : 0;
