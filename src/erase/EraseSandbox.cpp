@@ -47,8 +47,8 @@ void EraseSandbox::StartAutoplay() {
     bot->Play([this, startFrame](const EraseAutoplayer::Result& r) {
         const long frames = eng::Engine::Get().frame() - startFrame;
         std::printf("autoplay erase-sandbox: %s, 1 stage, %d waypoints, %ld frames, %d stroke%s, %d failed%s%s\n",
-                    r.completed ? "stage complete" : "stage NOT complete", r.waypoints, frames, strokes_, strokes_ == 1 ? "" : "s", failures_,
-                    r.reason.empty() ? "" : ", ", r.reason.c_str());
+                    r.completed ? "stage complete" : "stage NOT complete", r.waypoints, frames, strokes_,
+                    strokes_ == 1 ? "" : "s", failures_, r.reason.empty() ? "" : ", ", r.reason.c_str());
         std::fflush(stdout);
         if (autoplay > 1) eng::Log::Info("erase-sandbox has one stage; it was played once");
         eng::Autoplay::Finish(r.completed);
