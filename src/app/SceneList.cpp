@@ -16,6 +16,7 @@
 #include "erase/EraseRegistration.h"
 #include "erase/EraseSandbox.h"
 #include "erase/PixelEraserRegistration.h"
+#include "game/GameRegistration.h"
 #include "game/PlayerRecordRegistration.h"
 #include "ui/ScreenFittingRegistration.h"
 #include "localization/LocalizationRegistration.h"
@@ -33,6 +34,7 @@ void RegisterModules() {
     RegisterAudioComponents();
     RegisterEraseComponents();
     RegisterPixelEraserComponents();
+    RegisterGameComponents();
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
