@@ -21,6 +21,7 @@
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "services/ServicesRegistration.h"
 
 namespace scr {
 
@@ -36,6 +37,7 @@ void RegisterModules() {
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
+    RegisterServiceComponents();
 }
 
 namespace {
