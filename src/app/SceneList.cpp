@@ -22,6 +22,7 @@
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "services/ServicesRegistration.h"
 
 namespace scr {
 
@@ -38,6 +39,7 @@ void RegisterModules() {
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
+    RegisterServiceComponents();
 }
 
 namespace {
