@@ -16,11 +16,13 @@
 #include "erase/EraseRegistration.h"
 #include "erase/EraseSandbox.h"
 #include "erase/PixelEraserRegistration.h"
+#include "game/GameRegistration.h"
 #include "game/PlayerRecordRegistration.h"
 #include "ui/ScreenFittingRegistration.h"
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "services/ServicesRegistration.h"
 
 namespace scr {
 
@@ -33,9 +35,11 @@ void RegisterModules() {
     RegisterAudioComponents();
     RegisterEraseComponents();
     RegisterPixelEraserComponents();
+    RegisterGameComponents();
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
+    RegisterServiceComponents();
 }
 
 namespace {
