@@ -22,6 +22,7 @@
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "ui/DialogRegistration.h"
 #include "services/ServicesRegistration.h"
 
 namespace scr {
@@ -39,6 +40,7 @@ void RegisterModules() {
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
+    RegisterDialogComponents();
     RegisterServiceComponents();
 }
 
