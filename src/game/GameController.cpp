@@ -123,6 +123,7 @@ eng::Routine GameController::LoadLevel() {
     tutorial = (E == 1 || E == 2);
     int subsceneIndex = 0, subIndex = 0;
     levelIndexData->GetLevelIndex(E, subsceneIndex, subIndex);
+    eng::Log::Info("level ", L, ": designed level ", E, " (", SubsceneName(subsceneIndex), ", template ", subIndex, ")");
     if (subsceneIndex != previousSubsceneIndex) {
         const std::string name = SubsceneName(subsceneIndex);
         if (previousSubsceneIndex != -1) {

@@ -91,11 +91,14 @@ eng::Routine CanvasController::LoadStartRoutine(std::function<void()> complete) 
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};
     if (canvasGroupLoadingStart) {
         eng::Ref<eng::CanvasGroup> group = canvasGroupLoadingStart;
-        eng::Tweens::Fade(group.get(), 0.0f, 0.25f).SetDelay(0.5f).OnComplete([group] {
+        eng::Ref<CanvasController> self(this);
+        eng::Tweens::Fade(group.get(), 0.0f, 0.25f).SetDelay(0.5f).OnComplete([group, self] {
             if (group) group->gameObject()->SetActive(false);
+            if (self) self->startLoadRunning_ = false;
         });
+    } else {
+        startLoadRunning_ = false;
     }
-    startLoadRunning_ = false;
 }
 
 void CanvasController::OnLevelStart(int level, int id, const std::string& description) {
@@ -179,11 +182,14 @@ eng::Routine CanvasController::LoadLevelRoutine(std::function<void()> preload, b
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};
     if (imageLoading) {
         eng::Ref<eng::Image> cover = imageLoading;
-        eng::Tweens::Fade(cover.get(), 0.0f, 0.1f).OnComplete([cover] {
+        eng::Ref<CanvasController> self(this);
+        eng::Tweens::Fade(cover.get(), 0.0f, 0.1f).OnComplete([cover, self] {
             if (cover) cover->gameObject()->SetActive(false);
+            if (self) self->levelLoadRunning_ = false;
         });
+    } else {
+        levelLoadRunning_ = false;
     }
-    levelLoadRunning_ = false;
 }
 
 void CanvasController::ButtonPressedHint() {
@@ -314,12 +320,14 @@ void CanvasController::Reflect(eng::FieldVisitor& f) {
 }  // namespace scr
 
 #include "engine/content/ComponentRegistry.h"
+#include "ui/GameAutoplayer.h"
 #include "ui/SceneEventRegistry.h"
 
 namespace scr {
 
 void RegisterCanvasController() {
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
+    eng::ComponentRegistry::Register<GameAutoplayer>("GameAutoplayer");
     using R = SceneEventRegistry;
     using C = CanvasController;
     R::Register<C>("ButtonPressNext", &C::ButtonPressNext);

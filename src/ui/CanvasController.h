@@ -91,6 +91,7 @@ public:
     bool settingOpen() const { return settingActive; }
     bool sfxOn() const { return sfxEnabled; }
     bool bgmOn() const { return bgmEnabled; }
+    // True from the start of a sequence until its screen or cover has faded away.
     bool levelLoadRunning() const { return levelLoadRunning_; }
     bool startLoadRunning() const { return startLoadRunning_; }
 
@@ -123,6 +124,7 @@ private:
     bool startLoadRunning_ = false;
 };
 
+// Registers CanvasController (with its operations for bound buttons) and GameAutoplayer.
 void RegisterCanvasController();
 
 }  // namespace scr
