@@ -16,13 +16,7 @@
 #include "localization/TextLocalize.h"
 #include "services/RemoteConfig.h"
 #include "ui/SceneEvent.h"
-
-#ifndef SCRUBLA_LUMORA_PACKAGE
-#define SCRUBLA_LUMORA_PACKAGE ""
-#endif
-#ifndef SCRUBLA_VANTIQ_PACKAGE
-#define SCRUBLA_VANTIQ_PACKAGE ""
-#endif
+#include "ui/StoreConfig.h"
 
 // Gates (true = the press is accepted):
 //   canPressHint     false at start; OnLevelStart sets it, OnLevelWin clears it
@@ -33,9 +27,6 @@
 //   canOpenEraserPopup / canCloseEraserPopup   the popup fades, each way
 
 namespace scr {
-
-const char* const CanvasController::kLumoraPackage = SCRUBLA_LUMORA_PACKAGE;
-const char* const CanvasController::kVantiqPackage = SCRUBLA_VANTIQ_PACKAGE;
 
 namespace {
 
@@ -144,7 +135,9 @@ void CanvasController::OnLevelWin() {
     }
 }
 
-void CanvasController::ShowWarning() { ShowDialog(warningController, "warningController"); }
+void CanvasController::ShowWarning() {
+    if (warningController) warningController->Show();
+}
 
 void CanvasController::ButtonPressNext() {
     if (!canPressNext) return;
@@ -169,7 +162,7 @@ bool CanvasController::ShouldShowRating() const {
 eng::Routine CanvasController::LoadLevelRoutine(std::function<void()> preload, bool showRating) {
     levelLoadRunning_ = true;
     if (showRating && ShouldShowRating() && ratingController) {
-        ShowDialog(ratingController, "ratingController");
+        ratingController->Show();
         while (IsOpen(ratingController)) co_await eng::NextFrame{};
     }
     if (imageLoading) {
@@ -198,17 +191,17 @@ void CanvasController::ButtonPressedHint() {
 
 void CanvasController::ShowLanguagePopup() {
     ButtonSound();
-    ShowDialog(languageController, "languageController");
+    if (languageController) languageController->Show();
 }
 
 void CanvasController::ShowLevelPopup() {
     ButtonSound();
-    ShowDialog(levelViewController, "levelViewController");
+    ShowGrid(levelViewController, "levelViewController");
 }
 
 void CanvasController::ShowEventLevelPopup() {
     ButtonSound();
-    ShowDialog(eventLevelViewController, "eventLevelViewController");
+    ShowGrid(eventLevelViewController, "eventLevelViewController");
 }
 
 void CanvasController::SetEraserPopupVisible(bool visible) {
@@ -236,9 +229,10 @@ void CanvasController::SetEraserPopupVisible(bool visible) {
 
 void CanvasController::Update() {
     if (!eng::Input::GetKeyDown(eng::KeyCode::Back)) return;
-    for (const auto* d : {&quitGameController, &ratingController, &warningController, &languageController})
-        if (IsOpen(*d)) return;
-    ShowDialog(quitGameController, "quitGameController");
+    if (IsOpen(quitGameController) || IsOpen(ratingController) || IsOpen(warningController) ||
+        IsOpen(languageController))
+        return;
+    if (quitGameController) quitGameController->Show();
 }
 
 std::optional<int> CanvasController::ParseLevelEntry(const std::string& text) {
@@ -267,27 +261,27 @@ std::string CanvasController::PromotionLink(const std::string& packageId) {
     return "market://details?id=" + packageId + "&referrer=utm_source%3DScrubla%26utm_campaign%3Dmoregame";
 }
 
-void CanvasController::GoToLumora() {
-    if (*kLumoraPackage) eng::Application::OpenURL(PromotionLink(kLumoraPackage));
-    eng::Log::Info("analytics: lumora");
+void CanvasController::OpenPromotion(const char* name) {
+    const std::string id = StoreConfig::PromotedPackageId(name);
+    if (id.empty())
+        eng::Log::Warning("no store package is configured for \"", name, "\" (config/store.json)");
+    else
+        eng::Application::OpenURL(PromotionLink(id));
+    // The analytics tracker has no plain named-event call yet; the log carries it meanwhile.
+    eng::Log::Info("analytics: ", name);
 }
 
-void CanvasController::GoToVantiq() {
-    if (*kVantiqPackage) eng::Application::OpenURL(PromotionLink(kVantiqPackage));
-    eng::Log::Info("analytics: vantiq");
-}
+void CanvasController::GoToLumora() { OpenPromotion("lumora"); }
 
-bool CanvasController::IsOpen(const eng::Ref<eng::GameObject>& dialog) {
-    return dialog && dialog->activeInHierarchy();
-}
+void CanvasController::GoToVantiq() { OpenPromotion("vantiq"); }
 
-void CanvasController::ShowDialog(const eng::Ref<eng::GameObject>& dialog, const char* what) {
-    if (!dialog) {
+void CanvasController::ShowGrid(const eng::Ref<eng::GameObject>& grid, const char* what) {
+    if (!grid) {
         eng::Log::Warning("CanvasController: no ", what, " in the scene");
         return;
     }
     SceneEvent show;
-    show.AddCall(dialog.get(), "Show");
+    show.AddCall(grid.get(), "Show");
     show.Raise();
 }
 

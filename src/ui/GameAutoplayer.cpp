@@ -102,7 +102,7 @@ eng::Routine GameAutoplayer::Play() {
         // Either the rating dialog opens or the cover comes up.
         waited = 0;
         while (hud->levelLoadRunning() || game->loading() || !game->state()->levelLoadingFinished) {
-            eng::GameObject* rating = hud->ratingController.get();
+            eng::GameObject* rating = hud->ratingController ? hud->ratingController->gameObject() : nullptr;
             if (rating && rating->activeInHierarchy()) {
                 eng::Button* answer = nullptr;
                 for (eng::Button* b : rating->GetComponentsInChildren<eng::Button>()) {

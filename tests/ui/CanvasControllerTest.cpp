@@ -6,7 +6,7 @@ namespace hudtest {
 namespace {
 
 TEST_F(HudFixture, StartUpSequenceRunsTheGameAfterTheBarAndFadesOnceTheLevelIsThere) {
-    MakeHud();
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
     bool started = false;
     hud->PlayLoadStartAnimation([&] { started = true; });
     EXPECT_TRUE(hud->canvasGroupLoadingStart->gameObject()->activeSelf());
@@ -23,7 +23,7 @@ TEST_F(HudFixture, StartUpSequenceRunsTheGameAfterTheBarAndFadesOnceTheLevelIsTh
 }
 
 TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
-    MakeHud();
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
     state->levelLoadingFinished = true;
     hud->OnLevelStart(3, 987654, "A riddle of its own");
     EXPECT_EQ(hud->textDesc->text(), "A riddle of its own");  // no translation for that key
@@ -51,19 +51,20 @@ TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
 }
 
 TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
-    MakeHud();
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
     Application::SetInternetReachableOverride(true);
     RemoteConfig::rateLevels = {5};
     UserData::current->level = 6;  // level 5 was just won
     state->levelLoadingFinished = true;
     hud->PlayLoadLevelAnimation(nullptr, true);
     Run(0.1f);
-    EXPECT_EQ(rating->shown, 1);
+    EXPECT_TRUE(Open(hud->ratingController.get()));
     Run(5);
     EXPECT_EQ(nextLevelCalls, 0);
     EXPECT_FALSE(hud->imageLoading->gameObject()->activeSelf());
-    rating->Close();
-    Run(0.2f);
+    hud->ratingController->No();
+    Run(0.4f);
+    EXPECT_FALSE(Open(hud->ratingController.get()));
     EXPECT_EQ(nextLevelCalls, 1);
     state->levelLoadingFinished = true;
     Run(0.3f);
@@ -79,7 +80,7 @@ TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
         const int before = nextLevelCalls;
         hud->PlayLoadLevelAnimation(nullptr, c.showRating);
         Run(0.2f);
-        EXPECT_EQ(rating->shown, 1) << c.what;
+        EXPECT_FALSE(Open(hud->ratingController.get())) << c.what;
         EXPECT_EQ(nextLevelCalls, before + 1) << c.what;
         state->levelLoadingFinished = true;
         Run(0.3f);
@@ -87,7 +88,7 @@ TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
 }
 
 TEST_F(HudFixture, GearIgnoresASecondPressUntilItsAnimationEnds) {
-    MakeHud();
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
     hud->ButtonPressedSetting();
     hud->ButtonPressedSetting();
     EXPECT_TRUE(hud->settingOpen());
@@ -107,24 +108,29 @@ TEST_F(HudFixture, GearIgnoresASecondPressUntilItsAnimationEnds) {
 }
 
 TEST_F(HudFixture, BackKeyOpensTheQuitDialogOnlyWhenNoDialogIsOpen) {
-    MakeHud();
-    for (StandInDialog* open : {rating, quit, warning, language}) {
-        open->Show();
-        const int before = quit->shown;
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
+    GameObject* quit = hud->quitGameController->gameObject();
+    for (GameObject* open : {hud->ratingController->gameObject(), hud->warningController->gameObject(),
+                             hud->languageController->gameObject()}) {
+        open->SetActive(true);
         Input::QueueKeyDown(KeyCode::Back);
         Run(kDt);
-        EXPECT_EQ(quit->shown, before);
-        open->Close();
+        EXPECT_FALSE(quit->activeSelf()) << open->name();
+        open->SetActive(false);
     }
     Input::QueueKeyDown(KeyCode::Back);
     Run(kDt);
-    EXPECT_EQ(quit->shown, 2);  // once by hand above, once by the key
-    EXPECT_TRUE(quit->gameObject()->activeSelf());
+    EXPECT_TRUE(quit->activeSelf());
+    // With the quit dialog itself open the key does nothing: no second show, no close.
+    Run(0.5f);
+    Input::QueueKeyDown(KeyCode::Back);
+    Run(0.5f);
+    EXPECT_TRUE(quit->activeSelf());
 }
 
 TEST_F(HudFixture, StoredSwitchesShowTheirFacesAndTogglesStoreThem) {
     PlayerPrefs::SetInt("sfx", 0);
-    MakeHud();
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
     EXPECT_FALSE(hud->sfxOn());
     EXPECT_TRUE(hud->bgmOn());
     EXPECT_FALSE(hud->sfxEnabledButton->activeSelf());
@@ -152,7 +158,7 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
         else
             EXPECT_EQ(got.value_or(-1), c.level) << c.text;
     }
-    MakeHud();
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
     int reloads = 0;
     hud->ReloadLevelAction = [&] { ++reloads; };
     hud->inputField->SetText("500");

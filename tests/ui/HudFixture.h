@@ -1,5 +1,5 @@
-// The shipped HUD template (content/ui/hud.json) instantiated on its own, with stand-in
-// dialogs that open and close on command, and time driven by hand.
+// The shipped HUD template (content/ui/hud.json) with its dialogs, instantiated on its own,
+// and time driven by hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,7 +24,9 @@
 #include "services/RemoteConfig.h"
 #include "support/TempDir.h"
 #include "ui/CanvasController.h"
+#include "ui/DialogRegistration.h"
 #include "ui/SceneEventRegistry.h"
+#include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
 #include "ui/ScreenFittingRegistration.h"
 
@@ -32,16 +34,6 @@ namespace hudtest {
 
 using namespace eng;
 using namespace scr;
-
-// Opens when the HUD calls its "Show"; a test closes it as a player's answer would.
-struct StandInDialog : Component {
-    int shown = 0;
-    void Show() {
-        ++shown;
-        gameObject()->SetActive(true);
-    }
-    void Close() { gameObject()->SetActive(false); }
-};
 
 class HudFixture : public ::testing::Test {
 protected:
@@ -57,8 +49,8 @@ protected:
         RegisterScreenFittingComponents();
         RegisterSceneUtilityComponents();
         RegisterCanvasController();
-        ComponentRegistry::Register<StandInDialog>("StandInDialog");
-        SceneEventRegistry::Register<StandInDialog>("Show", &StandInDialog::Show);
+        RegisterDialogComponents();
+        RegisterSettingsComponents();
         Graphics::SetScreenSize(540, 960);
         RemoteConfig::ResetClassState();
         UserData::ResetClassState();
@@ -88,15 +80,8 @@ protected:
         ASSERT_TRUE(root);
         hud = root->GetComponent<CanvasController>();
         ASSERT_TRUE(hud);
-        for (auto* slot : {&rating, &quit, &warning, &language}) {
-            auto* go = GameObject::Create("Dialog");
-            go->SetActive(false);
-            *slot = go->AddComponent<StandInDialog>();
-        }
-        hud->ratingController = rating->gameObject();
-        hud->quitGameController = quit->gameObject();
-        hud->warningController = warning->gameObject();
-        hud->languageController = language->gameObject();
+        ASSERT_TRUE(hud->ratingController && hud->quitGameController && hud->warningController &&
+                    hud->languageController);
         hud->gameState = state;
         hud->LoadNextLevelAction = [this] {
             ++nextLevelCalls;
@@ -111,7 +96,7 @@ protected:
     TempDir dir;
     std::shared_ptr<GameState> state = std::make_shared<GameState>();
     CanvasController* hud = nullptr;
-    StandInDialog *rating = nullptr, *quit = nullptr, *warning = nullptr, *language = nullptr;
+    static bool Open(Component* dialog) { return dialog->gameObject()->activeSelf(); }
     int nextLevelCalls = 0;
 };
 
