@@ -91,13 +91,14 @@ eng::Routine GameAutoplayer::Play() {
                                  " strokes");
         }
         ++summary_.levelsWon;
-        if (played + 1 == levels) break;
-        // The next button takes presses 0.95 s after the win.
+        // The next button takes presses 0.95 s after the win; the last level waits for it
+        // too, so a closing screenshot shows the win in full.
         waited = 0;
         while (!hud->canPressNextNow()) {
             if (++waited > kStuckFrames) co_return Finish("the next button never became ready");
             co_await eng::NextFrame{};
         }
+        if (played + 1 == levels) break;
         co_await Tap(ScreenCentre(*hud->buttonNext->gameObject()->GetComponent<eng::RectTransform>()));
         // Either the rating dialog opens or the cover comes up.
         waited = 0;
