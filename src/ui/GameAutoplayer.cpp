@@ -12,10 +12,33 @@
 #include "engine/ui/EventSystem.h"
 #include "game/UserData.h"
 
+// The main loop's watch over --autoplay runs, where the engine has one: it must hear that
+// this player took the run, of every step forward, and of the end.
+#if __has_include("engine/platform/Autoplay.h")
+#include "engine/platform/Autoplay.h"
+#define SCRUBLA_AUTOPLAY_WATCH 1
+#endif
+
 namespace scr {
 namespace {
 
 constexpr int kAutoplayPointer = 7;
+
+void TellClaim() {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Claim("game");
+#endif
+}
+void TellProgress() {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Progress();
+#endif
+}
+void TellFinish([[maybe_unused]] bool allWon) {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Finish(allWon);
+#endif
+}
 
 }  // namespace
 
@@ -31,6 +54,7 @@ eng::Vec2 GameAutoplayer::ScreenCentre(const eng::RectTransform& rt) {
 void GameAutoplayer::Start() {
     if (levels == 0 && eng::CommandLine::Current().autoplay > 0) levels = eng::CommandLine::Current().autoplay;
     if (levels <= 0) return;
+    TellClaim();
     if (!game) game = GameController::Current();
     if (!hud) hud = CanvasController::current();
     if (!game || !hud || !game->erasingController) {
@@ -79,6 +103,7 @@ eng::Routine GameAutoplayer::Play() {
                     co_await eng::NextFrame{};
                 }
                 ++summary_.strokes;
+                TellProgress();
                 // The controller starts the next stage inside the stroke's judgement, so the
                 // stage index tells a solved stage, not the controller's completed flag.
                 solved = game->stageIndex() > stage;
@@ -91,6 +116,7 @@ eng::Routine GameAutoplayer::Play() {
                                  " strokes");
         }
         ++summary_.levelsWon;
+        TellProgress();
         // The next button takes presses 0.95 s after the win; the last level waits for it
         // too, so a closing screenshot shows the win in full.
         waited = 0;
@@ -137,7 +163,10 @@ void GameAutoplayer::Finish(std::string reason) {
     std::printf("%s\n", SummaryLine().c_str());
     std::fflush(stdout);
     if (!summary_.stopReason.empty()) eng::Log::Error(SummaryLine());
-    if (quitWhenDone) eng::Engine::Get().RequestQuit();
+    if (quitWhenDone) {
+        TellFinish(summary_.stopReason.empty());
+        eng::Engine::Get().RequestQuit();
+    }
 }
 
 void GameAutoplayer::Reflect(eng::FieldVisitor& f) {
