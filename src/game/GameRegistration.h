@@ -1,5 +1,5 @@
-// Makes the game's level components (LevelController, SubLevelPoolController,
-// ConstantManager) known to templates and registers the catalogue asset loaders
+// Makes the game's components (GameController, HintController, TutorialController,
+// LevelController, SubLevelPoolController, ConstantManager) known to templates and registers the catalogue asset loaders
 // (LevelIndexData, SubLevelPool). The app calls it once at start-up.
 #pragma once
 

@@ -17,6 +17,8 @@ class SubLevelPoolController : public eng::Component {
 public:
     std::shared_ptr<SubLevelPool> subLevelPool;
 
+    void Awake() override;
+
     void Reflect(eng::FieldVisitor& f) override;
 };
 
