@@ -101,6 +101,22 @@ Vec2 ScrollRect::Overshoot() const {
     return OffsetFor(Vec2(0));
 }
 
+void ScrollRect::ScrollToShow(const RectTransform& item) {
+    RectTransform* view = View();
+    if (!content || !view) return;
+    const Mat4 toView = glm::inverse(view->localToCanvas());
+    Vec2 corners[4];
+    item.GetCanvasCorners(corners);
+    const Vec2 itemCentre = Vec2(MultiplyPoint(toView, Vec3((corners[0] + corners[2]) * 0.5f, 0)));
+    const Bounds2 v = ViewBounds();
+    Vec2 move = (v.min + v.max) * 0.5f - itemCentre;
+    if (!horizontal) move.x = 0;
+    if (!vertical) move.y = 0;
+    if (movementType != MovementType::Unrestricted) move += OffsetFor(move);
+    StopMovement();
+    MoveContentTo(content->anchoredPosition + move);
+}
+
 bool ScrollRect::PointerInView(Vec2 screen, Vec2& local) const {
     RectTransform* view = View();
     Canvas* canvas = view ? RootCanvasOf(view) : nullptr;

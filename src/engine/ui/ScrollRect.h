@@ -53,6 +53,9 @@ class ScrollRect : public Component,
     void SetNormalizedPosition(Vec2 p);
     // How far the content is past its ends (0 when inside), in canvas units.
     Vec2 Overshoot() const;
+    // Moves the content (at once, within its ends) so that `item`, a rectangle inside it,
+    // sits in the middle of the view along the scrolling axes.
+    void ScrollToShow(const RectTransform& item);
 
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;

@@ -194,3 +194,13 @@ TEST_F(ScrollView, TheWheelOfTheInputReachesTheViewUnderTheMouse) {
     EXPECT_EQ(Input::scrollDelta(), Vec2(0));
     EXPECT_NEAR(Y(), 120, 0.5f);
 }
+
+TEST_F(ScrollView, ScrollToShowCentresAnItemWithinTheEnds) {
+    RectTransform* cell = buttons[20 * kColumns]->gameObject()->GetComponent<RectTransform>();
+    scroll->ScrollToShow(*cell);
+    EXPECT_NEAR(CellCentre(20, 0).y, 600, 0.5f);  // the view's middle
+    scroll->ScrollToShow(*buttons[1]->gameObject()->GetComponent<RectTransform>());
+    EXPECT_NEAR(Y(), 0, 0.5f);  // the first row cannot come lower than the top end allows
+    scroll->ScrollToShow(*buttons.back()->gameObject()->GetComponent<RectTransform>());
+    EXPECT_NEAR(scroll->normalizedPosition().y, 0, 1e-3f);
+}
