@@ -24,6 +24,7 @@
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "ui/DialogRegistration.h"
 #include "services/ServicesRegistration.h"
 
 namespace scr {
@@ -41,6 +42,7 @@ void RegisterModules() {
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
+    RegisterDialogComponents();
     RegisterCanvasController();
     RegisterServiceComponents();
 }
