@@ -3,11 +3,13 @@
 #include "engine/content/ComponentRegistry.h"
 #include "services/AdvertiseManager.h"
 #include "services/CallBackMainThreadBack.h"
+#include "services/TrackerController.h"
 
 namespace scr {
 
 void RegisterServiceComponents() {
     eng::ComponentRegistry::Register<AdvertiseManager>("AdvertiseManager");
+    eng::ComponentRegistry::Register<TrackerController>("TrackerController");
     CallBackMainThreadBack::InstallFrameHook();
 }
 
