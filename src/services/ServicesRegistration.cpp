@@ -3,6 +3,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "services/AdvertiseManager.h"
 #include "services/CallBackMainThreadBack.h"
+#include "services/RemoteConfigControl.h"
 #include "services/TrackerController.h"
 
 namespace scr {
@@ -10,6 +11,7 @@ namespace scr {
 void RegisterServiceComponents() {
     eng::ComponentRegistry::Register<AdvertiseManager>("AdvertiseManager");
     eng::ComponentRegistry::Register<TrackerController>("TrackerController");
+    eng::ComponentRegistry::Register<RemoteConfigControl>("RemoteConfigControl");
     CallBackMainThreadBack::InstallFrameHook();
 }
 
