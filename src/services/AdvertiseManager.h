@@ -8,12 +8,19 @@
 // with the gate closed runs only `closed`; with no ad ready, `failed` then `closed`.
 // A rewarded request with no ad ready, or whose ad fails to show, runs `failed`; the
 // success callback runs 0.25 s after the reward is granted, never for an ad closed early.
-// Trap: the succeeded callback of an interstitial runs when the ad comes on screen, not
-// when the player closes it.
+// Account values come from the settings "ad_sdk_key", "ad_interstitial_unit_id",
+// "ad_rewarded_unit_id" and "ad_banner_unit_id"; without a sound key the service stays
+// off and every request takes the not-ready path.
+// Traps: the succeeded callback of an interstitial runs when the ad comes on screen, not
+// when the player closes it. Only the latest start-delay or interval wait opens the gate.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "sdk/ads/AdService.h"
 #include "shared/SingletonComponent.h"
 
 namespace scr {
@@ -47,9 +54,35 @@ public:
 
     // Class-wide slots and the instance back to their start (tests).
     static void ResetClassState();
+    // Seconds before the n-th consecutive failed load is retried: 2^min(6, n).
+    static float RetryDelay(int attempt);
 
 private:
     void StartIntervalWait();
+    void OnSdkInitialized();
+    void SetupInterstitial();
+    void SetupRewarded();
+    void OnInterstitialLoaded();
+    void OnInterstitialLoadFailed();
+    void OnInterstitialDisplayed();
+    void OnInterstitialDisplayFailed();
+    void OnInterstitialHidden();
+    void OnRewardedLoaded();
+    void OnRewardedLoadFailed();
+    void OnRewardedDisplayFailed();
+    void OnRewardedHidden();
+    void OnRewardReceived();
+    // Runs `fn` on the main loop later, if this manager is still alive then (any thread).
+    template <class Fn>
+    auto OnMain(Fn fn);
+    template <class Event, class Handler>
+    void Subscribe(Event& event, const std::optional<std::string>& unit, Handler handler);
+    void Unsubscribe();
+
+    std::optional<std::string> interstitialUnit_, rewardedUnit_, bannerUnit_;
+    int waitGeneration_ = 0;
+    bool rewardGranted_ = false;  // for the rewarded ad on screen
+    std::vector<std::function<void()>> unsubscribe_;
 };
 
 }  // namespace scr
