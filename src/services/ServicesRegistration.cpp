@@ -3,6 +3,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "services/AdvertiseManager.h"
 #include "services/CallBackMainThreadBack.h"
+#include "services/NotificationController.h"
 #include "services/RemoteConfigControl.h"
 #include "services/TrackerController.h"
 
@@ -12,6 +13,7 @@ void RegisterServiceComponents() {
     eng::ComponentRegistry::Register<AdvertiseManager>("AdvertiseManager");
     eng::ComponentRegistry::Register<TrackerController>("TrackerController");
     eng::ComponentRegistry::Register<RemoteConfigControl>("RemoteConfigControl");
+    eng::ComponentRegistry::Register<NotificationController>("NotificationController");
     CallBackMainThreadBack::InstallFrameHook();
 }
 
