@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/UserData.h"
 #include "sdk/settings/ServiceSettings.h"
+#include "services/AdSubscriptions.h"
 #include "services/AppEventTracker.h"
 #include "services/CallBackMainThreadBack.h"
 #include "services/RemoteConfig.h"
@@ -36,23 +37,10 @@ eng::Routine RewardAfter(float seconds) {
 
 float AdvertiseManager::RetryDelay(int attempt) { return float(std::pow(2.0, double(std::min(6, attempt)))); }
 
-template <class Fn>
-auto AdvertiseManager::OnMain(Fn fn) {
-    eng::Ref<AdvertiseManager> self = this;
-    return [self, fn](auto&&...) {
-        CallBackMainThreadBack::ExecuteInUpdate([self, fn] {
-            if (AdvertiseManager* m = self.get()) (m->*fn)();
-        });
-    };
-}
-
 void AdvertiseManager::Start() {
     auto& service = ads::Service();
     CallBackMainThreadBack::Initialize();
-    const int id = service.onSdkInitialized.Add(OnMain(&AdvertiseManager::OnSdkInitialized));
-    unsubscribe_.push_back([svc = &service, id] {
-        if (ads::ServiceIfAny() == svc) svc->onSdkInitialized.Remove(id);
-    });
+    subscriptions_.Add(this, service.onSdkInitialized, [](AdvertiseManager& m) { m.OnSdkInitialized(); });
     if (auto key = sdk::settings::Account("ad_sdk_key", Form::SdkKey)) {
         interstitialUnit_ = sdk::settings::Account("ad_interstitial_unit_id", Form::UnitId);
         rewardedUnit_ = sdk::settings::Account("ad_rewarded_unit_id", Form::UnitId);
@@ -66,12 +54,7 @@ void AdvertiseManager::Start() {
 
 void AdvertiseManager::OnDestroy() {
     SingletonComponent::OnDestroy();
-    Unsubscribe();
-}
-
-void AdvertiseManager::Unsubscribe() {
-    for (auto& fn : unsubscribe_) fn();
-    unsubscribe_.clear();
+    subscriptions_.Clear();
 }
 
 void AdvertiseManager::OnSdkInitialized() {
@@ -81,39 +64,36 @@ void AdvertiseManager::OnSdkInitialized() {
     Invoke([this] { DelayInitBanner(); }, 1.0f);
 }
 
-// Handlers see only this manager's placements: another manager on the same service
-// must not count its ads here or fire these callbacks.
-template <class Event, class Handler>
-void AdvertiseManager::Subscribe(Event& event, const std::optional<std::string>& unit, Handler handler) {
-    auto run = OnMain(handler);
-    const int id = event.Add([run, unit](const std::string& u, const auto&... rest) {
-        if (unit && u == *unit) run(rest...);
-    });
-    ads::IAdService* service = &ads::Service();
-    unsubscribe_.push_back([service, &event, id] {
-        if (ads::ServiceIfAny() == service) event.Remove(id);
-    });
-}
+// The handlers below take no arguments: what this manager does never depends on the
+// notice's details, only on which of its placements it is about.
+#define SCR_ON(method) [](AdvertiseManager& m, const std::string&, const auto&...) { m.method(); }
 
 void AdvertiseManager::SetupInterstitial() {
     auto& e = ads::Service().interstitial;
-    Subscribe(e.onLoaded, interstitialUnit_, &AdvertiseManager::OnInterstitialLoaded);
-    Subscribe(e.onLoadFailed, interstitialUnit_, &AdvertiseManager::OnInterstitialLoadFailed);
-    Subscribe(e.onDisplayFailed, interstitialUnit_, &AdvertiseManager::OnInterstitialDisplayFailed);
-    Subscribe(e.onHidden, interstitialUnit_, &AdvertiseManager::OnInterstitialHidden);
-    Subscribe(e.onDisplayed, interstitialUnit_, &AdvertiseManager::OnInterstitialDisplayed);
+    if (interstitialUnit_) {
+        const std::vector<std::string> u = {*interstitialUnit_};
+        subscriptions_.Add(this, e.onLoaded, u, SCR_ON(OnInterstitialLoaded));
+        subscriptions_.Add(this, e.onLoadFailed, u, SCR_ON(OnInterstitialLoadFailed));
+        subscriptions_.Add(this, e.onDisplayFailed, u, SCR_ON(OnInterstitialDisplayFailed));
+        subscriptions_.Add(this, e.onHidden, u, SCR_ON(OnInterstitialHidden));
+        subscriptions_.Add(this, e.onDisplayed, u, SCR_ON(OnInterstitialDisplayed));
+    }
     LoadInterstitial();
 }
 
 void AdvertiseManager::SetupRewarded() {
     auto& e = ads::Service().rewarded;
-    Subscribe(e.onLoaded, rewardedUnit_, &AdvertiseManager::OnRewardedLoaded);
-    Subscribe(e.onLoadFailed, rewardedUnit_, &AdvertiseManager::OnRewardedLoadFailed);
-    Subscribe(e.onDisplayFailed, rewardedUnit_, &AdvertiseManager::OnRewardedDisplayFailed);
-    Subscribe(e.onHidden, rewardedUnit_, &AdvertiseManager::OnRewardedHidden);
-    Subscribe(e.onReceivedReward, rewardedUnit_, &AdvertiseManager::OnRewardReceived);
+    if (rewardedUnit_) {
+        const std::vector<std::string> u = {*rewardedUnit_};
+        subscriptions_.Add(this, e.onLoaded, u, SCR_ON(OnRewardedLoaded));
+        subscriptions_.Add(this, e.onLoadFailed, u, SCR_ON(OnRewardedLoadFailed));
+        subscriptions_.Add(this, e.onDisplayFailed, u, SCR_ON(OnRewardedDisplayFailed));
+        subscriptions_.Add(this, e.onHidden, u, SCR_ON(OnRewardedHidden));
+        subscriptions_.Add(this, e.onReceivedReward, u, SCR_ON(OnRewardReceived));
+    }
     LoadRewardedAd();
 }
+#undef SCR_ON
 
 void AdvertiseManager::LoadInterstitial() {
     if (interstitialUnit_) ads::Service().LoadInterstitial(*interstitialUnit_);

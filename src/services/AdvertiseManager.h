@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sdk/ads/AdService.h"
+#include "services/AdSubscriptions.h"
 #include "shared/SingletonComponent.h"
 
 namespace scr {
@@ -72,17 +73,11 @@ private:
     void OnRewardedDisplayFailed();
     void OnRewardedHidden();
     void OnRewardReceived();
-    // Runs `fn` on the main loop later, if this manager is still alive then (any thread).
-    template <class Fn>
-    auto OnMain(Fn fn);
-    template <class Event, class Handler>
-    void Subscribe(Event& event, const std::optional<std::string>& unit, Handler handler);
-    void Unsubscribe();
 
     std::optional<std::string> interstitialUnit_, rewardedUnit_, bannerUnit_;
     int waitGeneration_ = 0;
     bool rewardGranted_ = false;  // for the rewarded ad on screen
-    std::vector<std::function<void()>> unsubscribe_;
+    AdSubscriptions subscriptions_;
 };
 
 }  // namespace scr
