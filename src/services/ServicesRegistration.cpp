@@ -1,6 +1,7 @@
 #include "services/ServicesRegistration.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "services/AdsManager.h"
 #include "services/AdvertiseManager.h"
 #include "services/CallBackMainThreadBack.h"
 #include "services/NotificationController.h"
@@ -14,6 +15,7 @@ void RegisterServiceComponents() {
     eng::ComponentRegistry::Register<TrackerController>("TrackerController");
     eng::ComponentRegistry::Register<RemoteConfigControl>("RemoteConfigControl");
     eng::ComponentRegistry::Register<NotificationController>("NotificationController");
+    eng::ComponentRegistry::Register<AdsManager>("AdsManager");
     CallBackMainThreadBack::InstallFrameHook();
 }
 
