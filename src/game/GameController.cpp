@@ -12,6 +12,7 @@
 #include "erase/RenderTextureCache.h"
 #include "game/UserData.h"
 #include "localization/LanguageSetup.h"
+#include "sdk/social/Social.h"
 #include "services/AdvertiseManager.h"
 #include "services/AppEventTracker.h"
 #include "services/RemoteConfig.h"
@@ -73,6 +74,7 @@ void GameController::Awake() {
         canvasController->HintAction = [this] { HintButton(); };
         canvasController->ReloadLevelAction = [this] { ReloadLevel(); };
     }
+    sdk::social::Initialize();
 }
 
 void GameController::OnDestroy() {

@@ -130,8 +130,10 @@ void HouseAdOverlay::ShowCard(AdFormat format, const std::string& unit, const Cr
     watched_ = 0;
     rewardGranted_ = false;
     cardShowing_ = true;
-    picture_->SetSprite(Picture(creative.card));
-    title_->SetText(creative.title);
+    auto sprite = Picture(creative.card);
+    picture_->SetSprite(sprite);
+    picture_->SetColor({1, 1, 1, sprite ? 1.0f : 0.0f});
+    title_->SetText(sprite ? "" : creative.title);  // the picture carries its own title
     tagline_->SetText(creative.tagline);
     card_->SetActive(true);
     Refresh();

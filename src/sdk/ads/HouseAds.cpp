@@ -12,6 +12,9 @@ namespace sdk::ads {
 
 namespace {
 AdInfo Info(const std::string& unit, const Creative& c) { return AdInfo{unit, "house", c.id}; }
+const char* Name(AdFormat f) {
+    return f == AdFormat::Interstitial ? "interstitial" : f == AdFormat::Rewarded ? "rewarded" : "banner";
+}
 }  // namespace
 
 std::vector<Creative> LoadCreatives(const std::string& contentPath) {
@@ -102,16 +105,16 @@ Creative HouseAds::PickCreative() {
 
 void HouseAds::Load(AdFormat f, const std::string& unit) {
     worker_.PostAfter(options_.latency, [this, f, unit] {
-        if (!IsInitialized()) {
-            Events(f).onLoadFailed(unit, ErrorInfo{-5601, "SDK not initialized"});
-            return;
-        }
-        if (options_.failure == Failure::Load) {
-            Events(f).onLoadFailed(unit, ErrorInfo{-1009, "no network"});
-            return;
-        }
-        if (!DrawFill()) {
-            Events(f).onLoadFailed(unit, ErrorInfo{204, "no fill"});
+        ErrorInfo error;
+        if (!IsInitialized())
+            error = {-5601, "SDK not initialized"};
+        else if (options_.failure == Failure::Load)
+            error = {-1009, "no network"};
+        else if (!DrawFill())
+            error = {204, "no fill"};
+        if (error.code != 0) {
+            eng::Log::Info("house ads: ", Name(f), " load failed (", error.message, ")");
+            Events(f).onLoadFailed(unit, error);
             return;
         }
         const Creative c = PickCreative();
@@ -119,6 +122,7 @@ void HouseAds::Load(AdFormat f, const std::string& unit) {
             std::lock_guard<std::mutex> lock(mutex_);
             loaded_[{f, unit}] = c;
         }
+        eng::Log::Info("house ads: ", Name(f), " loaded (", c.id, ")");
         Events(f).onLoaded(unit, Info(unit, c));
     });
 }
@@ -141,10 +145,12 @@ void HouseAds::Show(AdFormat f, const std::string& unit) {
         }
     }
     if (!ready || options_.failure == Failure::Display) {
+        eng::Log::Info("house ads: ", Name(f), ready ? " failed to display (as set)" : " shown while not ready");
         const ErrorInfo e = ready ? ErrorInfo{-23, "display failed"} : ErrorInfo{-24, "ad not ready"};
         worker_.Post([this, f, unit, e, c] { Events(f).onDisplayFailed(unit, e, Info(unit, c)); });
         return;
     }
+    eng::Log::Info("house ads: ", Name(f), " shown (", c.id, ")");
     HouseAdOverlay::Present(f, unit, c, options_.countdown, options_.rewardedLength);
 }
 
