@@ -1,7 +1,8 @@
 // AdSubscriptions: an ad manager's handlers on the ad service, moved to the main loop.
 //
 //     subs.Add(this, ads.interstitial.onHidden, {unit},
-//              [](AdsManager& m, const std::string& unit, const sdk::ads::AdInfo&) { m.OnHidden(unit); });
+//              [](AdsManager& m, const std::string& unit, const sdk::ads::AdInfo&) {
+//              m.OnHidden(unit); });
 //
 // The service fires on its own thread; each handler is posted through
 // CallBackMainThreadBack and runs only if its owner is still alive then. Notices for
@@ -21,7 +22,7 @@
 namespace scr {
 
 class AdSubscriptions {
-public:
+  public:
     AdSubscriptions() = default;
     AdSubscriptions(const AdSubscriptions&) = delete;
     AdSubscriptions& operator=(const AdSubscriptions&) = delete;
@@ -39,14 +40,16 @@ public:
     }
 
     template <class Owner, class... Args, class Handler>
-    void Add(Owner* owner, sdk::Event<std::string, Args...>& event, std::vector<std::string> units, Handler handler) {
+    void Add(Owner* owner, sdk::Event<std::string, Args...>& event, std::vector<std::string> units,
+             Handler handler) {
         eng::Ref<Owner> ref = owner;
-        const int id = event.Add([ref, units, handler](const std::string& unit, const Args&... args) {
-            if (std::find(units.begin(), units.end(), unit) == units.end()) return;
-            CallBackMainThreadBack::ExecuteInUpdate([ref, handler, unit, args...] {
-                if (Owner* o = ref.get()) handler(*o, unit, args...);
+        const int id =
+            event.Add([ref, units, handler](const std::string& unit, const Args&... args) {
+                if (std::find(units.begin(), units.end(), unit) == units.end()) return;
+                CallBackMainThreadBack::ExecuteInUpdate([ref, handler, unit, args...] {
+                    if (Owner* o = ref.get()) handler(*o, unit, args...);
+                });
             });
-        });
         Keep(event, id);
     }
 
@@ -55,7 +58,7 @@ public:
         remove_.clear();
     }
 
-private:
+  private:
     template <class Event>
     void Keep(Event& event, int id) {
         sdk::ads::IAdService* service = sdk::ads::ServiceIfAny();

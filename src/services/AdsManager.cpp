@@ -41,7 +41,9 @@ eng::Routine GateWait(AdsManager* self, int seconds, int generation, const int* 
     if (generation == *latest) self->doneAdsInterval = true;
 }
 
-std::string UnitText(const std::optional<std::string>& u) { return u ? *u : std::string(); }
+std::string UnitText(const std::optional<std::string>& u) {
+    return u ? *u : std::string();
+}
 }  // namespace
 
 void AdsManager::Reflect(eng::FieldVisitor& f) {
@@ -95,15 +97,20 @@ void AdsManager::OnSdkInitialized() {
     SetupBanner();
 }
 
-bool AdsManager::CheckInternet() { return eng::Application::InternetReachable(); }
+bool AdsManager::CheckInternet() {
+    return eng::Application::InternetReachable();
+}
 
-void AdsManager::ShowMessage(const std::string& msg) { eng::Toast::Show(msg); }
+void AdsManager::ShowMessage(const std::string& msg) {
+    eng::Toast::Show(msg);
+}
 
 void AdsManager::LogEventAnalytics(const std::string& name) {
     if (analyticsReady) TrackerController::LogEvent(name);
 }
 
-void AdsManager::SendAdStatus(bool interstitial, std::string position, bool succeeded, std::optional<bool> internet) {
+void AdsManager::SendAdStatus(bool interstitial, std::string position, bool succeeded,
+                              std::optional<bool> internet) {
     Feature_AD_STATUS r;
     r.action_name = interstitial ? AdAction::_force_ads : AdAction::_ads_reward;
     r.status_Ad_position = std::move(position);
@@ -119,31 +126,34 @@ void AdsManager::SetupInterstitials() {
     std::vector<std::string> units;
     for (const auto& u : {interstitialUnit_, startUnit_})
         if (u) units.push_back(*u);
-    subscriptions_.Add(this, e.onLoaded, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-        m.OnInterstitialLoaded();
-    });
-    subscriptions_.Add(this, e.onLoadFailed, units, [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x) {
-        m.OnInterstitialLoadFailed(u, x);
-    });
-    subscriptions_.Add(this, e.onDisplayFailed, units,
-                       [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x, const ads::AdInfo&) {
-                           m.OnInterstitialDisplayFailed(u, x);
+    subscriptions_.Add(
+        this, e.onLoaded, units,
+        [](AdsManager& m, const std::string&, const ads::AdInfo&) { m.OnInterstitialLoaded(); });
+    subscriptions_.Add(this, e.onLoadFailed, units,
+                       [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x) {
+                           m.OnInterstitialLoadFailed(u, x);
                        });
-    subscriptions_.Add(this, e.onHidden, units, [](AdsManager& m, const std::string& u, const ads::AdInfo&) {
-        m.OnInterstitialHidden(u);
-    });
-    subscriptions_.Add(this, e.onDisplayed, units, [](AdsManager&, const std::string&, const ads::AdInfo&) {
-        eng::Log::Info("Interstitial OnIterstitailDisplayEvent - pause game show ads");
-    });
-    subscriptions_.Add(this, e.onClicked, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-        m.LogEventAnalytics("InterstitialAdClickEvent");
-        m.LogEventAnalytics("InterstitialAdClickEvent_" + forceAdsPosition);
-    });
+    subscriptions_.Add(this, e.onDisplayFailed, units,
+                       [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x,
+                          const ads::AdInfo&) { m.OnInterstitialDisplayFailed(u, x); });
+    subscriptions_.Add(
+        this, e.onHidden, units,
+        [](AdsManager& m, const std::string& u, const ads::AdInfo&) { m.OnInterstitialHidden(u); });
+    subscriptions_.Add(
+        this, e.onDisplayed, units, [](AdsManager&, const std::string&, const ads::AdInfo&) {
+            eng::Log::Info("Interstitial OnIterstitailDisplayEvent - pause game show ads");
+        });
+    subscriptions_.Add(this, e.onClicked, units,
+                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+                           m.LogEventAnalytics("InterstitialAdClickEvent");
+                           m.LogEventAnalytics("InterstitialAdClickEvent_" + forceAdsPosition);
+                       });
     Invoke([this] { LoadFullAds(); }, 1.0f);
 }
 
 void AdsManager::LoadFullAds() {
-    if (startUnit_ && CheckInternet() && ads::Service().IsInitialized()) ads::Service().LoadInterstitial(*startUnit_);
+    if (startUnit_ && CheckInternet() && ads::Service().IsInitialized())
+        ads::Service().LoadInterstitial(*startUnit_);
 }
 
 void AdsManager::LoadInterstitial() {
@@ -164,14 +174,17 @@ void AdsManager::LoadInterstitial() {
     service.LoadInterstitial(*interstitialUnit_);
 }
 
-bool AdsManager::IsReadyFullAds() const { return startUnit_ && ads::Service().IsInterstitialReady(*startUnit_); }
+bool AdsManager::IsReadyFullAds() const {
+    return startUnit_ && ads::Service().IsInterstitialReady(*startUnit_);
+}
 
 void AdsManager::OnInterstitialLoaded() {
     interstitialRetryAttempt = 0;
     eng::Scene* active = eng::SceneManager::GetActiveScene();
     if (active && active->name() == "SplashScene" && _acceptShowStartAds) {
         eng::Log::Info("Show Full Ads - Show start_app");
-        ShowAdUnit_StartAds([] { eng::SceneManager::LoadScene(eng::SceneManager::NameOf(1)); }, "start_game");
+        ShowAdUnit_StartAds([] { eng::SceneManager::LoadScene(eng::SceneManager::NameOf(1)); },
+                            "start_game");
     }
 }
 
@@ -212,7 +225,9 @@ void AdsManager::OnInterstitialHidden(const std::string& unit) {
     Invoke([this] { LoadInterstitial(); }, 1.0f);
 }
 
-void AdsManager::SetAdsInterval() { CloseGateAndWait(); }
+void AdsManager::SetAdsInterval() {
+    CloseGateAndWait();
+}
 
 void AdsManager::CheckResetAdsInterval() {
     if (!isAdsShowing) return;
@@ -221,7 +236,8 @@ void AdsManager::CheckResetAdsInterval() {
     CloseGateAndWait();
 }
 
-void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string position, bool ignore_ads_interval) {
+void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string position,
+                            bool ignore_ads_interval) {
     forceAdsPosition = std::move(position);
     if (!doneAdsInterval && !ignore_ads_interval) {
         eng::Log::Info("miss time");
@@ -241,7 +257,8 @@ void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string positi
     RunOnce(actionDone);
     const bool online = CheckInternet();
     sdk::analytics::Service().LogEvent(
-        online ? "InterstitialNotReady_InternetReady" : "InterstitialNotReady_InternetNotReady", {});
+        online ? "InterstitialNotReady_InternetReady" : "InterstitialNotReady_InternetNotReady",
+        {});
     SendAdStatus(true, forceAdsPosition, false, online);
     sdk::analytics::Service().LogEvent("InterstitialNotReady", {});
 }
@@ -260,7 +277,8 @@ void AdsManager::ShowAdUnit_StartAds(std::function<void()> actionDone, std::stri
     eng::Log::Info("ad not ready");
     RunOnce(actionDone);
     const bool online = CheckInternet();
-    LogEventAnalytics(online ? "InterstitialNotReady_InternetReady" : "InterstitialNotReady_InternetNotReady");
+    LogEventAnalytics(online ? "InterstitialNotReady_InternetReady"
+                             : "InterstitialNotReady_InternetNotReady");
     SendAdStatus(true, forceAdsPosition, false, online);
     LogEventAnalytics("InterstitialNotReady");
 }
@@ -271,42 +289,51 @@ void AdsManager::SetupRewarded() {
     auto& e = ads::Service().rewarded;
     std::vector<std::string> units;
     if (rewardedUnit_) units.push_back(*rewardedUnit_);
-    subscriptions_.Add(this, e.onLoaded, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-        eng::Log::Info("Rewarded ad loaded");
-        m.rewardedRetryAttempt = 0;
-    });
-    subscriptions_.Add(this, e.onLoadFailed, units, [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) {
-        m.rewardedRetryAttempt += 1;
-        eng::Log::Info("Rewarded ad failed to load with error code: ", x.code, " ", x.message);
-        m.Invoke([&m] { m.LoadRewardedAd(); }, AdvertiseManager::RetryDelay(m.rewardedRetryAttempt));
-        m.LogEventAnalytics("RewardedVideoAdShowFailedEvent");
-        m.SendAdStatus(false, rewardAdsPosition, false, true);
-    });
-    subscriptions_.Add(this, e.onDisplayFailed, units,
-                       [](AdsManager& m, const std::string&, const ads::ErrorInfo& x, const ads::AdInfo&) {
-                           eng::Log::Info("Rewarded ad failed to display with error code: ", x.code, " ", x.message);
+    subscriptions_.Add(this, e.onLoaded, units,
+                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+                           eng::Log::Info("Rewarded ad loaded");
+                           m.rewardedRetryAttempt = 0;
+                       });
+    subscriptions_.Add(this, e.onLoadFailed, units,
+                       [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) {
+                           m.rewardedRetryAttempt += 1;
+                           eng::Log::Info("Rewarded ad failed to load with error code: ", x.code,
+                                          " ", x.message);
+                           m.Invoke([&m] { m.LoadRewardedAd(); },
+                                    AdvertiseManager::RetryDelay(m.rewardedRetryAttempt));
+                           m.LogEventAnalytics("RewardedVideoAdShowFailedEvent");
+                           m.SendAdStatus(false, rewardAdsPosition, false, true);
+                       });
+    subscriptions_.Add(
+        this, e.onDisplayFailed, units,
+        [](AdsManager& m, const std::string&, const ads::ErrorInfo& x, const ads::AdInfo&) {
+            eng::Log::Info("Rewarded ad failed to display with error code: ", x.code, " ",
+                           x.message);
+            m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
+        });
+    subscriptions_.Add(this, e.onDisplayed, units,
+                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+                           eng::Log::Info("Rewarded ad displayed - pause game show ads reward");
                            m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
                        });
-    subscriptions_.Add(this, e.onDisplayed, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-        eng::Log::Info("Rewarded ad displayed - pause game show ads reward");
-        m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
-    });
-    subscriptions_.Add(this, e.onClicked, units, [](AdsManager&, const std::string&, const ads::AdInfo&) {
-        eng::Log::Info("Rewarded ad clicked");
-    });
-    subscriptions_.Add(this, e.onHidden, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-        eng::Log::Info("Rewarded ad dismissed - end pause game");
-        m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
-    });
-    subscriptions_.Add(this, e.onReceivedReward, units,
-                       [](AdsManager& m, const std::string&, const ads::Reward&, const ads::AdInfo&) {
-                           m.OnRewardReceived();
+    subscriptions_.Add(this, e.onClicked, units,
+                       [](AdsManager&, const std::string&, const ads::AdInfo&) {
+                           eng::Log::Info("Rewarded ad clicked");
                        });
+    subscriptions_.Add(this, e.onHidden, units,
+                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+                           eng::Log::Info("Rewarded ad dismissed - end pause game");
+                           m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
+                       });
+    subscriptions_.Add(this, e.onReceivedReward, units,
+                       [](AdsManager& m, const std::string&, const ads::Reward&,
+                          const ads::AdInfo&) { m.OnRewardReceived(); });
     Invoke([this] { LoadRewardedAd(); }, 1.0f);
 }
 
 void AdsManager::LoadRewardedAd() {
-    if (rewardedUnit_ && ads::Service().IsInitialized()) ads::Service().LoadRewardedAd(*rewardedUnit_);
+    if (rewardedUnit_ && ads::Service().IsInitialized())
+        ads::Service().LoadRewardedAd(*rewardedUnit_);
 }
 
 namespace {
@@ -336,8 +363,9 @@ void AdsManager::ShowRewardVideo(std::function<void()> actionDone, std::string p
     }
     ShowMessage("No internet connection!");
     const bool online = CheckInternet();
-    sdk::analytics::Service().LogEvent(
-        online ? "RewardedVideoAdNotReady_InternetReady" : "RewardedVideoAdNotReady_InternetNotReady", {});
+    sdk::analytics::Service().LogEvent(online ? "RewardedVideoAdNotReady_InternetReady"
+                                              : "RewardedVideoAdNotReady_InternetNotReady",
+                                       {});
     SendAdStatus(false, rewardAdsPosition, false, online);
     sdk::analytics::Service().LogEvent("RewardedVideoAdNotReady", {});
 }
@@ -348,14 +376,16 @@ void AdsManager::SetupBanner() {
     auto& e = ads::Service().banner;
     std::vector<std::string> units;
     if (bannerUnit_) units.push_back(*bannerUnit_);
-    subscriptions_.Add(this, e.onLoaded, units, [](AdsManager& m, const std::string& u, const ads::AdInfo&) {
-        m.bannerRetryAttempt = 0;
-        eng::Log::Info("Banner Loaded:", u);
-        m.LogEventAnalytics("BannerAdLoadedEvent");
-    });
-    subscriptions_.Add(this, e.onLoadFailed, units, [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) {
-        m.OnBannerLoadFailed(x);
-    });
+    subscriptions_.Add(this, e.onLoaded, units,
+                       [](AdsManager& m, const std::string& u, const ads::AdInfo&) {
+                           m.bannerRetryAttempt = 0;
+                           eng::Log::Info("Banner Loaded:", u);
+                           m.LogEventAnalytics("BannerAdLoadedEvent");
+                       });
+    subscriptions_.Add(this, e.onLoadFailed, units,
+                       [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) {
+                           m.OnBannerLoadFailed(x);
+                       });
     Invoke([this] { DelayInitBanner(); }, 2.0f);
 }
 
@@ -398,7 +428,9 @@ void AdsManager::OnApplicationPause(bool paused) {
     if (paused) SaveTimePlay();
 }
 
-void AdsManager::OnApplicationQuit() { SaveTimePlay(); }
+void AdsManager::OnApplicationQuit() {
+    SaveTimePlay();
+}
 
 void AdsManager::SaveTimePlay() {
     const int now = int(eng::Time::time);

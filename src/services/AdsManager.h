@@ -27,7 +27,7 @@
 namespace scr {
 
 class AdsManager : public eng::Component {
-public:
+  public:
     bool doneAdsInterval = true;
     float waitRewarded = 0;
     bool isBannerShowing = false;
@@ -45,7 +45,8 @@ public:
     static inline std::string forceAdsPosition;
     static inline std::string rewardAdsPosition;
 
-    void ShowAdUnit(std::function<void()> actionDone, std::string position, bool ignore_ads_interval = false);
+    void ShowAdUnit(std::function<void()> actionDone, std::string position,
+                    bool ignore_ads_interval = false);
     void ShowAdUnit_StartAds(std::function<void()> actionDone, std::string position);
     void ShowRewardVideo(std::function<void()> actionDone, std::string position = "");
     void ShowBanner();
@@ -73,7 +74,7 @@ public:
 
     static void ResetClassState();
 
-private:
+  private:
     void OnSdkInitialized();
     void SetupInterstitials();
     void SetupRewarded();
@@ -85,7 +86,8 @@ private:
     void OnRewardReceived();
     void OnBannerLoadFailed(const sdk::ads::ErrorInfo& e);
     void CloseGateAndWait();
-    void SendAdStatus(bool interstitial, std::string position, bool succeeded, std::optional<bool> internet);
+    void SendAdStatus(bool interstitial, std::string position, bool succeeded,
+                      std::optional<bool> internet);
 
     bool _acceptShowStartAds = false;
     int waitGeneration_ = 0;

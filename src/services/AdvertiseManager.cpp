@@ -35,12 +35,15 @@ eng::Routine RewardAfter(float seconds) {
 }
 }  // namespace
 
-float AdvertiseManager::RetryDelay(int attempt) { return float(std::pow(2.0, double(std::min(6, attempt)))); }
+float AdvertiseManager::RetryDelay(int attempt) {
+    return float(std::pow(2.0, double(std::min(6, attempt))));
+}
 
 void AdvertiseManager::Start() {
     auto& service = ads::Service();
     CallBackMainThreadBack::Initialize();
-    subscriptions_.Add(this, service.onSdkInitialized, [](AdvertiseManager& m) { m.OnSdkInitialized(); });
+    subscriptions_.Add(this, service.onSdkInitialized,
+                       [](AdvertiseManager& m) { m.OnSdkInitialized(); });
     if (auto key = sdk::settings::Account("ad_sdk_key", Form::SdkKey)) {
         interstitialUnit_ = sdk::settings::Account("ad_interstitial_unit_id", Form::UnitId);
         rewardedUnit_ = sdk::settings::Account("ad_rewarded_unit_id", Form::UnitId);
@@ -49,7 +52,8 @@ void AdvertiseManager::Start() {
         service.InitializeSdk();
     }
     doneAdsInterval = false;
-    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_StartDelay, ++waitGeneration_, &waitGeneration_));
+    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_StartDelay, ++waitGeneration_,
+                            &waitGeneration_));
 }
 
 void AdvertiseManager::OnDestroy() {
@@ -105,12 +109,16 @@ void AdvertiseManager::LoadRewardedAd() {
 
 void AdvertiseManager::StartIntervalWait() {
     doneAdsInterval = false;
-    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_Interval, ++waitGeneration_, &waitGeneration_));
+    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_Interval, ++waitGeneration_,
+                            &waitGeneration_));
 }
 
-void AdvertiseManager::SetAdsInterval() { StartIntervalWait(); }
+void AdvertiseManager::SetAdsInterval() {
+    StartIntervalWait();
+}
 
-void AdvertiseManager::ShowInterstitialAd(std::function<void()> ClosedEvent, std::function<void()> SucceededEvent,
+void AdvertiseManager::ShowInterstitialAd(std::function<void()> ClosedEvent,
+                                          std::function<void()> SucceededEvent,
                                           std::function<void()> FailedEvent) {
     if (!doneAdsInterval) {
         RunOnce(ClosedEvent);
@@ -129,14 +137,18 @@ void AdvertiseManager::ShowInterstitialAd(std::function<void()> ClosedEvent, std
     RunOnce(ClosedEvent);
 }
 
-void AdvertiseManager::OnInterstitialLoaded() { interstitialRetryAttempt = 0; }
+void AdvertiseManager::OnInterstitialLoaded() {
+    interstitialRetryAttempt = 0;
+}
 
 void AdvertiseManager::OnInterstitialLoadFailed() {
     interstitialRetryAttempt += 1;
     Invoke([this] { LoadInterstitial(); }, RetryDelay(interstitialRetryAttempt));
 }
 
-void AdvertiseManager::OnInterstitialDisplayed() { RunOnce(interstitialAdSucceededEvent); }
+void AdvertiseManager::OnInterstitialDisplayed() {
+    RunOnce(interstitialAdSucceededEvent);
+}
 
 void AdvertiseManager::OnInterstitialDisplayFailed() {
     interstitialAdSucceededEvent = nullptr;
@@ -159,7 +171,8 @@ void AdvertiseManager::OnInterstitialHidden() {
     if (t.activeDay == 1) AppEventTracker::PushEvent_FullAds_DayActive(1, count);
 }
 
-void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent, std::function<void()> failedEvent) {
+void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent,
+                                      std::function<void()> failedEvent) {
     auto& service = ads::Service();
     if (rewardedUnit_ && service.IsRewardedAdReady(*rewardedUnit_)) {
         rewardedAdSucceededEvent = std::move(succeededEvent);
@@ -171,7 +184,9 @@ void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent, std:
     RunOnce(failedEvent);
 }
 
-void AdvertiseManager::OnRewardedLoaded() { rewardedRetryAttempt = 0; }
+void AdvertiseManager::OnRewardedLoaded() {
+    rewardedRetryAttempt = 0;
+}
 
 void AdvertiseManager::OnRewardedLoadFailed() {
     rewardedRetryAttempt += 1;

@@ -27,7 +27,7 @@
 namespace scr {
 
 class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
-public:
+  public:
     bool doneAdsInterval = true;
     bool isBannerShowing = false;
     int interstitialRetryAttempt = 0;
@@ -58,7 +58,7 @@ public:
     // Seconds before the n-th consecutive failed load is retried: 2^min(6, n).
     static float RetryDelay(int attempt);
 
-private:
+  private:
     void StartIntervalWait();
     void OnSdkInitialized();
     void SetupInterstitial();

@@ -1,9 +1,9 @@
 #include "services/AppEventTracker.h"
 
-#include <map>
-#include <optional>
+#include <set>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/system/Application.h"
 #include "game/UserData.h"
 #include "sdk/attribution/Attribution.h"
@@ -16,17 +16,24 @@ namespace {
 InternetState Internet() {
     return eng::Application::InternetReachable() ? InternetState::_yes : InternetState::_no;
 }
-std::string ModePlay() { return AppTempData::level_event_summer ? "summer" : ""; }
+std::string ModePlay() {
+    return AppTempData::level_event_summer ? "summer" : "";
+}
 
-// Each milestone's token is looked up once a run, so a missing or wrong one is one line.
+// Tokens are optional; one of the wrong form is reported once a run, never its value.
 void Milestone(const std::string& eventName, const std::string& tokenSetting) {
     if (!Tracker::IsReady()) return;
     TrackerController::LogEvent(eventName);
-    static std::map<std::string, std::optional<std::string>> tokens;
-    auto it = tokens.find(tokenSetting);
-    if (it == tokens.end())
-        it = tokens.emplace(tokenSetting, sdk::settings::Account(tokenSetting, sdk::settings::Form::Token)).first;
-    if (it->second) sdk::attribution::Service().TrackEvent(tokenSetting, *it->second);
+    const auto token = sdk::settings::Get(tokenSetting);
+    if (!token || token->empty()) return;
+    if (!sdk::settings::HasForm(*token, sdk::settings::Form::Token)) {
+        static std::set<std::string> reported;
+        if (reported.insert(tokenSetting).second)
+            eng::Log::Error("setting ", tokenSetting,
+                            " has the wrong form; that milestone is not attributed");
+        return;
+    }
+    sdk::attribution::Service().TrackEvent(tokenSetting, *token);
 }
 
 void Counter(const char* head, int first, const char* middle, int count) {
@@ -87,23 +94,31 @@ void AppEventTracker::PushEventProperty(int value) {
     Tracker::SetUserProperties(p);
 }
 
-void AppEventTracker::PushEvent_WinLevel50() { Milestone("Feature_PassedLevel50", "attribution_token_passed_level_50"); }
+void AppEventTracker::PushEvent_WinLevel50() {
+    Milestone("Feature_PassedLevel50", "attribution_token_passed_level_50");
+}
 void AppEventTracker::PushEvent_WinLevel100() {
     Milestone("Feature_PassedLevel100", "attribution_token_passed_level_100");
 }
 void AppEventTracker::PushEvent_WinLevel150() {
     Milestone("Feature_PassedLevel150", "attribution_token_passed_level_150");
 }
-void AppEventTracker::PushEvent_5Hints() { Milestone("Feature_RewardedHint5", "attribution_token_rewarded_hint_5"); }
+void AppEventTracker::PushEvent_5Hints() {
+    Milestone("Feature_RewardedHint5", "attribution_token_rewarded_hint_5");
+}
 void AppEventTracker::PushEvent_7RewardedAds() {
     Milestone("Feature_7RewardedAds", "attribution_token_rewarded_ads_7");
 }
-void AppEventTracker::PushEvent_ActiveDay3rd() { Milestone("Feature_RRD3", "attribution_token_active_day_3"); }
+void AppEventTracker::PushEvent_ActiveDay3rd() {
+    Milestone("Feature_RRD3", "attribution_token_active_day_3");
+}
 
 void AppEventTracker::PushEvent_FullAds_Session(int session, int adsCount) {
     Counter("session", session, "_fullads_", adsCount);
 }
-void AppEventTracker::PushEvent_FullAds_DayActive(int day, int adsCount) { Counter("day", day, "_fullads_", adsCount); }
+void AppEventTracker::PushEvent_FullAds_DayActive(int day, int adsCount) {
+    Counter("day", day, "_fullads_", adsCount);
+}
 void AppEventTracker::PushEvent_RewardedAds_Session(int session, int adsCount) {
     Counter("session", session, "_rewardads_", adsCount);
 }

@@ -15,7 +15,9 @@ namespace scr {
 
 namespace rc = sdk::remote_config;
 
-void RemoteConfigControl::Awake() { instance = this; }
+void RemoteConfigControl::Awake() {
+    instance = this;
+}
 
 void RemoteConfigControl::Reflect(eng::FieldVisitor& f) {
     f.Field("fullads_enable", fullads_enable);
@@ -33,7 +35,8 @@ void RemoteConfigControl::Start() {
             if (status == sdk::DependencyStatus::Available)
                 self->InitializeService();
             else
-                eng::Log::Error("Could not resolve all remote config dependencies: ", sdk::DependencyStatusName(status));
+                eng::Log::Error("Could not resolve all remote config dependencies: ",
+                                sdk::DependencyStatusName(status));
         });
     });
 }
@@ -53,7 +56,8 @@ void RemoteConfigControl::LoadData() {
     fullads_enable = eng::PlayerPrefs::GetInt("fullads_enable", 1);
     banner_enable = eng::PlayerPrefs::GetInt("banner_enable", 1);
     startapp_enable = eng::PlayerPrefs::GetInt("startapp_enable", 1);
-    ads_interval = std::clamp(eng::PlayerPrefs::GetInt(kIntervalKey, 15), 0, int(RemoteConfig::kMaxIntervalSeconds));
+    ads_interval = std::clamp(eng::PlayerPrefs::GetInt(kIntervalKey, 15), 0,
+                              int(RemoteConfig::kMaxIntervalSeconds));
 }
 
 void RemoteConfigControl::FetchDataAsync() {
@@ -74,8 +78,8 @@ void RemoteConfigControl::FetchDataAsync() {
 void RemoteConfigControl::FetchComplete(rc::TaskStatus task) {
     if (ReportFetch(task)) {
         rc::Service().ActivateAsync();
-        eng::Log::Info("Remote data loaded and ready (last fetch time ", FetchTimeText(rc::Service().Info().fetchTime),
-                       ").");
+        eng::Log::Info("Remote data loaded and ready (last fetch time ",
+                       FetchTimeText(rc::Service().Info().fetchTime), ").");
         RefrectProperties();
     }
     if (OnFetchDone) OnFetchDone();

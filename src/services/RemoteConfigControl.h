@@ -1,7 +1,8 @@
 // RemoteConfigControl: four integer switches of the second ad manager, fetched by a
 // component of its own where a scene holds one.
 //
-//     int seconds = RemoteConfigControl::instance ? RemoteConfigControl::instance->ads_interval : 20;
+//     int seconds = RemoteConfigControl::instance ? RemoteConfigControl::instance->ads_interval :
+//     20;
 //
 // It checks the services on its first frame, then loads its cache, registers defaults
 // and fetches; OnFetchDone runs once the fetch has ended, however it ended.
@@ -19,7 +20,7 @@
 namespace scr {
 
 class RemoteConfigControl : public eng::Component {
-public:
+  public:
     std::function<void()> OnFetchDone;
     bool isDataFetched = false;
     int fullads_enable = 1;

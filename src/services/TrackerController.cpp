@@ -47,12 +47,14 @@ void TrackerController::Start() {
 
 void TrackerController::OnDependencyStatus(sdk::DependencyStatus status) {
     if (status != sdk::DependencyStatus::Available) {
-        eng::Log::Error("Could not resolve all analytics dependencies: ", sdk::DependencyStatusName(status));
+        eng::Log::Error("Could not resolve all analytics dependencies: ",
+                        sdk::DependencyStatusName(status));
         eng::Log::Info("RemoteConfig failed");
         return;
     }
     analyticsIsReady = true;
-    if (UserData::current && UserData::current->activeCount == 1) AppEventTracker::PushEventProperty(0);
+    if (UserData::current && UserData::current->activeCount == 1)
+        AppEventTracker::PushEventProperty(0);
     RemoteConfig::InitializeService();
 }
 
@@ -63,7 +65,8 @@ void TrackerController::OnDestroy() {
 void TrackerController::Send() {
     if (parameterValue.empty()) return;
     std::vector<sdk::analytics::Parameter> params;
-    for (size_t i = 1; i < parameterValue.size(); ++i) params.push_back({parameterName[i], parameterValue[i]});
+    for (size_t i = 1; i < parameterValue.size(); ++i)
+        params.push_back({parameterName[i], parameterValue[i]});
     sdk::analytics::Service().LogEvent(parameterValue[0], params);
 }
 
@@ -72,6 +75,8 @@ void TrackerController::SendUserProperty() {
     sdk::analytics::Service().SetUserProperty(parameterValue[0], parameterValue[1]);
 }
 
-void TrackerController::ResetClassState() { _instance.reset(); }
+void TrackerController::ResetClassState() {
+    _instance.reset();
+}
 
 }  // namespace scr

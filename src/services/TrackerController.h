@@ -24,7 +24,7 @@
 namespace scr {
 
 class TrackerController : public eng::Component {
-public:
+  public:
     std::vector<std::string> parameterName;
     std::vector<std::string> parameterValue;
     bool analyticsIsReady = false;
@@ -35,8 +35,8 @@ public:
     static void LogEvent(const std::string& name);
 
     template <class Record>
-        requires(!std::is_convertible_v<const Record&, std::string>)
-    void LogEvent(const Record& record) {
+    requires(!std::is_convertible_v<const Record&, std::string>) void LogEvent(
+        const Record& record) {
         if (!analyticsIsReady) return;
         parameterName.clear();
         parameterValue.clear();
@@ -61,7 +61,7 @@ public:
     void OnDependencyStatus(sdk::DependencyStatus status);
     static void ResetClassState();
 
-private:
+  private:
     struct Collector {
         TrackerController* t;
         template <class E>

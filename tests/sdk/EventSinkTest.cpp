@@ -41,7 +41,7 @@ TEST(EventSinkTest, EachRecordIsOneJsonLineWrittenAtOnceWithPrivateMode) {
     EXPECT_EQ(lines[1]["params"]["value"], "2");
     EXPECT_EQ(lines[2]["kind"], "attribution");
     EXPECT_EQ(lines[2]["name"], "attribution_token_passed_level_50");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(a.sink().LogPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -51,7 +51,8 @@ TEST(EventSinkTest, RotatesAtTheSizeLimitKeepingOneOlderFile) {
     EventSink::Options o{dir.path};
     o.maxBytes = 4096;
     EventSink sink(o);
-    for (int i = 0; i < 100; ++i) sink.Append("event", "u", "e" + std::to_string(i), {{"p", std::string(40, 'x')}});
+    for (int i = 0; i < 100; ++i)
+        sink.Append("event", "u", "e" + std::to_string(i), {{"p", std::string(40, 'x')}});
     const auto now = JsonLines(sink.LogPath());
     const auto old = JsonLines(sink.LogPath() + ".1");
     ASSERT_FALSE(now.empty());

@@ -15,7 +15,7 @@ const std::string kReward = "fedcba9876543210";
 const std::string kBanner = "00000000000000aa";
 
 class AdvertiseManagerTest : public ServicesFixture {
-protected:
+  protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         AdvertiseManager::ResetClassState();

@@ -38,7 +38,7 @@ std::time_t Utc(int y, int mo, int d, int h, int mi) {
 }
 
 class NotificationTest : public ServicesFixture {
-protected:
+  protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         const char* tz = std::getenv("TZ");
@@ -83,13 +83,19 @@ TEST_F(NotificationTest, RemindersGoToTheNextOccurrenceOfTheirHour) {
         std::vector<std::time_t> want;
     };
     const Case cases[] = {
-        {Local(2026, 6, 10, 7, 59), {Local(2026, 6, 10, 8, 0), Local(2026, 6, 10, 12, 0), Local(2026, 6, 10, 20, 0)}},
-        {Local(2026, 6, 10, 12, 30), {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 10, 20, 0)}},
-        {Local(2026, 6, 10, 20, 0, 0), {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 10, 20, 0)}},
-        {Local(2026, 6, 10, 20, 0, 1), {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 11, 20, 0)}},
-        {Local(2026, 6, 10, 23, 0), {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 11, 20, 0)}},
+        {Local(2026, 6, 10, 7, 59),
+         {Local(2026, 6, 10, 8, 0), Local(2026, 6, 10, 12, 0), Local(2026, 6, 10, 20, 0)}},
+        {Local(2026, 6, 10, 12, 30),
+         {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 10, 20, 0)}},
+        {Local(2026, 6, 10, 20, 0, 0),
+         {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 10, 20, 0)}},
+        {Local(2026, 6, 10, 20, 0, 1),
+         {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 11, 20, 0)}},
+        {Local(2026, 6, 10, 23, 0),
+         {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 11, 20, 0)}},
         // The night summer time starts: tomorrow's 08:00 is 06:00 UTC, not 07:00.
-        {Local(2026, 3, 28, 12, 30), {Utc(2026, 3, 29, 6, 0), Utc(2026, 3, 29, 10, 0), Utc(2026, 3, 28, 19, 0)}},
+        {Local(2026, 3, 28, 12, 30),
+         {Utc(2026, 3, 29, 6, 0), Utc(2026, 3, 29, 10, 0), Utc(2026, 3, 28, 19, 0)}},
     };
     n::SetService(std::make_unique<n::DesktopNotifications>(dir.path + "/reminders.json"));
     for (const auto& c : cases) EXPECT_EQ(Launch(c.launch), c.want) << std::ctime(&c.launch);
@@ -103,10 +109,11 @@ TEST_F(NotificationTest, ALaunchReplacesTheScheduleWithTheChannelAndTexts) {
     Launch(Local(2026, 6, 10, 9, 0));
     Launch(Local(2026, 6, 10, 10, 0));
     EXPECT_EQ(r->sent.size(), 3u);
-    EXPECT_EQ(r->calls, (std::vector<std::string>{"channel channel_id", "cancel displayed", "cancel scheduled",
-                                                  "send channel_id", "send channel_id", "send channel_id",
-                                                  "channel channel_id", "cancel displayed", "cancel scheduled",
-                                                  "send channel_id", "send channel_id", "send channel_id"}));
+    EXPECT_EQ(r->calls,
+              (std::vector<std::string>{
+                  "channel channel_id", "cancel displayed", "cancel scheduled", "send channel_id",
+                  "send channel_id", "send channel_id", "channel channel_id", "cancel displayed",
+                  "cancel scheduled", "send channel_id", "send channel_id", "send channel_id"}));
     const auto& ch = r->channels.back();
     EXPECT_EQ(ch.name, "Default Channel");
     EXPECT_EQ(ch.description, "Generic notifications");
@@ -134,7 +141,8 @@ TEST_F(NotificationTest, DueRemindersShowOnceAndMoveToTheSameClockHourNextDay) {
     };
     EXPECT_EQ(d.ShowDue(Local(2026, 3, 28, 19, 59), show), 0);
     EXPECT_EQ(d.ShowDue(Local(2026, 3, 28, 20, 5), show), 1);
-    EXPECT_EQ(d.scheduled().at(0).notification.fireTime, Utc(2026, 3, 29, 18, 0));  // 20:00 summer time
+    EXPECT_EQ(d.scheduled().at(0).notification.fireTime,
+              Utc(2026, 3, 29, 18, 0));  // 20:00 summer time
     // Three days away: shown once, then set for the coming evening.
     EXPECT_EQ(d.ShowDue(Local(2026, 4, 1, 21, 0), show), 1);
     EXPECT_EQ(d.scheduled().at(0).notification.fireTime, Local(2026, 4, 2, 20, 0));

@@ -14,7 +14,7 @@ using namespace scr;
 
 namespace {
 class RemoteConfigTest : public ServicesFixture {
-protected:
+  protected:
     void TearDown() override {
         sdk::remote_config::SetService(nullptr);
         ServicesFixture::TearDown();
@@ -22,7 +22,8 @@ protected:
     // A run whose remote document comes from `url` (none when empty); frames run until the
     // fetch has ended and its result has been handled on the main loop.
     void RunWithSource(const std::string& url, eng::LogCapture& cap) {
-        sdk::settings::SetOverride("remote_config_url", url.empty() ? std::nullopt : std::optional(url));
+        sdk::settings::SetOverride("remote_config_url",
+                                   url.empty() ? std::nullopt : std::optional(url));
         sdk::settings::SetOverride("remote_config_timeout", "0.3");
         sdk::remote_config::SetService(nullptr);
         ReadyTracker();
@@ -117,7 +118,8 @@ TEST_F(RemoteConfigTest, FailedFetchesKeepTheValuesInForce) {
         const char* line;
     };
     const Case cases[] = {
-        {"slow past the timeout", 200, R"({"ads_interval": 5})", true, "Fetch failed for unknown reason"},
+        {"slow past the timeout", 200, R"({"ads_interval": 5})", true,
+         "Fetch failed for unknown reason"},
         {"server error", 500, "oops", false, "Fetch failed for unknown reason"},
         {"invalid JSON", 200, "{\"ads_interval\": 5,", false, "Fetch encountered an error."},
         {"not an object", 200, "[5]", false, "Fetch encountered an error."},
@@ -148,14 +150,31 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         const char* warning;
     };
     const Case cases[] = {
-        {R"({"ads_interval": "soon", "ads_level": [1], "levelRateData": {"a": 1}})", 20, 5,
-         {10, 30, 70, 120, 180, 250}, "ads_interval is not a number"},
-        {R"({"ads_interval": -5, "ads_level": 99999999999})", 0, INT_MAX, {10, 30, 70, 120, 180, 250}, nullptr},
-        {R"({"ads_interval": 1e30, "ads_level": -3})", 3600, 0, {10, 30, 70, 120, 180, 250}, nullptr},
-        {R"({"levelRateData": "5|word|15"})", 20, 5, {10, 30, 70, 120, 180, 250}, "levelRateData does not parse"},
+        {R"({"ads_interval": "soon", "ads_level": [1], "levelRateData": {"a": 1}})",
+         20,
+         5,
+         {10, 30, 70, 120, 180, 250},
+         "ads_interval is not a number"},
+        {R"({"ads_interval": -5, "ads_level": 99999999999})",
+         0,
+         INT_MAX,
+         {10, 30, 70, 120, 180, 250},
+         nullptr},
+        {R"({"ads_interval": 1e30, "ads_level": -3})",
+         3600,
+         0,
+         {10, 30, 70, 120, 180, 250},
+         nullptr},
+        {R"({"levelRateData": "5|word|15"})",
+         20,
+         5,
+         {10, 30, 70, 120, 180, 250},
+         "levelRateData does not parse"},
     };
     for (const auto& c : cases) {
-        HttpServer server([&](const HttpServer::Request&) { return HttpServer::Reply{200, c.body}; });
+        HttpServer server([&](const HttpServer::Request&) {
+            return HttpServer::Reply{200, c.body};
+        });
         Restart();
         eng::PlayerPrefs::DeleteAll();
         eng::LogCapture cap;
@@ -165,7 +184,8 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         EXPECT_EQ(RemoteConfig::rateLevels, c.levels) << c.body;
         if (c.warning) EXPECT_TRUE(cap.Contains(c.warning)) << c.body;
         // What is cached is what is in force, so the next run starts from sound values.
-        EXPECT_EQ(eng::PlayerPrefs::GetString("levelRateData"), RemoteConfig::levelRateData) << c.body;
+        EXPECT_EQ(eng::PlayerPrefs::GetString("levelRateData"), RemoteConfig::levelRateData)
+            << c.body;
     }
 }
 

@@ -47,8 +47,10 @@ TEST_F(TrackerTest, RecordsBecomeNamedEventsWithTheirPresentFieldsInOrder) {
                                                {"status_internet", "_yes"},
                                                {"mode_play", ""}}));
     EXPECT_EQ(r[1].name, "level_status");
-    EXPECT_EQ(r[1].parameters,
-              (std::vector<P>{{"action_name", "_start"}, {"level", "7"}, {"duration", "0"}, {"mode_play", ""}}));
+    EXPECT_EQ(
+        r[1].parameters,
+        (std::vector<P>{
+            {"action_name", "_start"}, {"level", "7"}, {"duration", "0"}, {"mode_play", ""}}));
     EXPECT_EQ(r[2].parameters, (std::vector<P>{{"action_name", "_finish"},
                                                {"use_help", "_yes"},
                                                {"level", "7"},
@@ -86,10 +88,11 @@ TEST_F(TrackerTest, MilestonesGoToAttributionByTokenNameAndCountersAreComposed) 
     AppEventTracker::PushEvent_FullAds_Session(1, 3);
     AppEventTracker::PushEvent_RewardedAds_DayActive(1, 10);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Feature_PassedLevel50", "Feature_PassedLevel50",
-                                                 "Feature_7RewardedAds", "Feature_7RewardedAds", "session1_fullads_3",
-                                                 "day1_rewardads_10"}));
+                                                 "Feature_7RewardedAds", "Feature_7RewardedAds",
+                                                 "session1_fullads_3", "day1_rewardads_10"}));
     EXPECT_EQ(attribution->tokenNames,
-              (std::vector<std::string>{"attribution_token_passed_level_50", "attribution_token_passed_level_50"}));
+              (std::vector<std::string>{"attribution_token_passed_level_50",
+                                        "attribution_token_passed_level_50"}));
     EXPECT_EQ(attribution->tokens[0], "ab12cd");
     // One line names the setting with the wrong form, and no line shows a token value.
     EXPECT_EQ(cap.Count(eng::LogLevel::Error), 1);

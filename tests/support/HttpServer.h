@@ -24,7 +24,7 @@
 #include <vector>
 
 class HttpServer {
-public:
+  public:
     struct Request {
         std::string method, path, body;
     };
@@ -57,7 +57,9 @@ public:
         ::close(fd_);
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     void SetHandler(Handler h) {
         std::lock_guard<std::mutex> lock(mutex_);
         handler_ = std::move(h);
@@ -79,7 +81,7 @@ public:
         release_.notify_all();
     }
 
-private:
+  private:
     void Serve() {
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
@@ -123,8 +125,9 @@ private:
         }
         const Reply reply = h(r);
         if (stop_) return;
-        const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: " +
-                                reply.contentType + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+        const std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
+                                " X\r\nContent-Type: " + reply.contentType +
+                                "\r\nContent-Length: " + std::to_string(reply.body.size()) +
                                 "\r\nConnection: close\r\n\r\n" + reply.body;
         ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
     }

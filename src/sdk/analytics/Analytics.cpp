@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/persist/DataDirectory.h"
-#include "sdk/net/Http.h"
 #include "sdk/analytics/EventSink.h"
+#include "sdk/net/Http.h"
 #include "sdk/settings/ServiceSettings.h"
 
 namespace sdk::analytics {
@@ -17,7 +17,8 @@ EventSink::Options OptionsFromSettings() {
     o.dir = eng::DataDirectory::Ensure();
     o.collectorUrl = settings::Text("analytics_collector_url");
     if (!o.collectorUrl.empty() && !net::IsSupportedUrl(o.collectorUrl)) {
-        eng::Log::Error("setting analytics_collector_url must be an http, https or file URL; no upload");
+        eng::Log::Error(
+            "setting analytics_collector_url must be an http, https or file URL; no upload");
         o.collectorUrl.clear();
     }
     o.maxBytes = size_t(settings::Number("analytics_max_bytes", 4 << 20, 4096, 1 << 30));
@@ -29,8 +30,12 @@ IAnalytics& Service() {
     return *current;
 }
 
-void SetService(std::unique_ptr<IAnalytics> service) { current = std::move(service); }
+void SetService(std::unique_ptr<IAnalytics> service) {
+    current = std::move(service);
+}
 
-DesktopAnalytics* Desktop() { return dynamic_cast<DesktopAnalytics*>(current.get()); }
+DesktopAnalytics* Desktop() {
+    return dynamic_cast<DesktopAnalytics*>(current.get());
+}
 
 }  // namespace sdk::analytics

@@ -25,8 +25,8 @@ std::string UtcNow() {
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
     return buf;
 }
 
@@ -56,11 +56,16 @@ EventSink::~EventSink() {
     if (uploader_.joinable()) uploader_.join();
 }
 
-std::string EventSink::LogPath() const { return options_.dir + "/analytics.jsonl"; }
-std::string EventSink::OutboxPath() const { return options_.dir + "/analytics-outbox.jsonl"; }
+std::string EventSink::LogPath() const {
+    return options_.dir + "/analytics.jsonl";
+}
+std::string EventSink::OutboxPath() const {
+    return options_.dir + "/analytics-outbox.jsonl";
+}
 
 bool EventSink::AppendLine(const std::string& path, const std::string& line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     const std::string text = line + "\n";
     const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -114,7 +119,8 @@ bool EventSink::UploadOnce() {
     if (batch.size() > options_.batchLines) batch.resize(options_.batchLines);
     std::string body;
     for (const auto& l : batch) body += l + "\n";
-    const net::Response r = net::Post(options_.collectorUrl, body, "application/x-ndjson", options_.timeoutSeconds);
+    const net::Response r =
+        net::Post(options_.collectorUrl, body, "application/x-ndjson", options_.timeoutSeconds);
     if (!r.ok()) return false;
     // Only this thread takes lines off the front, so the first batch.size() are the ones sent.
     std::lock_guard<std::mutex> lock(fileMutex_);
@@ -158,7 +164,8 @@ void EventSink::UploadLoop() {
             pendingUpload_ = true;
             if (!warned) {
                 warned = true;
-                eng::Log::Warning("analytics: collector not reachable; events kept in ", OutboxPath());
+                eng::Log::Warning("analytics: collector not reachable; events kept in ",
+                                  OutboxPath());
             }
         }
     }

@@ -23,10 +23,10 @@
 namespace sdk::analytics {
 
 class EventSink {
-public:
+  public:
     struct Options {
-        std::string dir;               // data folder
-        std::string collectorUrl;      // "" = no upload
+        std::string dir;           // data folder
+        std::string collectorUrl;  // "" = no upload
         size_t maxBytes = 4 << 20;
         size_t batchLines = 200;
         double timeoutSeconds = 10;
@@ -46,7 +46,7 @@ public:
     std::string LogPath() const;
     std::string OutboxPath() const;
 
-private:
+  private:
     void UploadLoop();
     bool AppendLine(const std::string& path, const std::string& line);
 
@@ -61,7 +61,7 @@ private:
 
 // The desktop backend: user id in memory, records through an EventSink.
 class DesktopAnalytics : public IAnalytics {
-public:
+  public:
     explicit DesktopAnalytics(EventSink::Options options) : sink_(std::move(options)) {}
     void SetUserId(const std::string& id) override { userId_ = id; }
     void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override {
@@ -71,10 +71,12 @@ public:
         sink_.Append("user_property", userId_, name, {{"value", value}});
     }
     // Attribution milestones share the file; only the token's setting name is written.
-    void TrackAttribution(const std::string& tokenName) { sink_.Append("attribution", userId_, tokenName, {}); }
+    void TrackAttribution(const std::string& tokenName) {
+        sink_.Append("attribution", userId_, tokenName, {});
+    }
     EventSink& sink() { return sink_; }
 
-private:
+  private:
     EventSink sink_;
     std::string userId_;
 };

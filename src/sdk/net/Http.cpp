@@ -27,10 +27,12 @@ size_t Header(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool StartsWith(const std::string& s, const char* p) {
+    return s.rfind(p, 0) == 0;
+}
 
-Response Perform(const std::string& url, const std::string* postBody, const std::string& contentType,
-                 double timeoutSeconds) {
+Response Perform(const std::string& url, const std::string* postBody,
+                 const std::string& contentType, double timeoutSeconds) {
     Response r;
     if (!IsSupportedUrl(url)) {
         r.error = "unsupported URL scheme";
@@ -83,7 +85,9 @@ bool IsSupportedUrl(const std::string& url) {
     return StartsWith(url, "http://") || StartsWith(url, "https://") || StartsWith(url, "file:");
 }
 
-Response Get(const std::string& url, double timeoutSeconds) { return Perform(url, nullptr, "", timeoutSeconds); }
+Response Get(const std::string& url, double timeoutSeconds) {
+    return Perform(url, nullptr, "", timeoutSeconds);
+}
 
 Response Post(const std::string& url, const std::string& body, const std::string& contentType,
               double timeoutSeconds) {

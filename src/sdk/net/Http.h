@@ -13,10 +13,10 @@
 namespace sdk::net {
 
 struct Response {
-    long status = 0;         // HTTP status; 200 for a file that was read
+    long status = 0;  // HTTP status; 200 for a file that was read
     std::string body;
-    std::string error;       // empty when the transfer completed
-    double retryAfter = 0;   // seconds from a Retry-After header, 0 when absent
+    std::string error;      // empty when the transfer completed
+    double retryAfter = 0;  // seconds from a Retry-After header, 0 when absent
     bool timedOut = false;
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };

@@ -18,8 +18,12 @@ std::function<std::time_t()> clock;
 std::unique_ptr<INotifications> current;
 }  // namespace
 
-void SetClock(std::function<std::time_t()> now) { clock = std::move(now); }
-std::time_t Now() { return clock ? clock() : std::time(nullptr); }
+void SetClock(std::function<std::time_t()> now) {
+    clock = std::move(now);
+}
+std::time_t Now() {
+    return clock ? clock() : std::time(nullptr);
+}
 
 std::time_t AddLocalDays(std::time_t t, int days) {
     std::tm tm{};
@@ -41,14 +45,18 @@ std::time_t NextDailyAt(std::time_t now, int hour) {
     return t;
 }
 
-std::string SchedulePath() { return eng::DataDirectory::Get() + "/reminders.json"; }
+std::string SchedulePath() {
+    return eng::DataDirectory::Get() + "/reminders.json";
+}
 
 INotifications& Service() {
     if (!current) current = std::make_unique<DesktopNotifications>(SchedulePath());
     return *current;
 }
 
-void SetService(std::unique_ptr<INotifications> service) { current = std::move(service); }
+void SetService(std::unique_ptr<INotifications> service) {
+    current = std::move(service);
+}
 
 struct DesktopNotifications::State {
     nlohmann::json channels = nlohmann::json::array();
@@ -70,7 +78,8 @@ bool DesktopNotifications::Read(State& s) const {
     s.nextId = j.value("next_id", 1);
     if (j.contains("scheduled") && j["scheduled"].is_array()) {
         for (const auto& e : j["scheduled"]) {
-            if (!e.is_object() || !e.value("fire_time", nlohmann::json()).is_number_integer()) continue;
+            if (!e.is_object() || !e.value("fire_time", nlohmann::json()).is_number_integer())
+                continue;
             Scheduled r;
             r.id = e.value("id", 0);
             r.channelId = e.value("channel", "");
@@ -114,7 +123,8 @@ void DesktopNotifications::Write(const State& s) const {
         }
     }
     std::error_code ec;
-    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    std::filesystem::permissions(
+        tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     std::filesystem::rename(tmp, path_, ec);
     if (ec) eng::Log::Error("reminders: cannot replace ", path_);
 }
@@ -164,7 +174,8 @@ std::vector<Scheduled> DesktopNotifications::scheduled() const {
     return s.scheduled;
 }
 
-int DesktopNotifications::ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show) {
+int DesktopNotifications::ShowDue(std::time_t now,
+                                  const std::function<bool(const Notification&)>& show) {
     State s;
     Read(s);
     int shown = 0;
@@ -214,7 +225,8 @@ int ShowDueReminders() {
         if (!ok) ++failures;
         return ok;
     });
-    eng::Log::Info("reminders: ", shown, " shown", failures ? ", some could not be shown (is notify-send installed?)" : "");
+    eng::Log::Info("reminders: ", shown, " shown",
+                   failures ? ", some could not be shown (is notify-send installed?)" : "");
     return failures ? 1 : 0;
 }
 

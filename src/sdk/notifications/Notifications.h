@@ -42,7 +42,7 @@ struct Notification {
 };
 
 class INotifications {
-public:
+  public:
     virtual ~INotifications() = default;
     virtual void RegisterChannel(const Channel& channel) = 0;
     virtual void CancelAllDisplayedNotifications() = 0;
@@ -70,7 +70,7 @@ struct Scheduled {
 
 // The desktop backend's schedule file, read and written whole.
 class DesktopNotifications : public INotifications {
-public:
+  public:
     explicit DesktopNotifications(std::string path);
     void RegisterChannel(const Channel& channel) override;
     void CancelAllDisplayedNotifications() override;
@@ -84,7 +84,7 @@ public:
     int ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show);
     const std::string& path() const { return path_; }
 
-private:
+  private:
     struct State;
     bool Read(State& s) const;
     void Write(const State& s) const;
@@ -100,7 +100,7 @@ bool ShowOnDesktop(const Notification& n);
 int ShowDueReminders();
 
 class RecordingNotifications : public INotifications {
-public:
+  public:
     std::vector<std::string> calls;
     std::vector<Channel> channels;
     std::vector<Scheduled> sent;

@@ -1,8 +1,8 @@
 #include "sdk/remote_config/RemoteConfigService.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -28,13 +28,15 @@ int64_t NowMs() {
 }
 
 class DesktopRemoteConfig : public RemoteConfigStore {
-public:
+  public:
     DesktopRemoteConfig()
         : url_(settings::Text("remote_config_url")),
           timeout_(settings::Number("remote_config_timeout", 10, 0.05, 120)),
           worker_("remote_config") {
         if (!url_.empty() && !net::IsSupportedUrl(url_)) {
-            eng::Log::Error("setting remote_config_url must be an http, https or file URL; remote values are off");
+            eng::Log::Error(
+                "setting remote_config_url must be an http, https or file URL; remote values are "
+                "off");
             url_.clear();
         }
     }
@@ -67,7 +69,7 @@ public:
         });
     }
 
-private:
+  private:
     std::string url_;
     double timeout_;
     Worker worker_;  // last: stopped before the rest goes
@@ -91,7 +93,8 @@ std::optional<int64_t> ConfigValue::AsLong() const {
     if (auto* i = std::get_if<int64_t>(&*v_)) return *i;
     if (auto* b = std::get_if<bool>(&*v_)) return *b ? 1 : 0;
     double d = 0;
-    if (auto* dd = std::get_if<double>(&*v_)) d = *dd;
+    if (auto* dd = std::get_if<double>(&*v_))
+        d = *dd;
     else if (auto* s = std::get_if<std::string>(&*v_)) {
         char* end = nullptr;
         errno = 0;
@@ -140,7 +143,8 @@ void RemoteConfigStore::FetchSucceeded(std::map<std::string, Value> values, int6
     info_.fetchTime = nowMs;
 }
 
-void RemoteConfigStore::FetchFailed(FetchFailureReason reason, std::string text, int64_t throttledEndMs) {
+void RemoteConfigStore::FetchFailed(FetchFailureReason reason, std::string text,
+                                    int64_t throttledEndMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     info_.failureText = std::move(text);
     info_.lastFetchStatus = LastFetchStatus::Failure;
@@ -148,17 +152,23 @@ void RemoteConfigStore::FetchFailed(FetchFailureReason reason, std::string text,
     if (reason == FetchFailureReason::Throttled) info_.throttledEndTime = throttledEndMs;
 }
 
-std::optional<std::map<std::string, Value>> RemoteConfigStore::ParseDocument(const std::string& text) {
+std::optional<std::map<std::string, Value>> RemoteConfigStore::ParseDocument(
+    const std::string& text) {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     std::map<std::string, Value> out;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const auto& v = it.value();
-        if (v.is_boolean()) out[it.key()] = v.get<bool>();
-        else if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) out[it.key()] = v.get<double>();
-        else if (v.is_number_integer()) out[it.key()] = v.get<int64_t>();
-        else if (v.is_number_float()) out[it.key()] = v.get<double>();
-        else if (v.is_string()) out[it.key()] = v.get<std::string>();
+        if (v.is_boolean())
+            out[it.key()] = v.get<bool>();
+        else if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))
+            out[it.key()] = v.get<double>();
+        else if (v.is_number_integer())
+            out[it.key()] = v.get<int64_t>();
+        else if (v.is_number_float())
+            out[it.key()] = v.get<double>();
+        else if (v.is_string())
+            out[it.key()] = v.get<std::string>();
     }
     return out;
 }
@@ -168,6 +178,8 @@ IRemoteConfig& Service() {
     return *current;
 }
 
-void SetService(std::unique_ptr<IRemoteConfig> service) { current = std::move(service); }
+void SetService(std::unique_ptr<IRemoteConfig> service) {
+    current = std::move(service);
+}
 
 }  // namespace sdk::remote_config

@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -44,7 +44,7 @@ using Value = std::variant<double, int64_t, std::string, bool>;
 
 // A key's value: the activated remote one if there is one, else the default.
 class ConfigValue {
-public:
+  public:
     ConfigValue() = default;
     explicit ConfigValue(std::optional<Value> v) : v_(std::move(v)) {}
     std::optional<double> AsDouble() const;
@@ -52,16 +52,17 @@ public:
     std::optional<std::string> AsString() const;
     bool present() const { return v_.has_value(); }
 
-private:
+  private:
     std::optional<Value> v_;
 };
 
 class IRemoteConfig {
-public:
+  public:
     virtual ~IRemoteConfig() = default;
     // Sets the given keys' defaults (others stay).
     virtual void SetDefaults(const std::map<std::string, Value>& defaults) = 0;
-    virtual void FetchAsync(double cacheExpirationSeconds, std::function<void(TaskStatus)> done) = 0;
+    virtual void FetchAsync(double cacheExpirationSeconds,
+                            std::function<void(TaskStatus)> done) = 0;
     virtual void ActivateAsync() = 0;
     virtual ConfigValue GetValue(const std::string& key) const = 0;
     virtual ConfigInfo Info() const = 0;
@@ -73,7 +74,7 @@ void SetService(std::unique_ptr<IRemoteConfig> service);
 
 // Shared state of both backends: defaults, fetched and active values, fetch information.
 class RemoteConfigStore : public IRemoteConfig {
-public:
+  public:
     void SetDefaults(const std::map<std::string, Value>& defaults) override;
     void ActivateAsync() override;
     ConfigValue GetValue(const std::string& key) const override;
@@ -85,7 +86,7 @@ public:
     // The JSON object's usable values, or nullopt when the text is not a JSON object.
     static std::optional<std::map<std::string, Value>> ParseDocument(const std::string& text);
 
-protected:
+  protected:
     mutable std::mutex mutex_;
     std::map<std::string, Value> defaults_, fetched_, active_;
     ConfigInfo info_;
@@ -93,8 +94,10 @@ protected:
 
 // Tests: fetches end when the test says, with the values and outcome it sets.
 class ScriptedRemoteConfig : public RemoteConfigStore {
-public:
-    void FetchAsync(double, std::function<void(TaskStatus)> done) override { pending_ = std::move(done); }
+  public:
+    void FetchAsync(double, std::function<void(TaskStatus)> done) override {
+        pending_ = std::move(done);
+    }
     bool IsConfigured() const override { return true; }
     bool fetchPending() const { return bool(pending_); }
     void CompleteFetch(TaskStatus task) {
@@ -103,7 +106,7 @@ public:
         if (done) done(task);
     }
 
-private:
+  private:
     std::function<void(TaskStatus)> pending_;
 };
 
