@@ -226,7 +226,7 @@ int ShowDueReminders() {
         return ok;
     });
     eng::Log::Info("reminders: ", shown, " shown",
-                   failures ? ", some could not be shown (is notify-send installed?)" : "");
+                   failures ? ", some could not be shown (notify-send needs a desktop session)" : "");
     return failures ? 1 : 0;
 }
 
