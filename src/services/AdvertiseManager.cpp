@@ -52,7 +52,8 @@ void AdvertiseManager::Start() {
         service.InitializeSdk();
     }
     doneAdsInterval = false;
-    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_StartDelay, ++waitGeneration_,
+    const int generation = ++waitGeneration_;
+    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_StartDelay, generation,
                             &waitGeneration_));
 }
 
@@ -109,7 +110,8 @@ void AdvertiseManager::LoadRewardedAd() {
 
 void AdvertiseManager::StartIntervalWait() {
     doneAdsInterval = false;
-    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_Interval, ++waitGeneration_,
+    const int generation = ++waitGeneration_;
+    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_Interval, generation,
                             &waitGeneration_));
 }
 

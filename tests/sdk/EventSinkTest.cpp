@@ -22,7 +22,7 @@ std::vector<nlohmann::json> JsonLines(const std::string& path) {
 
 TEST(EventSinkTest, EachRecordIsOneJsonLineWrittenAtOnceWithPrivateMode) {
     TempDir dir;
-    DesktopAnalytics a({dir.path});
+    DesktopAnalytics a({dir.path, ""});
     a.SetUserId("user-1");
     a.LogEvent("level_status", {{"action_name", "_start"}, {"level", "3"}, {"mode_play", ""}});
     a.SetUserProperty("unlock_level", "2");
@@ -48,7 +48,7 @@ TEST(EventSinkTest, EachRecordIsOneJsonLineWrittenAtOnceWithPrivateMode) {
 
 TEST(EventSinkTest, RotatesAtTheSizeLimitKeepingOneOlderFile) {
     TempDir dir;
-    EventSink::Options o{dir.path};
+    EventSink::Options o{dir.path, ""};
     o.maxBytes = 4096;
     EventSink sink(o);
     for (int i = 0; i < 100; ++i)
