@@ -1,7 +1,6 @@
 #include "engine/gfx/FrameRenderer.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/gfx/Camera.h"
@@ -27,8 +26,9 @@ void FrameRenderer::SetThreadCount(int threads) { threads_ = std::max(0, threads
 
 int FrameRenderer::threadCount() const {
     if (threads_ > 0) return threads_;
-    const int hw = int(std::thread::hardware_concurrency());
-    return std::clamp(hw, 1, kMaxAutoThreads);
+    // Asked once: the affinity mask and the environment do not change under a running game.
+    static const int automatic = WorkerPool::DefaultThreads(kMaxAutoThreads);
+    return automatic;
 }
 
 RenderTexture& FrameRenderer::target() {

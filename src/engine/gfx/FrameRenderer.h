@@ -45,8 +45,9 @@ public:
     // Renderers drawn by the last Render (all cameras), for tests and tools.
     int lastDrawCount() const { return lastDrawCount_; }
 
-    // Threads drawing the frame: 0 (the default) picks the machine's hardware threads,
-    // at most kMaxAutoThreads; 1 draws everything on the calling thread.
+    // Threads drawing the frame: 0 (the default) picks WorkerPool::DefaultThreads (the
+    // affinity mask's CPUs, at most kMaxAutoThreads, or SCRUBLA_THREADS); 1 draws
+    // everything on the calling thread.
     static constexpr int kMaxAutoThreads = 8;
     void SetThreadCount(int threads);
     int threadCount() const;
