@@ -1,8 +1,26 @@
 #include "engine/platform/Window.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 
 namespace eng {
+
+namespace {
+constexpr int kMinW = 180, kMinH = 320;
+}  // namespace
+
+Vec2i FitWindowSize(Vec2i want, Vec2i usable) {
+    if (want.x <= 0 || want.y <= 0 || usable.x <= 0 || usable.y <= 0) return want;
+    // Title bar and a margin: about a tenth of the height, a twentieth of the width.
+    const float roomW = float(usable.x) * 0.95f, roomH = float(usable.y) * 0.9f;
+    const float k = std::min({1.0f, roomW / float(want.x), roomH / float(want.y)});
+    if (k >= 1.0f) return want;
+    Vec2i fit(int(std::floor(float(want.x) * k)), int(std::floor(float(want.y) * k)));
+    if (fit.x < kMinW || fit.y < kMinH) fit = {kMinW, kMinH};
+    return fit;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
@@ -11,10 +29,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     };
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start video");
     std::unique_ptr<Window> w(new Window());
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const Vec2i size = FitWindowSize({o.width, o.height}, {usable.w, usable.h});
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) return fail("cannot open a window");
-    SDL_SetWindowMinimumSize(w->window_, 180, 320);
+    SDL_SetWindowMinimumSize(w->window_, kMinW, kMinH);
 
     const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -28,7 +49,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     w->Refit();
-    Log::Info("window ", o.width, "x", o.height, ", renderer ", w->rendererName_,
+    Log::Info("window ", size.x, "x", size.y, " points, ", w->area_.drawableW, "x", w->area_.drawableH, " pixels, renderer ", w->rendererName_,
               w->accelerated_ ? " (accelerated)" : " (software)");
     return w;
 }

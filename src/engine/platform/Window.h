@@ -8,7 +8,9 @@
 // The frame should be gameSize() pixels (the picture area; larger on HiDPI screens);
 // another size is scaled to fit. The presenter asks SDL for an accelerated renderer and
 // falls back to the software one (and to flags 0, which the dummy driver wants).
-// Presenting never blocks on vertical sync with the software renderer.
+// Presenting never blocks on vertical sync with the software renderer. The window opens at
+// the asked size or, on a screen too small for it, at the largest size of the same shape
+// that fits the screen's usable area (FitWindowSize).
 #pragma once
 
 #include <SDL.h>
@@ -27,6 +29,11 @@ struct WindowOptions {
     std::string title = "Scrubla";
     bool vsync = true;
 };
+
+// The window size in points for `want` on a screen whose usable area is `usable` (0 or
+// less: unknown, keep `want`): the same shape, shrunk to leave room for the title bar and
+// the screen's edges, never below the window's minimum.
+Vec2i FitWindowSize(Vec2i want, Vec2i usable);
 
 class Window {
 public:
