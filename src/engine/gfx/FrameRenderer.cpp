@@ -1,6 +1,7 @@
 #include "engine/gfx/FrameRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/gfx/Camera.h"
@@ -68,6 +69,14 @@ void FrameRenderer::Render() {
         p.fn(rt);
     }
     Graphics::SetViewProjection(savedVp);
+    // Passes and kernels mark what they draw; only a frame that came out different counts
+    // as new, which costs one compare of the bytes (and a copy when they changed).
+    const size_t bytes = rt.byteSize();
+    changed_ = previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
+    if (changed_) {
+        previous_.assign(rt.data(), rt.data() + bytes);
+        ++frameNumber_;
+    }
     rt.MarkAllDirty();
 }
 

@@ -48,13 +48,32 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         w->rendererName_ = info.name ? info.name : "";
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_AddEventWatch(&Window::Watch, w.get());
     w->Refit();
     Log::Info("window ", size.x, "x", size.y, " points, ", w->area_.drawableW, "x", w->area_.drawableH, " pixels, renderer ", w->rendererName_,
               w->accelerated_ ? " (accelerated)" : " (software)");
     return w;
 }
 
+int Window::Watch(void* self, SDL_Event* e) {
+    auto* w = static_cast<Window*>(self);
+    if (e->type == SDL_WINDOWEVENT && w->window_ && e->window.windowID == SDL_GetWindowID(w->window_)) {
+        switch (e->window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: w->stale_ = true; break;
+            default: break;
+        }
+    } else if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) {
+        w->stale_ = true;
+    }
+    return 0;
+}
+
 Window::~Window() {
+    SDL_DelEventWatch(&Window::Watch, this);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -69,10 +88,20 @@ GameArea Window::Refit() {
         dh = wh;
     }
     area_ = GameArea::Fit(ww, wh, dw, dh);
+    stale_ = true;
     return area_;
 }
 
 void Window::Present(const FrameView& f) {
+    // Nothing new to show: the screen keeps the last picture.
+    if (f.valid() && f.number != 0 && f.number == shownNumber_ && f.width == shownW_ && f.height == shownH_ &&
+        !stale_)
+        return;
+    stale_ = false;
+    shownNumber_ = f.valid() ? f.number : 0;
+    shownW_ = f.width;
+    shownH_ = f.height;
+    ++presents_;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (f.valid()) {

@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -49,8 +50,12 @@ public:
     bool accelerated() const { return accelerated_; }
     const std::string& rendererName() const { return rendererName_; }
 
-    // Shows the frame (bars in black). An invalid frame shows black.
+    // Shows the frame (bars in black). An invalid frame shows black. A numbered frame
+    // already shown is not presented again unless the window was exposed, resized or
+    // restored since, when what it shows may be gone.
     void Present(const FrameView& frame);
+    // Presents of the last Present calls that reached the screen, for tests.
+    long presentCount() const { return presents_; }
 
     SDL_Window* sdlWindow() const { return window_; }
 
@@ -63,6 +68,11 @@ private:
     bool accelerated_ = false;
     std::string rendererName_;
     GameArea area_;
+    uint64_t shownNumber_ = 0;
+    int shownW_ = 0, shownH_ = 0;
+    std::atomic<bool> stale_{true};  // set from SDL's event watch, which may run on any thread
+    long presents_ = 0;
+    static int Watch(void* self, SDL_Event* e);
 };
 
 }  // namespace eng

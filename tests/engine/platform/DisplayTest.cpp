@@ -84,6 +84,39 @@ TEST(Window, OpensAtAPortraitSizeThatFitsTheScreen) {
     for (const Case& c : cases) EXPECT_EQ(eng::FitWindowSize(c.want, c.usable), c.got) << c.usable.x << "x" << c.usable.y;
 }
 
+TEST(Window, PresentsAFrameOnceUntilTheWindowNeedsItAgain) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    std::string err;
+    auto w = eng::Window::Open({}, &err);
+    ASSERT_TRUE(w) << err;
+    std::vector<uint8_t> px(64 * 64 * 4, 200);
+    const auto presents = [&](uint64_t number, int size = 64) {
+        const long before = w->presentCount();
+        w->Present({px.data(), size, size, true, number});
+        return w->presentCount() - before;
+    };
+    EXPECT_EQ(presents(7), 1);
+    EXPECT_EQ(presents(7), 0);  // an idle frame: nothing to show
+    EXPECT_EQ(presents(8), 1);
+    EXPECT_EQ(presents(8, 32), 1);  // another size is another picture
+    EXPECT_EQ(presents(0), 1);      // unnumbered frames always show
+    EXPECT_EQ(presents(0), 1);
+    EXPECT_EQ(presents(9), 1);
+    // Uncovered: what the window showed may be gone.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(w->sdlWindow());
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(presents(9), 1);
+    EXPECT_EQ(presents(9), 0);
+    w->Refit();
+    EXPECT_EQ(presents(9), 1);
+    w.reset();
+    SDL_Quit();
+}
+
 TEST(Display, WindowFallsBackToARendererThatWorksAndHeadlessHasNoWindow) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
