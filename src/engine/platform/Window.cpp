@@ -49,6 +49,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_AddEventWatch(&Window::Watch, w.get());
+    w->vsync_ = o.vsync;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        w->refreshMs_ = uint32_t(std::max(1, 1000 / mode.refresh_rate));
     w->Refit();
     Log::Info("window ", size.x, "x", size.y, " points, ", w->area_.drawableW, "x", w->area_.drawableH, " pixels, renderer ", w->rendererName_,
               w->accelerated_ ? " (accelerated)" : " (software)");
@@ -94,9 +98,14 @@ GameArea Window::Refit() {
 
 void Window::Present(const FrameView& f) {
     // Nothing new to show: the screen keeps the last picture.
+    const uint64_t now = SDL_GetTicks64();
     if (f.valid() && f.number != 0 && f.number == shownNumber_ && f.width == shownW_ && f.height == shownH_ &&
-        !stale_)
+        !stale_) {
+        if (vsync_ && nextRefresh_ > now) SDL_Delay(uint32_t(nextRefresh_ - now));
+        nextRefresh_ = std::max(now, nextRefresh_) + refreshMs_;
         return;
+    }
+    nextRefresh_ = now + refreshMs_;
     stale_ = false;
     shownNumber_ = f.valid() ? f.number : 0;
     shownW_ = f.width;

@@ -52,7 +52,9 @@ public:
 
     // Shows the frame (bars in black). An invalid frame shows black. A numbered frame
     // already shown is not presented again unless the window was exposed, resized or
-    // restored since, when what it shows may be gone.
+    // restored since, when what it shows may be gone; with vsync asked for, a skipped
+    // present still waits out the refresh it would have waited for, so an idle loop
+    // keeps its pace instead of spinning.
     void Present(const FrameView& frame);
     // Presents of the last Present calls that reached the screen, for tests.
     long presentCount() const { return presents_; }
@@ -72,6 +74,9 @@ private:
     int shownW_ = 0, shownH_ = 0;
     std::atomic<bool> stale_{true};  // set from SDL's event watch, which may run on any thread
     long presents_ = 0;
+    bool vsync_ = false;
+    uint32_t refreshMs_ = 16;
+    uint64_t nextRefresh_ = 0;  // SDL ticks
     static int Watch(void* self, SDL_Event* e);
 };
 
