@@ -169,8 +169,16 @@ struct BlendFrag {
                     if (((q.top | q.bottom) & raster::span::kAlphaBytes) == 0) continue;
                     if (q.top == q.bottom && uint32_t(q.top) == uint32_t(q.top >> 32) && SameTexel(px, uint32_t(q.top)))
                         continue;
-                    const float at[2] = {u[i], v[i]};
-                    Textured(px, at);
+                    // raster::Mix of the loaded taps, channel by channel: the same integers.
+                    const int wx = c.wx[i], wy = c.wy[i];
+                    Vec4 mix;
+                    for (int k = 0; k < 4; ++k) {
+                        const int sh = 8 * k;
+                        const int t00 = int(q.top >> sh) & 0xFF, t10 = int(q.top >> (32 + sh)) & 0xFF;
+                        const int t01 = int(q.bottom >> sh) & 0xFF, t11 = int(q.bottom >> (32 + sh)) & 0xFF;
+                        mix[k] = float((t00 * (256 - wx) + t10 * wx) * (256 - wy) + (t01 * (256 - wx) + t11 * wx) * wy);
+                    }
+                    Blend(px, mix * raster::kInvBilinear);
                 }
                 done += n;
             }
