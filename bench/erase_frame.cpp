@@ -75,7 +75,7 @@ void EraseFrame(benchmark::State& state) {
     // apart across the layers; when the snake has covered them, the masks start over.
     Vec2 p(-2.4f, -2.4f);
     float dir = 1;
-    double stamps = 0, rectTexels = 0, frames = 0;
+    double stampSum = 0, rectTexels = 0, frames = 0;
     for (auto _ : state) {
         p.x += 0.32f * dir;
         if (p.x > 2.4f || p.x < -2.4f) {
@@ -97,12 +97,12 @@ void EraseFrame(benchmark::State& state) {
         Engine::Get().Step(0.1f);  // 1/10 s: the eraser covers the whole move
         // What the frames drew on average (the last one may be the first of a fresh stroke).
         const IntRect r = RendererMask::brushStampRect;
-        stamps += double(scene.ctrl->brushController->brushMesh->vertexCount() / 4);
+        stampSum += double(scene.ctrl->brushController->brushMesh->vertexCount() / 4);
         rectTexels += double(r.width()) * double(r.height());
         ++frames;
     }
-    state.counters["stamps"] = frames > 0 ? stamps / double(frames) : 0;
-    state.counters["stampRectTexels"] = frames > 0 ? rectTexels / double(frames) : 0;
+    state.counters["stamps"] = frames > 0 ? stampSum / frames : 0;
+    state.counters["stampRectTexels"] = frames > 0 ? rectTexels / frames : 0;
     state.SetLabel(std::string(fast ? "fast" : "reference") + (sampling == FilterMode::Point ? " point" : " bilinear"));
 }
 
