@@ -136,12 +136,15 @@ TEST_F(GameFixture, AWinAdvancesOnlyTheTrackBeingPlayed) {
 TEST_F(GameFixture, OnlyOneLoadRunsAtATime) {
     Build(Scenes22(), Positions22());
     StartGame(1);
+    LogCapture cap;
     FinishLoadingBar();
     ASSERT_TRUE(game->loading());
     game->NextLevel();
     game->ReloadLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     Frames(3);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+    EXPECT_EQ(SceneLines(cap), std::vector<std::string>{"Load LevelSubscene_0"});
     EXPECT_EQ(Engine::Get().FindObjectsOfType<LevelController>(true).size(), 1u);
     EXPECT_EQ(std::count(hud->calls.begin(), hud->calls.end(), "stage 1"), 1);
 }
