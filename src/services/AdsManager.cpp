@@ -197,7 +197,8 @@ void AdsManager::OnInterstitialLoadFailed(const std::string& unit, const ads::Er
 
 void AdsManager::CloseGateAndWait() {
     doneAdsInterval = false;
-    StartCoroutine(GateWait(this, IntervalSeconds(), ++waitGeneration_, &waitGeneration_));
+    const int generation = ++waitGeneration_;
+    StartCoroutine(GateWait(this, IntervalSeconds(), generation, &waitGeneration_));
 }
 
 void AdsManager::OnInterstitialDisplayFailed(const std::string& unit, const ads::ErrorInfo& e) {

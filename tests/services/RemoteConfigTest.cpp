@@ -182,7 +182,9 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         EXPECT_EQ(RemoteConfig::interstitialAds_Interval, c.interval) << c.body;
         EXPECT_EQ(RemoteConfig::forceAds_LevelStart, c.level) << c.body;
         EXPECT_EQ(RemoteConfig::rateLevels, c.levels) << c.body;
-        if (c.warning) EXPECT_TRUE(cap.Contains(c.warning)) << c.body;
+        if (c.warning) {
+            EXPECT_TRUE(cap.Contains(c.warning)) << c.body;
+        }
         // What is cached is what is in force, so the next run starts from sound values.
         EXPECT_EQ(eng::PlayerPrefs::GetString("levelRateData"), RemoteConfig::levelRateData)
             << c.body;
