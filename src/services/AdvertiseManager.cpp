@@ -51,10 +51,7 @@ void AdvertiseManager::Start() {
         service.SetSdkKey(*key);
         service.InitializeSdk();
     }
-    doneAdsInterval = false;
-    const int generation = ++waitGeneration_;
-    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_StartDelay, generation,
-                            &waitGeneration_));
+    StartGateWait(RemoteConfig::interstitialAds_StartDelay);
 }
 
 void AdvertiseManager::OnDestroy() {
@@ -108,12 +105,13 @@ void AdvertiseManager::LoadRewardedAd() {
     if (rewardedUnit_) ads::Service().LoadRewardedAd(*rewardedUnit_);
 }
 
-void AdvertiseManager::StartIntervalWait() {
+void AdvertiseManager::StartGateWait(float seconds) {
     doneAdsInterval = false;
     const int generation = ++waitGeneration_;
-    StartCoroutine(GateWait(this, RemoteConfig::interstitialAds_Interval, generation,
-                            &waitGeneration_));
+    StartCoroutine(GateWait(this, seconds, generation, &waitGeneration_));
 }
+
+void AdvertiseManager::StartIntervalWait() { StartGateWait(RemoteConfig::interstitialAds_Interval); }
 
 void AdvertiseManager::SetAdsInterval() {
     StartIntervalWait();

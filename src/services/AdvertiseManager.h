@@ -59,6 +59,7 @@ class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
     static float RetryDelay(int attempt);
 
   private:
+    void StartGateWait(float seconds);
     void StartIntervalWait();
     void OnSdkInitialized();
     void SetupInterstitial();

@@ -11,6 +11,13 @@
 using namespace sdk::analytics;
 
 namespace {
+EventSink::Options In(const std::string& dir, const std::string& collector = "") {
+    EventSink::Options o;
+    o.dir = dir;
+    o.collectorUrl = collector;
+    return o;
+}
+
 std::vector<nlohmann::json> JsonLines(const std::string& path) {
     std::vector<nlohmann::json> out;
     std::ifstream in(path);
@@ -22,7 +29,7 @@ std::vector<nlohmann::json> JsonLines(const std::string& path) {
 
 TEST(EventSinkTest, EachRecordIsOneJsonLineWrittenAtOnceWithPrivateMode) {
     TempDir dir;
-    DesktopAnalytics a({dir.path, ""});
+    DesktopAnalytics a(In(dir.path));
     a.SetUserId("user-1");
     a.LogEvent("level_status", {{"action_name", "_start"}, {"level", "3"}, {"mode_play", ""}});
     a.SetUserProperty("unlock_level", "2");
@@ -48,7 +55,7 @@ TEST(EventSinkTest, EachRecordIsOneJsonLineWrittenAtOnceWithPrivateMode) {
 
 TEST(EventSinkTest, RotatesAtTheSizeLimitKeepingOneOlderFile) {
     TempDir dir;
-    EventSink::Options o{dir.path, ""};
+    EventSink::Options o = In(dir.path);
     o.maxBytes = 4096;
     EventSink sink(o);
     for (int i = 0; i < 100; ++i)
@@ -70,7 +77,7 @@ TEST(EventSinkTest, UploadIsKeptWhileTheCollectorIsDownAndResumesLaterEvenAfterA
         received.push_back(r.body);
         return HttpServer::Reply{200, "ok"};
     });
-    EventSink::Options o{dir.path, server.Url("/collect")};
+    EventSink::Options o = In(dir.path, server.Url("/collect"));
     o.manualUpload = true;
     o.batchLines = 2;
     {
