@@ -52,6 +52,8 @@ void GameController::Awake() {
     if (canvasController) {
         canvasController->gameState = gameState;
         canvasController->PlayLoadStartAnimation([this] { StartLevel(); });
+    } else {
+        eng::Log::Error("GameController: no canvasController set; the game cannot show its levels");
     }
     if (erasingController) {
         if (erasingController->brushController && eraserPropertyPool) {
@@ -197,7 +199,8 @@ void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<en
 
 void GameController::StartLevelStage() {
     if (!levelController) return;
-    canvasController->OnLevelStart(UserData::current->level, levelController->designId, levelController->description);
+    if (canvasController)
+        canvasController->OnLevelStart(UserData::current->level, levelController->designId, levelController->description);
     isHint = false;
     erasingController->EnableHintMode(false);
     erasingController->StartStage(levelController->GetStage(levelStageIndex).rendererMasks);

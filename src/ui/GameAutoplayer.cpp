@@ -9,13 +9,47 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "game/UserData.h"
+
+// The main loop's watch over --autoplay runs, where the engine has one: it must hear that
+// this player took the run, of every step forward, and of the end.
+#if __has_include("engine/platform/Autoplay.h")
+#include "engine/platform/Autoplay.h"
+#define SCRUBLA_AUTOPLAY_WATCH 1
+#endif
 
 namespace scr {
 namespace {
 
 constexpr int kAutoplayPointer = 7;
+
+void TellClaim() {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Claim("game");
+#endif
+}
+void TellProgress() {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Progress();
+#endif
+}
+void TellFinish([[maybe_unused]] bool allWon) {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Finish(allWon);
+#endif
+}
+
+// A button a finger can press now: interactable, and no group above it lets the pointer
+// through (dialogs do while they fade in).
+bool Reachable(const eng::Button& button) {
+    if (!button.IsInteractable()) return false;
+    for (const eng::Transform* t = &button.gameObject()->transform(); t; t = t->parent())
+        for (const eng::CanvasGroup* g : t->gameObject()->GetComponents<eng::CanvasGroup>())
+            if (!g->blocksRaycasts) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -31,6 +65,7 @@ eng::Vec2 GameAutoplayer::ScreenCentre(const eng::RectTransform& rt) {
 void GameAutoplayer::Start() {
     if (levels == 0 && eng::CommandLine::Current().autoplay > 0) levels = eng::CommandLine::Current().autoplay;
     if (levels <= 0) return;
+    TellClaim();
     if (!game) game = GameController::Current();
     if (!hud) hud = CanvasController::current();
     if (!game || !hud || !game->erasingController) {
@@ -79,6 +114,7 @@ eng::Routine GameAutoplayer::Play() {
                     co_await eng::NextFrame{};
                 }
                 ++summary_.strokes;
+                TellProgress();
                 // The controller starts the next stage inside the stroke's judgement, so the
                 // stage index tells a solved stage, not the controller's completed flag.
                 solved = game->stageIndex() > stage;
@@ -91,6 +127,7 @@ eng::Routine GameAutoplayer::Play() {
                                  " strokes");
         }
         ++summary_.levelsWon;
+        TellProgress();
         // The next button takes presses 0.95 s after the win; the last level waits for it
         // too, so a closing screenshot shows the win in full.
         waited = 0;
@@ -110,8 +147,10 @@ eng::Routine GameAutoplayer::Play() {
                     const std::string& n = b->gameObject()->name();
                     if (n == "Later" || n == "No" || n == "Close") answer = b;
                 }
-                if (answer) {
+                if (answer && Reachable(*answer)) {
+                    eng::Log::Info("autoplay: answering the rating dialog with \"", answer->gameObject()->name(), "\"");
                     co_await Tap(ScreenCentre(*answer->gameObject()->GetComponent<eng::RectTransform>()));
+                    for (int f = 0; f < kStuckFrames && rating->activeInHierarchy(); ++f) co_await eng::NextFrame{};
                     continue;
                 }
             }
@@ -137,7 +176,10 @@ void GameAutoplayer::Finish(std::string reason) {
     std::printf("%s\n", SummaryLine().c_str());
     std::fflush(stdout);
     if (!summary_.stopReason.empty()) eng::Log::Error(SummaryLine());
-    if (quitWhenDone) eng::Engine::Get().RequestQuit();
+    if (quitWhenDone) {
+        TellFinish(summary_.stopReason.empty());
+        eng::Engine::Get().RequestQuit();
+    }
 }
 
 void GameAutoplayer::Reflect(eng::FieldVisitor& f) {

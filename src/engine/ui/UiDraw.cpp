@@ -1,5 +1,7 @@
 #include "engine/ui/UiDraw.h"
 
+#include <cmath>
+
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
 
@@ -25,11 +27,19 @@ struct BlendFrag {
 }  // namespace
 
 void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
-             const Texture* tex, const Rgba& color) {
+             const Texture* tex, const Rgba& color, const Rect* clip) {
     if (pixels.size() < 3 || uv.size() != pixels.size() || color.a <= 0.0f) return;
     if (target.format() != TextureFormat::RGBA8) return;
     if (target.empty()) target.Create();
-    const raster::Target t = raster::TargetOf(target);
+    raster::Target t = raster::TargetOf(target);
+    if (clip) {
+        // Pixel centres inside the clip: the same rule the rasterizer fills by.
+        const IntRect whole{0, 0, target.width(), target.height()};
+        const IntRect c{int(std::ceil(clip->xMin() - 0.5f)), int(std::ceil(clip->yMin() - 0.5f)),
+                        int(std::ceil(clip->xMax() - 0.5f)), int(std::ceil(clip->yMax() - 0.5f))};
+        t.scissor = c.Intersect(whole);
+        if (t.scissor.empty()) return;  // an empty scissor would mean "no scissor"
+    }
     const float w = float(target.width()), h = float(target.height());
     auto vert = [&](size_t i) {
         raster::Vertex<2> v;
