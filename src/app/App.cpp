@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/persist/PlayerPrefs.h"
+#include "engine/platform/ContentDir.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameClock.h"
 #include "engine/platform/Input.h"
@@ -35,6 +36,10 @@ bool CheckOptions(const eng::CommandLineOptions& o) {
         eng::Log::SetFile(o.logFile);
     }
     std::error_code ec;
+    if (o.contentDir.empty()) {
+        eng::Log::Error(eng::ContentDir::NotFoundMessage());
+        return false;
+    }
     if (!std::filesystem::is_directory(o.contentDir, ec)) {
         eng::Log::Error("content folder ", o.contentDir, " does not exist (set it with --content-dir DIR)");
         return false;

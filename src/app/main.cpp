@@ -12,5 +12,9 @@ int main(int argc, char** argv) {
         std::fputs(eng::CommandLine::Usage().c_str(), stdout);
         return 0;
     }
+    if (cl.options.version) {
+        std::puts("scrubla " SCRUBLA_VERSION);
+        return 0;
+    }
     return scr::RunGame(cl.options);
 }
