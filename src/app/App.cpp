@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/RenderTargets.h"
 #include "app/SceneList.h"
+#include "app/StrokeSession.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -78,13 +80,18 @@ int RunGame(const eng::CommandLineOptions& options) {
     if (!options.dataDir.empty()) eng::PlayerPrefs::SetDataDirectory(options.dataDir);
     if (options.seed) eng::Random::Seed(*options.seed);
     if (options.safeArea) eng::Screen::SetSafeAreaInsets(*options.safeArea);
+    StrokeSession strokes;
+    if (!strokes.Prepare(options)) return 2;
 
     std::unique_ptr<eng::Display> display;
     if (options.headless) {
-        display = eng::Display::Headless({540, 960});
+        display = eng::Display::Headless(strokes.GameSize({540, 960}));
     } else {
         std::string err;
-        display = eng::Display::Windowed({}, &err);
+        eng::WindowOptions window;
+        window.width = strokes.GameSize({window.width, window.height}).x;
+        window.height = strokes.GameSize({window.width, window.height}).y;
+        display = eng::Display::Windowed(window, &err);
         if (!display) {
             eng::Log::Error(err, " (no display? try --headless)");
             SDL_Quit();
@@ -97,16 +104,18 @@ int RunGame(const eng::CommandLineOptions& options) {
     eng::QuitSignals::Install();
 
     auto& engine = eng::Engine::Get();
-    const std::string first = options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene;
+    const std::string first = strokes.Scene(options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene);
+    strokes.Begin(display->gameSize(), first);
     if (!first.empty()) eng::SceneManager::LoadScene(first);
 
     eng::FrameClock clock(options.headless ? kHeadlessStep : 0.0f);
     long frames = 0;
-    while (!engine.quitRequested() && (options.frames < 0 || frames < options.frames)) {
+    const int frameLimit = strokes.FrameLimit(options.frames);
+    while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit)) {
         eng::Application::PollQuitSignals();
         if (engine.quitRequested()) break;
         ApplyScreen(*display);
-        engine.Step(clock.Tick());
+        engine.Step(strokes.Step(clock.Tick()));
         display->Present(CurrentFrame());
         ++frames;
     }
@@ -123,6 +132,8 @@ int RunGame(const eng::CommandLineOptions& options) {
         else
             code = 1;
     }
+    if (!options.dumpTargetsDir.empty() && WriteRenderTargets(options.dumpTargetsDir, "") < 0) code = 1;
+    code = strokes.Finish(frames, code);
     eng::QuitSignals::Uninstall();
     // Objects go while the modules' own lists (renderers, canvases, sounds) still exist.
     engine.Reset();

@@ -16,6 +16,11 @@
 // Producers (the SDL event pump, the autoplayer, tests) use the Queue* calls; Install()
 // adds the frame hook once; call it before the UI's pointer dispatch adds its own hook,
 // so the dispatch sees this frame's events.
+// Recording and replay (engine/platform/StrokeRecord.h) hook in here: an observer sees
+// every pointer event (press, move, release, cancel, mouse position) in the frame it is
+// applied, in order; while a feed is set, pointer events from every other producer are
+// dropped and the feed queues the frame's events just before they are applied. Keys and
+// text stay live, so a replayed window can still be closed.
 #pragma once
 
 #include <functional>
@@ -47,6 +52,14 @@ struct Touch {
 // Back is Escape or the phone's back key; Backspace and Return serve text fields.
 enum class KeyCode { Back, Backspace, Return };
 
+// A raw pointer event as queued: what a recording holds.
+struct RawPointerEvent {
+    enum class Kind { Down, Move, Up, Cancel, Mouse };
+    Kind kind = Kind::Down;
+    int pointerId = -1;
+    Vec2 position{0};
+};
+
 class Input {
 public:
     // Adds the Input-phase hook and a reset hook (idempotent; again after Engine::Reset
@@ -74,6 +87,11 @@ public:
     static void QueueMouseMove(Vec2 position);
     static void QueueKeyDown(KeyCode key);
     static void QueueText(const std::string& utf8);
+
+    // Null removes them.
+    static void SetPointerObserver(std::function<void(const RawPointerEvent&)> observer);
+    static void SetPointerFeed(std::function<void()> feed);
+    static void QueuePointer(const RawPointerEvent& e);
 
     // Turns the queue into this frame's state (the hook calls it; tests may too).
     static void BeginFrame();
