@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/DevOverlay.h"
 #include "app/RenderTargets.h"
 #include "app/SceneList.h"
 #include "app/StrokeSession.h"
@@ -111,12 +112,16 @@ int RunGame(const eng::CommandLineOptions& options) {
     eng::FrameClock clock(options.headless ? kHeadlessStep : 0.0f);
     long frames = 0;
     const int frameLimit = strokes.FrameLimit(options.frames);
+    DevOverlay dev(options);
     while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit)) {
         eng::Application::PollQuitSignals();
         if (engine.quitRequested()) break;
         ApplyScreen(*display);
+        dev.FrameStart();
         engine.Step(strokes.Step(clock.Tick()));
-        display->Present(CurrentFrame());
+        dev.AfterStep(frames);
+        dev.FrameEnd();
+        display->Present(dev.Compose(CurrentFrame()));
         ++frames;
     }
     // Every way out (closed window, Escape-driven quit, signal, --frames) says goodbye
@@ -127,7 +132,7 @@ int RunGame(const eng::CommandLineOptions& options) {
 
     int code = 0;
     if (!options.screenshot.empty()) {
-        if (eng::WriteFramePNG(options.screenshot, CurrentFrame()))
+        if (eng::WriteFramePNG(options.screenshot, dev.Compose(CurrentFrame())))
             eng::Log::Info("screenshot ", options.screenshot, " after ", frames, " frames");
         else
             code = 1;

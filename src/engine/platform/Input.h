@@ -49,8 +49,9 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-// Back is Escape or the phone's back key; Backspace and Return serve text fields.
-enum class KeyCode { Back, Backspace, Return };
+// Back is Escape or the phone's back key; Backspace and Return serve text fields; F3 and
+// F9 are the designer's keys (frame-rate label, render-target snapshot).
+enum class KeyCode { Back, Backspace, Return, F3, F9 };
 
 // A raw pointer event as queued: what a recording holds.
 struct RawPointerEvent {
