@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
@@ -16,11 +17,14 @@
 #include "erase/EraseRegistration.h"
 #include "erase/EraseSandbox.h"
 #include "erase/PixelEraserRegistration.h"
+#include "game/GameRegistration.h"
 #include "game/PlayerRecordRegistration.h"
+#include "ui/CanvasController.h"
 #include "ui/ScreenFittingRegistration.h"
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "services/ServicesRegistration.h"
 
 namespace scr {
 
@@ -33,9 +37,12 @@ void RegisterModules() {
     RegisterAudioComponents();
     RegisterEraseComponents();
     RegisterPixelEraserComponents();
+    RegisterGameComponents();
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
+    RegisterCanvasController();
+    RegisterServiceComponents();
 }
 
 namespace {
@@ -52,6 +59,7 @@ void RegisterContentScenes() {
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
         const std::string name = f.stem().string();
+        if (name == kMainScene) continue;  // registered first, as build index 0
         if (eng::SceneManager::IsRegistered(name)) {
             eng::Log::Warning("scene file scenes/", f.filename().string(), " ignored: a scene named \"", name,
                               "\" is built in code");
@@ -63,8 +71,8 @@ void RegisterContentScenes() {
 }  // namespace
 
 void RegisterScenes() {
-    // Build order: index 0 is where the game starts. Until the game's main scene exists,
-    // that is the erasing sandbox, so a plain start is something to play.
+    // Build order: index 0 is where the game starts.
+    eng::RegisterTemplateScene(kMainScene, std::string("scenes/") + kMainScene + ".json");
     RegisterEraseSandboxScene();
     eng::SceneManager::Register("empty", [](eng::Scene&) {});
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);

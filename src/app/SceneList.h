@@ -11,6 +11,8 @@
 #pragma once
 
 namespace scr {
+// The game itself (content/scenes/main.json), build index 0.
+inline constexpr const char* kMainScene = "main";
 // Module start-up: built-in shaders, asset loaders, template component types.
 void RegisterModules();
 // Needs the content folder set (Assets::SetContentDir) for the scene files.

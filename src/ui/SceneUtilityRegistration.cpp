@@ -3,7 +3,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
 #include "ui/AnimationClipRandomRange.h"
+#include "ui/ButtonClickEvent.h"
 #include "ui/CheckMark.h"
 #include "ui/FollowPosition.h"
 #include "ui/ParentAttaching.h"
@@ -39,7 +41,9 @@ void RegisterSceneUtilityComponents() {
     ComponentRegistry::Register<CheckMark>("CheckMark");
     ComponentRegistry::Register<CheckMarkStage>("CheckMarkStage");
 
+    RegisterButtonClickEvents();
     SceneEventRegistry::RegisterObjectOperations();
+    SceneEventRegistry::Register<eng::Button>("SetInteractable", &eng::Button::SetInteractable);
     SceneEventRegistry::Register<ParentAttaching>("Execute", &ParentAttaching::Execute);
     SceneEventRegistry::Register<CheckMark>("PlayAnimation", &CheckMark::PlayAnimation);
     SceneEventRegistry::Register<CheckMarkStage>("PlayAnimation", &CheckMark::PlayAnimation);

@@ -29,15 +29,31 @@ std::string Demangle(const char* name) {
 }
 
 struct Failure {
+    std::string file;  // where the faulty node is written, with the files that include it
     std::string objectPath;
     std::string field;
     std::string why;
 };
 
+// Deeper than this is a content mistake, not a layout: a scene of parts of parts.
+constexpr size_t kMaxIncludeDepth = 8;
+
+// What an include node changes on the root it pulls in.
+struct IncludeOverrides {
+    const json* name = nullptr;
+    const json* active = nullptr;
+    const json* transform = nullptr;
+};
+
 // Builds one document into staged objects; the first problem stops it.
 class Builder {
 public:
-    explicit Builder(const std::string& file) : file_(file) {}
+    explicit Builder(const std::string& file) {
+        files_.push_back({file, file, 0});
+        parentFile_.push_back(0);
+        stack_.push_back(0);
+        scopes_.push_back({});
+    }
 
     std::vector<GameObject*> roots;
     std::optional<Failure> failure;
@@ -54,7 +70,7 @@ public:
 
     void Report() const {
         const Failure& f = *failure;
-        Log::Error("template ", file_, ": object \"", f.objectPath.empty() ? "(document)" : f.objectPath,
+        Log::Error("template ", f.file, ": object \"", f.objectPath.empty() ? "(document)" : f.objectPath,
                    "\", field \"", f.field.empty() ? "-" : f.field, "\": ", f.why);
     }
 
@@ -67,50 +83,197 @@ private:
     struct Ref {
         JsonFieldReader::PendingRef ref;
         std::string objectPath;
+        size_t file;  // index into files_: where the path was written
+    };
+    // A file being read: the top document, or an included one inside it.
+    struct FileFrame {
+        std::string shown;  // as the designer wrote it
+        std::string full;   // resolved, to tell files apart
+        size_t scope;
+    };
+    // The roots a file's paths start from, under the names that file gives them.
+    struct Scope {
+        std::vector<std::pair<std::string, GameObject*>> roots;
     };
 
     void Fail(const std::string& obj, const std::string& field, const std::string& why) {
-        if (!failure) failure = Failure{obj, field, why};
+        if (!failure) failure = Failure{FileLabel(current_), obj, field, why};
+    }
+    void FailIn(size_t file, const std::string& obj, const std::string& field, const std::string& why) {
+        if (!failure) failure = Failure{FileLabel(file), obj, field, why};
     }
 
-    void Build(const json& node, GameObject* parent, const std::string& parentPath, const std::string& where) {
+    // "ui/button.json (included from ui/hud.json, from scenes/main.json)"
+    std::string FileLabel(size_t file) const {
+        std::string label = files_[file].shown;
+        const char* sep = " (included from ";
+        for (size_t i = file; i != 0;) {
+            i = parentFile_[i];
+            label += sep + files_[i].shown;
+            sep = ", from ";
+        }
+        return file == 0 ? label : label + ")";
+    }
+
+    std::string Chain(const std::string& last) const {
+        std::string chain;
+        for (size_t i : stack_) chain += files_[i].shown + " -> ";
+        return chain + last;
+    }
+
+    // {"name": .., "include": "ui/hud.json", "transform": .., "active": ..}: the included
+    // file's one root, built in place with its own path scope, then renamed, placed and
+    // switched as the include node says.
+    GameObject* BuildInclude(const json& node, GameObject* parent, const std::string& parentPath) {
+        std::string path = parentPath;
+        std::string name;
+        if (auto it = node.find("name"); it != node.end()) {
+            if (!ValidName(*it)) {
+                Fail(path, "name", "expected a name without \"/\", got " + DescribeJson(*it));
+                return nullptr;
+            }
+            name = it->get<std::string>();
+            path = parentPath.empty() ? name : parentPath + "/" + name;
+        }
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (it.key() != "name" && it.key() != "active" && it.key() != "transform" && it.key() != "include") {
+                Fail(path, it.key(), "unknown key beside \"include\" (expected name, active, transform)");
+                return nullptr;
+            }
+        const json& inc = node["include"];
+        if (!inc.is_string() || inc.get<std::string>().empty()) {
+            Fail(path, "include", "expected a content path, got " + DescribeJson(inc));
+            return nullptr;
+        }
+        const std::string shown = inc.get<std::string>();
+        std::string err;
+        const std::string full = Assets::Resolve(shown, &err);
+        if (full.empty()) {
+            Fail(path, "include", "cannot include \"" + shown + "\": " + err);
+            return nullptr;
+        }
+        for (size_t i : stack_)
+            if (files_[i].full == full) {
+                Fail(path, "include", "include cycle: " + Chain(shown));
+                return nullptr;
+            }
+        if (stack_.size() > kMaxIncludeDepth) {  // the top document is not an include
+            Fail(path, "include",
+                 "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files: " + Chain(shown));
+            return nullptr;
+        }
+        auto tpl = Assets::Load<Template>(shown, &err);
+        if (!tpl) {
+            Fail(path, "include", "cannot include \"" + shown + "\": " + err);
+            return nullptr;
+        }
+        const json& doc = tpl->document();
+        if (doc.is_array() && doc.size() != 1) {
+            Fail(path, "include",
+                 "an included file has one root object, \"" + shown + "\" has " + std::to_string(doc.size()));
+            return nullptr;
+        }
+        const json& rootNode = doc.is_array() ? doc[0] : doc;
+
+        const size_t outer = current_;
+        files_.push_back({shown, full, scopes_.size()});
+        parentFile_.push_back(outer);
+        scopes_.push_back({});
+        current_ = files_.size() - 1;
+        stack_.push_back(current_);
+        GameObject* root = Build(rootNode, parent, "", "");
+        stack_.pop_back();
+        current_ = outer;
+        if (!root || failure) return nullptr;
+
+        if (name.empty()) {
+            path = parentPath.empty() ? root->name() : parentPath + "/" + root->name();
+        } else {
+            root->SetName(name);
+        }
+        if (parentPath.empty()) scopes_[files_[current_].scope].roots.push_back({root->name(), root});
+        if (auto it = node.find("active"); it != node.end()) {
+            if (!it->is_boolean()) {
+                Fail(path, "active", "expected true or false, got " + DescribeJson(*it));
+                return nullptr;
+            }
+            root->SetActive(it->get<bool>());
+        }
+        if (auto it = node.find("transform"); it != node.end()) {
+            // Keys the include node gives replace those of the included root; the rest stay.
+            json merged = rootNode.contains("transform") && rootNode["transform"].is_object() ? rootNode["transform"]
+                                                                                              : json::object();
+            if (!it->is_object()) {
+                Fail(path, "transform", "expected an object, got " + DescribeJson(*it));
+                return nullptr;
+            }
+            for (auto kv = it->begin(); kv != it->end(); ++kv) merged[kv.key()] = kv.value();
+            if (!ReadTransform(merged, root, path)) return nullptr;
+        }
+        return root;
+    }
+
+    static bool ValidName(const json& n) {
+        return n.is_string() && !n.get<std::string>().empty() && n.get<std::string>().find('/') == std::string::npos;
+    }
+
+    GameObject* Build(const json& node, GameObject* parent, const std::string& parentPath, const std::string& where) {
         std::string path = parentPath.empty() ? where : parentPath + "/" + where;
-        if (!node.is_object()) return Fail(path, "", "expected an object node, got " + DescribeJson(node));
+        if (!node.is_object()) {
+            Fail(path, "", "expected an object node, got " + DescribeJson(node));
+            return nullptr;
+        }
+        if (node.contains("include")) return BuildInclude(node, parent, parentPath);
         std::string name = "GameObject";
         if (auto it = node.find("name"); it != node.end()) {
-            if (!it->is_string() || it->get<std::string>().empty() ||
-                it->get<std::string>().find('/') != std::string::npos)
-                return Fail(path, "name", "expected a name without \"/\", got " + DescribeJson(*it));
+            if (!ValidName(*it)) {
+                Fail(path, "name", "expected a name without \"/\", got " + DescribeJson(*it));
+                return nullptr;
+            }
             name = it->get<std::string>();
         }
         path = parentPath.empty() ? name : parentPath + "/" + name;
         for (auto it = node.begin(); it != node.end(); ++it)
             if (it.key() != "name" && it.key() != "active" && it.key() != "transform" && it.key() != "components" &&
-                it.key() != "children")
-                return Fail(path, it.key(), "unknown key (expected name, active, transform, components, children)");
+                it.key() != "children") {
+                Fail(path, it.key(), "unknown key (expected name, include, active, transform, components, children)");
+                return nullptr;
+            }
 
         GameObject* go = Engine::Get().CreateStaged(name);
         if (parent)
             go->transform().SetParent(&parent->transform(), false);
         else
             roots.push_back(go);
+        // A file's paths start at its own roots, under the names it gives them.
+        if (parentPath.empty()) scopes_[files_[current_].scope].roots.push_back({name, go});
 
         if (auto it = node.find("active"); it != node.end()) {
-            if (!it->is_boolean()) return Fail(path, "active", "expected true or false, got " + DescribeJson(*it));
+            if (!it->is_boolean()) {
+                Fail(path, "active", "expected true or false, got " + DescribeJson(*it));
+                return nullptr;
+            }
             go->SetActive(it->get<bool>());
         }
         if (auto it = node.find("transform"); it != node.end())
-            if (!ReadTransform(*it, go, path)) return;
+            if (!ReadTransform(*it, go, path)) return nullptr;
         if (auto it = node.find("components"); it != node.end()) {
-            if (!it->is_array()) return Fail(path, "components", "expected an array, got " + DescribeJson(*it));
+            if (!it->is_array()) {
+                Fail(path, "components", "expected an array, got " + DescribeJson(*it));
+                return nullptr;
+            }
             for (size_t i = 0; i < it->size() && !failure; ++i) AddComponent((*it)[i], go, path, i);
         }
-        if (failure) return;
+        if (failure) return nullptr;
         if (auto it = node.find("children"); it != node.end()) {
-            if (!it->is_array()) return Fail(path, "children", "expected an array, got " + DescribeJson(*it));
+            if (!it->is_array()) {
+                Fail(path, "children", "expected an array, got " + DescribeJson(*it));
+                return nullptr;
+            }
             for (size_t i = 0; i < it->size() && !failure; ++i)
                 Build((*it)[i], go, path, "children[" + std::to_string(i) + "]");
         }
+        return failure ? nullptr : go;
     }
 
     bool ReadTransform(const json& t, GameObject* go, const std::string& path) {
@@ -167,18 +330,18 @@ private:
             return Fail(path, label + "." + unused.front(), "no such field on " + typeName);
         for (auto& r : reader.refs()) {
             r.field = label + "." + r.field;
-            refs_.push_back({std::move(r), path});
+            refs_.push_back({std::move(r), path, current_});
         }
     }
 
-    GameObject* FindPath(const std::string& p) const {
+    GameObject* FindPath(const std::string& p, const Scope& scope) const {
         std::vector<std::string> parts;
         std::stringstream ss(p);
         for (std::string s; std::getline(ss, s, '/');) parts.push_back(s);
         if (parts.empty()) return nullptr;
         GameObject* cur = nullptr;
-        for (GameObject* r : roots)
-            if (r->name() == parts[0]) {
+        for (const auto& [name, r] : scope.roots)
+            if (name == parts[0]) {
                 cur = r;
                 break;
             }
@@ -196,16 +359,20 @@ private:
 
     void ResolveRefs() {
         for (auto& r : refs_) {
-            GameObject* target = FindPath(r.ref.path);
-            if (!target) return Fail(r.objectPath, r.ref.field, "no object at path \"" + r.ref.path + "\"");
+            GameObject* target = FindPath(r.ref.path, scopes_[files_[r.file].scope]);
+            if (!target) return FailIn(r.file, r.objectPath, r.ref.field, "no object at path \"" + r.ref.path + "\"");
             if (!r.ref.slot.assign(target))
-                return Fail(r.objectPath, r.ref.field,
-                            "object \"" + r.ref.path + "\" has no " + Demangle(r.ref.slot.typeName));
+                return FailIn(r.file, r.objectPath, r.ref.field,
+                              "object \"" + r.ref.path + "\" has no " + Demangle(r.ref.slot.typeName));
         }
     }
 
-    const std::string& file_;
     std::vector<Ref> refs_;
+    std::vector<FileFrame> files_;  // every file read, the top document first
+    std::vector<size_t> parentFile_;  // for each file, the one that includes it
+    std::vector<size_t> stack_;       // the includes being read now, outermost first
+    std::vector<Scope> scopes_;
+    size_t current_ = 0;
 };
 
 }  // namespace

@@ -14,6 +14,20 @@
 // included: "Level_3/Cat/Tail" (the first child of that name wins, so give objects a
 // reference points at distinct names). They are resolved once every object exists.
 //
+// Includes: a node may pull in the one root of another template file in its place, so a
+// scene is put together from parts (HUD, dialogs):
+//     { "name": "Hud", "include": "ui/hud.json", "transform": { "position": [0, 0, 0] }, "active": false }
+// Only name, active and transform may stand beside "include". The included root takes
+// the node's name (else keeps its own), its active flag, and the transform keys the node
+// gives (the others stay as the included file sets them). Paths: every file resolves its
+// own paths from its own roots, under the names it gives them, so a path written inside
+// ui/hud.json ("HudRoot/Sound", with HudRoot its root's own name) works the same however
+// and however often the file is included, and never reaches outside the file. The
+// including file names objects inside by the full path through the include's name
+// ("Canvas/Hud/Sound"). Includes nest up to 8 files deep; a file that includes itself,
+// directly or further down, is one error naming the chain of files. Errors inside an
+// included file name it and the files that include it.
+//
 // Instantiation stages the whole tree first; if anything is wrong (unknown component
 // type, a bad value, a path that leads nowhere, an asset that cannot load) one error line
 // names the file, the object path and the field, every staged object is discarded and

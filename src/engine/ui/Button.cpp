@@ -7,6 +7,30 @@
 
 namespace eng {
 
+namespace {
+Button::ClickBindingFactory& BindingFactory() {
+    static Button::ClickBindingFactory f;
+    return f;
+}
+}  // namespace
+
+void Button::SetClickBindingFactory(ClickBindingFactory factory) {
+    BindingFactory() = std::move(factory);
+}
+
+Button::Button() {
+    if (BindingFactory()) clickBinding_ = BindingFactory()();
+}
+
+Button::~Button() = default;
+
+void Button::RaiseClick() {
+    onClick.Invoke();
+    // A listener may have switched the button off or destroyed its dialog; the bound
+    // calls still belong to this click.
+    if (clickBinding_) clickBinding_->Raise();
+}
+
 bool Button::IsInteractable() const {
     return interactable_ && GroupStateOf(gameObject()).interactable;
 }
@@ -23,7 +47,7 @@ void Button::ApplyTint() {
 }
 
 void Button::Click() {
-    if (IsInteractable()) onClick.Invoke();
+    if (IsInteractable()) RaiseClick();
 }
 
 void Button::OnPointerDown(const PointerEventData&) {
@@ -41,7 +65,7 @@ void Button::OnPointerUp(const PointerEventData&) {
 }
 
 void Button::OnPointerClick(const PointerEventData&) {
-    if (IsInteractable()) onClick.Invoke();
+    if (IsInteractable()) RaiseClick();
 }
 
 void Button::Awake() {
@@ -64,6 +88,7 @@ void Button::Reflect(FieldVisitor& f) {
     f.Field("normalColor", normalColor);
     f.Field("pressedColor", pressedColor);
     f.Field("disabledColor", disabledColor);
+    if (clickBinding_) clickBinding_->Reflect(f, "onClick");
 }
 
 }  // namespace eng

@@ -1,0 +1,341 @@
+#include "game/GameController.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "audio/AudioManager.h"
+#include "erase/PointDetectManager.h"
+#include "erase/RenderTextureCache.h"
+#include "game/UserData.h"
+#include "localization/LanguageSetup.h"
+#include "services/AdvertiseManager.h"
+#include "services/AppEventTracker.h"
+#include "services/RemoteConfig.h"
+
+namespace scr {
+namespace {
+
+std::string SubsceneName(int index) { return "LevelSubscene_" + std::to_string(index); }
+
+float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup); }
+
+}  // namespace
+
+int GameController::EffectiveLevel(int level, int maxLevel) {
+    if (level <= maxLevel) return std::max(level, 1);
+    return 20 + (level - maxLevel) % (maxLevel - 20);
+}
+
+bool GameController::WantsInterstitial(int level) {
+    const auto& rate = RemoteConfig::rateLevels;
+    const auto rated = [&rate](int l) { return std::find(rate.begin(), rate.end(), l) != rate.end(); };
+    if (RemoteConfig::lockAdsAtRateLevel && rated(level)) return false;
+    if (level < RemoteConfig::forceAds_LevelStart) return false;
+    if (RemoteConfig::lockAdsAtRateLevel && rated(level - 1)) return false;
+    return true;
+}
+
+void GameController::Awake() {
+    current = this;
+    SetupLanguage();
+    UserData::Load(false);
+    if (!levelIndexData)
+        catalogueProblem_ = "no level catalogue is set";
+    else
+        catalogueProblem_ = levelIndexData->Problem();
+    if (!catalogueProblem_.empty()) eng::Log::Error("level catalogue: ", catalogueProblem_, "; no level can start");
+    if (canvasController) {
+        canvasController->gameState = gameState;
+        canvasController->PlayLoadStartAnimation([this] { StartLevel(); });
+    }
+    if (erasingController) {
+        if (erasingController->brushController && eraserPropertyPool) {
+            auto skin = eraserPropertyPool->Get(UserData::current->eraserId);
+            if (!skin && !eraserPropertyPool->eraserProperties.empty()) {
+                eng::Log::Warning("eraser \"", UserData::current->eraserId, "\" is not in the catalogue; using \"",
+                                  eraserPropertyPool->eraserProperties.front()->id, "\"");
+                skin = eraserPropertyPool->eraserProperties.front();
+            }
+            erasingController->brushController->eraserProperty = skin;
+        }
+        erasingController->Initialize();
+        erasingController->PointerDownEvent = [this] { ErasePointerDown(); };
+        erasingController->PointerUpEvent = [this] { ErasePointerUp(); };
+    } else {
+        eng::Log::Error("GameController: no erasingController set");
+    }
+    if (canvasController) {
+        canvasController->LoadNextLevelAction = [this] { NextLevel(); };
+        canvasController->HintAction = [this] { HintButton(); };
+        canvasController->ReloadLevelAction = [this] { ReloadLevel(); };
+    }
+}
+
+void GameController::OnDestroy() {
+    if (current == this) current.reset();
+}
+
+void GameController::SetupLanguage() {
+    LocalizeManager* manager = localizeManager ? localizeManager.get() : LocalizeManager::Instance();
+    if (manager) scr::SetupLanguage(*manager);
+}
+
+void GameController::StartLevel() {
+    if (BeginLoad()) StartCoroutine(LoadLevel());
+    TempData& t = UserData::current->tempData;
+    if (!t.logEventActive3rdDay && t.activeDay == 3) {
+        t.logEventActive3rdDay = true;
+        AppEventTracker::PushEvent_ActiveDay3rd();
+    }
+    AudioManager::PlayBGM(BGMId::BGM, false);
+}
+
+// A load that cannot begin leaves the HUD's cover waiting, so it comes down at once.
+bool GameController::BeginLoad() {
+    if (loading_) {
+        eng::Log::Info("a level is still loading; the new request is ignored");
+        return false;
+    }
+    if (!catalogueProblem_.empty()) {
+        eng::Log::Error("level ", UserData::current->level, " cannot start: the level catalogue ", catalogueProblem_);
+        gameState->levelLoadingFinished = true;
+        return false;
+    }
+    loading_ = true;
+    gameState->levelLoadingFinished = false;
+    levelStageIndex = 0;
+    useHint = false;
+    return true;
+}
+
+eng::Routine GameController::LoadLevel() {
+    co_await eng::NextFrame{};
+    if (tutorial && tutorialController) {
+        tutorialController->gameObject()->SetActive(false);
+        tutorialController->StopAnimation();
+    }
+    const int L = UserData::current->level;
+    const int E = EffectiveLevel(L, levelIndexData->MaxLevel());
+    tutorial = (E == 1 || E == 2);
+    int subsceneIndex = 0, subIndex = 0;
+    levelIndexData->GetLevelIndex(E, subsceneIndex, subIndex);
+    if (subsceneIndex != previousSubsceneIndex) {
+        const std::string name = SubsceneName(subsceneIndex);
+        if (previousSubsceneIndex != -1) {
+            eng::SceneManager::UnloadSceneAsync(SubsceneName(previousSubsceneIndex));
+            eng::Log::Warning("Unload ", SubsceneName(previousSubsceneIndex));
+        }
+        levelPrefabArray.clear();
+        requestedScene_ = name;
+        const bool known = eng::SceneManager::LoadSceneAsync(name, eng::LoadSceneMode::Additive) != nullptr;
+        eng::Log::Warning("Load ", name);
+        previousSubsceneIndex = subsceneIndex;
+        const float waitStart = RealNow();
+        while (known && !gameState->levelLoadingFinished && RealNow() - waitStart < kHandOverTimeout)
+            co_await eng::NextFrame{};
+        if (!gameState->levelLoadingFinished) {
+            eng::Log::Error(name, known ? " did not hand over its levels" : " is not a scene", "; level ", E,
+                            " cannot start");
+            previousSubsceneIndex = -1;  // the next load asks again
+            requestedScene_.clear();
+            gameState->levelLoadingFinished = true;
+            loading_ = false;
+            co_return;
+        }
+    }
+    gameState->levelLoadingFinished = true;
+    const bool playable = InstantiateLevel(E, subIndex);
+    loading_ = false;
+    if (!playable) co_return;
+    if (tutorial && tutorialController) {
+        tutorialController->gameObject()->SetActive(true);
+        tutorialController->PlayTutorialAtLevel(E);
+    }
+    startTime = RealNow();
+    erasingController->StageCompletedEvent = [this] { OnStageCompleted(); };
+    erasingController->StartLevel();
+    StartLevelStage();
+    AppEventTracker::PushEvent_Level(L, 0, false, true);
+}
+
+bool GameController::InstantiateLevel(int effective, int subIndex) {
+    if (subIndex < 0 || size_t(subIndex) >= levelPrefabArray.size() || !levelPrefabArray[size_t(subIndex)]) {
+        eng::Log::Error("level ", effective, ": ", requestedScene_, " holds ", levelPrefabArray.size(),
+                        " levels, there is none at index ", subIndex, "; the level is not started");
+        return false;
+    }
+    const auto& tpl = levelPrefabArray[size_t(subIndex)];
+    eng::GameObject* root = tpl->Instantiate(nullptr, gameObject()->scene());
+    LevelController* lc = root ? root->GetComponent<LevelController>() : nullptr;
+    std::string why = !root ? "its template could not be made" : !lc ? "its template has no LevelController" : lc->Problem();
+    if (!why.empty()) {
+        eng::Log::Error("level ", effective, " (", tpl->file(), "): ", why, "; the level is not started");
+        if (root) eng::Destroy(root);
+        return false;
+    }
+    levelController = lc;
+    return true;
+}
+
+void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<eng::Template>>& prefabList,
+                                            const std::string& fromScene) {
+    if (fromScene != requestedScene_) {
+        eng::Log::Warning("levels handed over by ", fromScene, " ignored: ", requestedScene_.empty() ? "none" : requestedScene_,
+                          " was asked for");
+        return;
+    }
+    levelPrefabArray = prefabList;
+    gameState->levelLoadingFinished = true;
+}
+
+void GameController::StartLevelStage() {
+    if (!levelController) return;
+    canvasController->OnLevelStart(UserData::current->level, levelController->designId, levelController->description);
+    isHint = false;
+    erasingController->EnableHintMode(false);
+    erasingController->StartStage(levelController->GetStage(levelStageIndex).rendererMasks);
+}
+
+void GameController::OnStageCompleted() {
+    if (!levelController) return;
+    if (tutorial && tutorialController) {
+        tutorialController->gameObject()->SetActive(false);
+        tutorialController->StopAnimation();
+    }
+    levelController->GetStage(levelStageIndex).OnCompleted();
+    levelStageIndex += 1;
+    if (levelStageIndex < levelController->StageCount()) {
+        StartLevelStage();
+        return;
+    }
+    if (particleConfetti) particleConfetti->Play();
+    if (canvasController) canvasController->OnLevelWin();
+    winTime = RealNow();
+    UserData& u = *UserData::current;
+    int won = 0;
+    if (AppTempData::level_event_summer) {
+        won = u.levelEvent;
+        u.levelEvent = won + 1;
+        u.maxLevelEvent = std::max(won + 1, u.maxLevelEvent);
+    } else {
+        won = u.level;
+        u.level = won + 1;
+        u.maxLevel = std::max(won + 1, u.maxLevel);
+    }
+    AppEventTracker::PushEventProperty(won);
+    AppEventTracker::PushEvent_Level(won, winTime - startTime, useHint, false);
+    if (won == 50) AppEventTracker::PushEvent_WinLevel50();
+    if (won == 100) AppEventTracker::PushEvent_WinLevel100();
+    if (won == 150) AppEventTracker::PushEvent_WinLevel150();
+}
+
+void GameController::NextLevel() {
+    if (loading_) {
+        eng::Log::Info("a level is still loading; the next level waits for it");
+        return;
+    }
+    ClearLevel();
+    if (BeginLoad()) StartCoroutine(LoadLevel());
+    if (!WantsInterstitial(UserData::current->level)) return;
+    auto report = [](bool ok) {
+        AppEventTracker::PushEvent_Force_Ads(AppTempData::loadlevel_position_forced_ads, UserData::current->level, ok);
+    };
+    AdvertiseManager::Instance()->ShowInterstitialAd([] {}, [report] { report(true); }, [report] { report(false); });
+}
+
+void GameController::ReloadLevel() {
+    if (loading_) {
+        eng::Log::Info("a level is still loading; the reload is ignored");
+        return;
+    }
+    ClearLevel();
+    if (BeginLoad()) StartCoroutine(LoadLevel());
+}
+
+void GameController::HintButton() {
+    if (isHint) return;
+    eng::Ref<GameController> self(this);
+    AdvertiseManager::Instance()->ShowRewardedAd(
+        [self] {
+            if (!self) return;
+            GameController& g = *self;
+            if (!g.levelController || g.levelStageIndex >= g.levelController->StageCount()) return;
+            g.isHint = true;
+            g.useHint = true;
+            LevelController::Stage& stage = g.levelController->GetStage(g.levelStageIndex);
+            g.erasingController->rendererMasks = stage.hintMasks;
+            g.erasingController->EnableHintMode(true);
+            if (g.hintController) {
+                g.hintController->SetTargets(stage.hintMasks);
+                g.hintController->PlayAnimation();
+            }
+            AppEventTracker::PushEvent_Rewarded_Ads("hint", true);
+            TempData& t = UserData::current->tempData;
+            t.useHintCount += 1;
+            t.rewardedAdsCount += 1;
+            if (t.useHintCount == 5) AppEventTracker::PushEvent_5Hints();
+            if (t.rewardedAdsCount == 7) AppEventTracker::PushEvent_7RewardedAds();
+        },
+        [self] {
+            if (self && self->canvasController) self->canvasController->ShowWarning();
+            AppEventTracker::PushEvent_Rewarded_Ads("hint", false);
+        });
+}
+
+void GameController::ClearHint() {
+    if (hintController) hintController->ClearTargets();
+}
+
+void GameController::ErasePointerDown() {
+    if (isHint && hintController) hintController->StopAnimation();
+}
+
+void GameController::ErasePointerUp() {
+    if (isHint && hintController && erasingController && !erasingController->IsCompleted())
+        hintController->PlayAnimation();
+}
+
+void GameController::ClearLevel() {
+    ClearHint();
+    DestroyLevelInstance();
+    ClearDetectPoints();
+    CheckClearRenderTexture();
+    ResetConfetti();
+}
+
+void GameController::DestroyLevelInstance() {
+    if (levelController) {
+        eng::Destroy(levelController->gameObject());
+    } else {
+        for (LevelController* lc : eng::Engine::Get().FindObjectsOfType<LevelController>(true))
+            eng::Destroy(lc->gameObject());
+    }
+    levelController.reset();
+}
+
+void GameController::ClearDetectPoints() {
+    if (auto* pdm = PointDetectManager::Current()) pdm->Clear();
+}
+
+void GameController::CheckClearRenderTexture() { RenderTextureCache::Instance()->CheckClearThreshold(); }
+
+void GameController::ResetConfetti() {
+    if (particleConfetti) particleConfetti->Stop(true, eng::ParticleSystemStopBehavior::StopEmittingAndClear);
+}
+
+void GameController::Reflect(eng::FieldVisitor& f) {
+    f.Field("levelIndexData", levelIndexData);
+    f.Field("erasingController", erasingController);
+    f.Field("hintController", hintController);
+    f.Field("canvasController", canvasController);
+    f.Field("tutorialController", tutorialController);
+    f.Field("particleConfetti", particleConfetti);
+    f.Field("eraserPropertyPool", eraserPropertyPool);
+    f.Field("localizeManager", localizeManager);
+}
+
+}  // namespace scr

@@ -1,0 +1,123 @@
+// GameController: runs the game. It starts the run, loads the level the player record
+// names, plays the level's stages through the erasing engine, declares the win, advances
+// the player's level and moves on to the next level.
+//
+// One lives in the main scene with its collaborators set in the scene file. At creation
+// it picks the language, loads the player record, asks the HUD for the loading sequence
+// and, when the bar is full, loads the first level:
+//     player level L -> designed level E (wrapping past the catalogue's end)
+//     -> sub-scene "LevelSubscene_<s>" loaded additively (the previous one unloaded)
+//     -> the sub-scene's SubLevelPoolController hands over its templates
+//     -> template p instantiated, stage 0 started.
+// Sound behaviour around bad content: a catalogue that cannot wrap or is missing gives one
+// error line at start-up and no level is ever started; a level whose indices point past
+// its sub-scene's list, whose template fails or has no playable stage gives one error line
+// naming the level and is not started; a sub-scene that never hands over gives one error
+// line after kHandOverTimeout seconds and the cover comes down. Only one level load runs
+// at a time: a next press or reload arriving meanwhile is ignored.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/Template.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/gfx/ParticleSystem.h"
+#include "erase/EraserProperty.h"
+#include "erase/ErasingController.h"
+#include "game/GameHud.h"
+#include "game/GameState.h"
+#include "game/HintController.h"
+#include "game/LevelCatalogue.h"
+#include "game/LevelController.h"
+#include "game/TutorialController.h"
+#include "localization/LocalizeManager.h"
+
+namespace scr {
+
+class GameController : public eng::Component {
+public:
+    static GameController* Current() { return current.get(); }
+
+    std::shared_ptr<LevelIndexData> levelIndexData;
+    eng::Ref<ErasingController> erasingController;
+    eng::Ref<HintController> hintController;
+    eng::Ref<GameHud> canvasController;
+    eng::Ref<TutorialController> tutorialController;
+    eng::Ref<eng::ParticleSystem> particleConfetti;
+    std::shared_ptr<EraserPropertyPool> eraserPropertyPool;
+    eng::Ref<LocalizeManager> localizeManager;
+
+    static constexpr float kHandOverTimeout = 10.0f;  // seconds of real time
+
+    // Designed level played at player level `level` with `maxLevel` designed levels.
+    static int EffectiveLevel(int level, int maxLevel);
+    // Whether a level change to player level `level` asks for an interstitial: not from a
+    // rate level nor the one after it (when locked), nor below the start level.
+    static bool WantsInterstitial(int level);
+
+    void StartLevel();
+    eng::Routine LoadLevel();
+    // The sub-scene's pool controller hands over its templates. `fromScene` is the name of
+    // the sub-scene it lives in; a hand-over from any other than the one last asked for
+    // is ignored.
+    void SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<eng::Template>>& prefabList,
+                                const std::string& fromScene);
+    void StartLevelStage();
+    void OnStageCompleted();
+    void NextLevel();
+    void ReloadLevel();
+    void HintButton();
+    void ClearHint();
+    void ErasePointerDown();
+    void ErasePointerUp();
+    void ClearLevel();
+    void DestroyLevelInstance();
+    void ClearDetectPoints();
+    void CheckClearRenderTexture();
+    void ResetConfetti();
+    void SetupLanguage();
+
+    // State for the HUD, tools and tests.
+    const std::shared_ptr<GameState>& state() const { return gameState; }
+    LevelController* level() const { return levelController.get(); }
+    int stageIndex() const { return levelStageIndex; }
+    int loadedSubscene() const { return previousSubsceneIndex; }
+    bool loading() const { return loading_; }
+    bool hintActive() const { return isHint; }
+    bool hintUsed() const { return useHint; }
+    bool tutorialLevel() const { return tutorial; }
+    // Empty while the catalogue can be played.
+    const std::string& catalogueProblem() const { return catalogueProblem_; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Reflect(eng::FieldVisitor& f) override;
+
+private:
+    static inline eng::Ref<GameController> current;
+
+    bool BeginLoad();
+    // Instantiates template `subIndex` of the handed-over list; false (one error line) when
+    // the level cannot be played.
+    bool InstantiateLevel(int effective, int subIndex);
+
+    eng::Ref<LevelController> levelController;
+    std::vector<std::shared_ptr<eng::Template>> levelPrefabArray;
+    int previousSubsceneIndex = -1;
+    bool isHint = false;
+    bool useHint = false;
+    bool tutorial = false;
+    float startTime = 0;
+    float winTime = 0;
+    int levelStageIndex = 0;
+    std::shared_ptr<GameState> gameState = std::make_shared<GameState>();
+
+    bool loading_ = false;
+    std::string requestedScene_;
+    std::string catalogueProblem_;
+};
+
+}  // namespace scr

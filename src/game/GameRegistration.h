@@ -1,0 +1,8 @@
+// Makes the game's components (GameController, HintController, TutorialController,
+// LevelController, SubLevelPoolController, ConstantManager) known to templates and registers the catalogue asset loaders
+// (LevelIndexData, SubLevelPool). The app calls it once at start-up.
+#pragma once
+
+namespace scr {
+void RegisterGameComponents();
+}  // namespace scr

@@ -1,0 +1,52 @@
+// HintController: makes the layers a hint points at pulse, by animating their alpha.
+//
+//     hint->SetTargets(stage.hintMasks);   // sprite and skeletal renderers of those masks
+//     hint->PlayAnimation();               // endless pulse: 1 -> 0 over `duration`, again
+//     hint->StopAnimation();               // colours back, alpha eases back to 1
+//     hint->ClearTargets();                // between levels
+// The game controller stops the pulse while a finger is down and plays it again on release.
+// Traps: target lists grow across stages of one level until ClearTargets; a renderer whose
+// colour was not recorded by the last SetTargets comes back opaque white.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/core/Component.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/tween/Tween.h"
+#include "erase/RendererMask.h"
+
+namespace scr {
+
+class HintController : public eng::Component {
+public:
+    eng::AnimationCurve animationCurve;
+    float duration = 1.5f;
+
+    void SetTargets(const std::vector<eng::Ref<RendererMask>>& rendererMasks);
+    void PlayAnimation();
+    void StopAnimation();
+    void ClearTargets();
+
+    float alphaValue() const { return alpha; }
+    size_t targetCount() const { return spriteRenderers.size() + skeletonAnimations.size(); }
+    bool pulsing() const { return mainTween.IsActive(); }
+
+    void OnDestroy() override;
+    void Reflect(eng::FieldVisitor& f) override;
+
+private:
+    static void KillTween(eng::Tween& tween);
+    void OnTweenUpdate();
+
+    std::vector<eng::Ref<eng::SpriteRenderer>> spriteRenderers;
+    std::vector<eng::Ref<eng::SkeletonAnimation>> skeletonAnimations;
+    eng::Tween mainTween;
+    eng::Tween stopTween;
+    float alpha = 0;
+    std::map<int, eng::Rgba> colorDictionary;
+};
+
+}  // namespace scr

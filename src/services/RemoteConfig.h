@@ -1,0 +1,39 @@
+// RemoteConfig: interstitial pacing and rate levels, from built-in values, the copy
+// cached in the preference store, and one fetch of the remote document per run.
+//
+//     float wait = RemoteConfig::interstitialAds_Interval;      // read when a wait begins
+//     if (level >= RemoteConfig::forceAds_LevelStart) ...
+//
+// The analytics tracker drives it: LoadCachedValue when it starts, InitializeService once
+// the services are available. Everything runs on the main loop; fetch results come back
+// through the main-loop queue. Remote values are clamped to sane ranges where they enter.
+// Trap: levelRateData is parsed into rateLevels and lockAdsAtRateLevel only by
+// ParseRateLevelData; a string that fails to parse leaves both as they were.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scr {
+
+struct RemoteConfig {
+    static inline float interstitialAds_Interval = 20.0f;
+    static inline float interstitialAds_StartDelay = 25.0f;
+    static inline int forceAds_LevelStart = 5;
+    static inline std::string levelRateData = "10|30|70|120|180|250";
+    static inline bool lockAdsAtRateLevel = true;
+    static inline std::vector<int> rateLevels;
+
+    static void LoadCachedValue();
+    static void InitializeService();
+    static void FetchDataAsync();
+    static void RefrectProperties();
+    // True when the string parsed (fields updated); false leaves them as they were.
+    static bool ParseRateLevelData();
+    static void SaveDefaultValue();
+
+    // Built-in values again (tests, a fresh run).
+    static void ResetClassState();
+};
+
+}  // namespace scr

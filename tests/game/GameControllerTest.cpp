@@ -1,0 +1,216 @@
+#include "game/GameFixture.h"
+
+namespace gametest {
+namespace {
+
+TEST(EffectiveLevel, WrapsOverTheDesignedLevelsFrom21) {
+    struct Case {
+        int level, max, expected;
+    };
+    for (const Case& c : {Case{1, 100, 1}, Case{100, 100, 100}, Case{101, 100, 21}, Case{150, 100, 70},
+                          Case{179, 100, 99}, Case{180, 100, 20}, Case{181, 100, 21}, Case{24, 24, 24},
+                          Case{25, 24, 21}, Case{28, 24, 20}, Case{29, 24, 21}, Case{21, 21, 21}, Case{22, 21, 20},
+                          Case{40, 21, 20}})
+        EXPECT_EQ(GameController::EffectiveLevel(c.level, c.max), c.expected) << c.level << " of " << c.max;
+}
+
+TEST(Interstitial, NoneFromARateLevelNorTheOneAfterNorBelowTheStart) {
+    RemoteConfig::ResetClassState();
+    RemoteConfig::rateLevels = {5};
+    RemoteConfig::lockAdsAtRateLevel = true;
+    RemoteConfig::forceAds_LevelStart = 3;
+    struct Case {
+        int level;
+        bool wanted;
+    };
+    for (const Case& c : {Case{2, false}, Case{3, true}, Case{5, false}, Case{6, false}, Case{7, true}})
+        EXPECT_EQ(GameController::WantsInterstitial(c.level), c.wanted) << c.level;
+    RemoteConfig::lockAdsAtRateLevel = false;
+    EXPECT_TRUE(GameController::WantsInterstitial(5));
+    EXPECT_TRUE(GameController::WantsInterstitial(6));
+    RemoteConfig::ResetClassState();
+}
+
+TEST_F(GameFixture, FirstLoadOnlyLoadsThenASubsceneChangeUnloadsFirst) {
+    Build(Scenes22(), Positions22());
+    LogCapture cap;
+    StartGame(1);
+    EXPECT_EQ(hud->calls, std::vector<std::string>{"load-start"});
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_EQ(SceneLines(cap), std::vector<std::string>{"Load LevelSubscene_0"});
+    ASSERT_TRUE(game->level());
+    EXPECT_EQ(game->level()->designId, 0);
+    EXPECT_EQ(hud->lastLevel, 1);
+    EXPECT_TRUE(game->tutorialLevel());
+
+    cap.clear();
+    UserData::current->level = 11;
+    game->ReloadLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_EQ(SceneLines(cap), (std::vector<std::string>{"Unload LevelSubscene_0", "Load LevelSubscene_1"}));
+    EXPECT_EQ(game->level()->designId, 100);
+    EXPECT_EQ(Engine::Get().FindObjectsOfType<LevelController>(true).size(), 1u);
+    Frames(2);
+    EXPECT_FALSE(SceneManager::GetSceneByName("LevelSubscene_0"));
+}
+
+TEST_F(GameFixture, TwoLevelsInOneSubsceneLoadNoSceneAndTakeOneFrame) {
+    Build(Scenes22(), Positions22());
+    StartGame(1);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    WinLevel();
+    EXPECT_EQ(UserData::current->level, 2);
+    LogCapture cap;
+    game->NextLevel();
+    EXPECT_FALSE(game->level());  // cleared at once
+    EXPECT_EQ(FramesUntilLoaded(), 1);
+    EXPECT_TRUE(SceneLines(cap).empty());
+    EXPECT_EQ(game->level()->designId, 1);
+    EXPECT_EQ(hud->lastLevel, 2);
+}
+
+TEST_F(GameFixture, PastTheLastLevelTheWrappedPictureCarriesThePlayersNumber) {
+    Build(Scenes22(), Positions22());
+    StartGame(23);  // N = 22: designed level 21, the first of sub-scene 2
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_EQ(game->level()->designId, 200);
+    EXPECT_EQ(hud->lastLevel, 23);
+    EXPECT_FALSE(game->tutorialLevel());
+}
+
+TEST_F(GameFixture, ThreeStagesWinOnlyAfterTheThirdAndEachStageMovesThePictureOn) {
+    Build(Scenes22(), Positions22(), 3);
+    StartGame(4);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    Transform& root = game->level()->gameObject()->transform();
+    auto child = [&root](const std::string& name) {
+        for (Transform* t : root.children())
+            if (t->gameObject()->name() == name) return t->gameObject();
+        return static_cast<GameObject*>(nullptr);
+    };
+    for (int stage = 0; stage < 3; ++stage) {
+        EXPECT_EQ(game->stageIndex(), stage);
+        EXPECT_EQ(erasing->rendererMasks.size(), 1u);
+        EXPECT_EQ(erasing->rendererMasks[0]->gameObject()->name(), "Cover_" + std::to_string(stage));
+        EXPECT_EQ(std::count(hud->calls.begin(), hud->calls.end(), "win"), 0);
+        EXPECT_FALSE(child("State_" + std::to_string(stage + 1))->activeSelf());
+        game->OnStageCompleted();
+        EXPECT_TRUE(child("State_" + std::to_string(stage + 1))->activeSelf());
+    }
+    EXPECT_EQ(std::count(hud->calls.begin(), hud->calls.end(), "stage 4"), 3);
+    EXPECT_EQ(hud->calls.back(), "win");
+    EXPECT_EQ(UserData::current->level, 5);
+    EXPECT_GE(UserData::current->maxLevel, 5);
+}
+
+TEST_F(GameFixture, AWinAdvancesOnlyTheTrackBeingPlayed) {
+    Build(Scenes22(), Positions22());
+    UserData::Load();
+    UserData::current->levelEvent = 50;
+    UserData::current->maxLevelEvent = 50;
+    UserData::current->maxLevel = 60;
+    AppTempData::level_event_summer = true;
+    StartGame(7);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    WinLevel();
+    EXPECT_EQ(UserData::current->levelEvent, 51);
+    EXPECT_EQ(UserData::current->maxLevelEvent, 51);
+    EXPECT_EQ(UserData::current->level, 7);
+    EXPECT_EQ(UserData::current->maxLevel, 60);
+
+    AppTempData::level_event_summer = false;
+    game->NextLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_EQ(hud->lastLevel, 7);  // the event track plays the normal track's picture
+    WinLevel();
+    EXPECT_EQ(UserData::current->level, 8);
+    EXPECT_EQ(UserData::current->maxLevel, 60);
+    EXPECT_EQ(UserData::current->levelEvent, 51);
+}
+
+TEST_F(GameFixture, OnlyOneLoadRunsAtATime) {
+    Build(Scenes22(), Positions22());
+    StartGame(1);
+    FinishLoadingBar();
+    ASSERT_TRUE(game->loading());
+    game->NextLevel();
+    game->ReloadLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    Frames(3);
+    EXPECT_EQ(Engine::Get().FindObjectsOfType<LevelController>(true).size(), 1u);
+    EXPECT_EQ(std::count(hud->calls.begin(), hud->calls.end(), "stage 1"), 1);
+}
+
+TEST_F(GameFixture, AHandOverFromAnotherSubsceneIsIgnored) {
+    Build(Scenes22(), Positions22());
+    StartGame(1);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    LogCapture cap;
+    game->SetCurrentLevelPrefabs(pools[1]->levelPrefabs_1, "LevelSubscene_1");
+    EXPECT_TRUE(cap.Contains("levels handed over by LevelSubscene_1 ignored"));
+    WinLevel();
+    game->NextLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_EQ(game->level()->designId, 1);  // still sub-scene 0's list
+}
+
+TEST_F(GameFixture, ASubsceneThatNeverHandsOverGivesOneErrorAndLowersTheCover) {
+    Build(Scenes22(), Positions22());
+    SceneManager::Register("LevelSubscene_0", [](Scene&) {});
+    StartGame(1);
+    LogCapture cap;
+    FinishLoadingBar();
+    for (int i = 0; i < 40 && !game->state()->levelLoadingFinished; ++i) Engine::Get().Step(0.5f);
+    EXPECT_TRUE(game->state()->levelLoadingFinished);
+    EXPECT_FALSE(game->loading());
+    EXPECT_FALSE(game->level());
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains("LevelSubscene_0 did not hand over its levels"));
+}
+
+TEST_F(GameFixture, BadCataloguesAndIndicesRefuseTheLevelWithoutACrash) {
+    {
+        Build(std::vector<int>(20, 0), std::vector<int>(20, 0));
+        LogCapture cap;
+        StartGame(1);
+        EXPECT_NE(game->catalogueProblem(), "");
+        FinishLoadingBar();
+        Frames(3);
+        EXPECT_TRUE(game->state()->levelLoadingFinished);
+        EXPECT_FALSE(game->level());
+        EXPECT_GE(cap.Count(LogLevel::Error), 1);
+    }
+    TearDown();
+    SetUp();
+    pools.clear();
+    auto positions = Positions22();
+    positions[1] = 30;  // level 2 points past its sub-scene's list
+    Build(Scenes22(), Positions22());
+    index->subIndices = positions;
+    LogCapture cap;
+    StartGame(2);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_FALSE(game->level());
+    EXPECT_TRUE(cap.Contains("level 2: LevelSubscene_0 holds 10 levels, there is none at index 30"));
+}
+
+TEST_F(GameFixture, AStoredEraserOutsideTheCatalogueFallsBackToTheFirstSkin) {
+    Build(Scenes22(), Positions22());
+    UserData::Load();
+    UserData::current->eraserId = "eraser_gone";
+    auto pool = Assets::Load<EraserPropertyPool>("erase/eraser_pool.json");
+    ASSERT_TRUE(pool && !pool->eraserProperties.empty());
+    StartGame(1, pool);
+    ASSERT_TRUE(erasing->brushController->eraserProperty);
+    EXPECT_EQ(erasing->brushController->eraserProperty->id, pool->eraserProperties.front()->id);
+}
+
+}  // namespace
+}  // namespace gametest
