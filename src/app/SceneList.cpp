@@ -24,6 +24,7 @@
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "levelcheck/LevelScene.h"
 #include "services/ServicesRegistration.h"
 
 namespace scr {
@@ -43,6 +44,7 @@ void RegisterModules() {
     RegisterSceneUtilityComponents();
     RegisterCanvasController();
     RegisterServiceComponents();
+    RegisterLevelPlayComponent();
 }
 
 namespace {
@@ -78,6 +80,7 @@ void RegisterScenes() {
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
     eng::ui::RegisterUiDemoScene();
     RegisterContentScenes();
+    RegisterLevelScenes();
 }
 
 }  // namespace scr

@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
         std::puts("scrubla " SCRUBLA_VERSION);
         return 0;
     }
+    if (cl.options.checkLevels) return scr::RunLevelCheck(cl.options);
     return scr::RunGame(cl.options);
 }

@@ -132,6 +132,11 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                                 o.dumpTargetsDir = v;
                                 return std::string();
                             }}},
+        {"--check-levels", {false, "", "check every level (catalogue, texts, assets, strokes), print a report and exit",
+                            [](const std::string&, CommandLineOptions& o) {
+                                o.checkLevels = true;
+                                return std::string();
+                            }}},
         {"--fps", {false, "", "show the frame-rate label from the start (F3 toggles it)",
                    [](const std::string&, CommandLineOptions& o) {
                        o.fpsOverlay = true;

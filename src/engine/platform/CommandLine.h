@@ -36,6 +36,7 @@ struct CommandLineOptions {
     std::string replayFile;
     std::string dumpTargetsDir;  // every live render target as PNG after the last frame
     bool fpsOverlay = false;     // start with the frame-rate label shown (F3 toggles it)
+    bool checkLevels = false;    // prove every level by machine, print a report, exit
 };
 
 struct CommandLineResult {
