@@ -1,6 +1,7 @@
 #include "levelcheck/LevelScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,7 +28,7 @@ constexpr eng::Rect kPicture{-2.6f, -3.2f, 5.2f, 6.0f};
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<eng::Vec2>>> LevelPlay::CarelessStrokes(
-    const std::vector<eng::Vec2>& valid, eng::Rect picture) {
+    const std::vector<eng::Vec2>& valid, eng::Rect picture, float radius) {
     std::vector<std::pair<std::string, std::vector<eng::Vec2>>> out;
     if (!valid.empty()) {
         eng::Vec2 lo = valid[0], hi = valid[0];
@@ -42,10 +43,12 @@ std::vector<std::pair<std::string, std::vector<eng::Vec2>>> LevelPlay::CarelessS
         else
             out.push_back({"a straight line across the valid points", {{c.x, picture.yMax()}, {c.x, picture.yMin()}}});
     }
+    // Rows close enough that the eraser covers the whole picture: scrubbing everything
+    // must fail.
     std::vector<eng::Vec2> zig;
-    constexpr int kRows = 10;
-    for (int i = 0; i <= kRows; ++i) {
-        const float y = picture.yMax() - picture.height * static_cast<float>(i) / kRows;
+    const int rows = std::max(1, static_cast<int>(std::ceil(picture.height / (1.6f * std::max(radius, 0.05f)))));
+    for (int i = 0; i <= rows; ++i) {
+        const float y = picture.yMax() - picture.height * static_cast<float>(i) / static_cast<float>(rows);
         const bool leftToRight = i % 2 == 0;
         zig.push_back({leftToRight ? picture.xMin() : picture.xMax(), y});
         zig.push_back({leftToRight ? picture.xMax() : picture.xMin(), y});
@@ -128,7 +131,7 @@ eng::Routine LevelPlay::PlayStage(int index) {
             registry ? StrokeProblem::FromRegistry(*registry, radius, controller->camera->WorldRect()) : StrokeProblem{};
         stage.hasInvalidPoints = !problem.invalidPoints.empty();
         if (stage.hasInvalidPoints) {
-            for (auto& [name, path] : CarelessStrokes(problem.validPoints, kPicture)) {
+            for (auto& [name, path] : CarelessStrokes(problem.validPoints, kPicture, radius)) {
                 strokeDone_ = false;
                 eng::WaitUntil carelessOver{[this] { return strokeDone_; }};
                 if (bot->PlayPath(path, done)) co_await carelessOver;

@@ -55,9 +55,10 @@ public:
     void Reflect(eng::FieldVisitor& f) override;
 
     // The careless strokes of a stage with these points: a straight line along the valid
-    // points' bounding box and a wide zig-zag over the whole picture.
+    // points' bounding box and a zig-zag whose rows cover the whole picture with an eraser
+    // of this radius.
     static std::vector<std::pair<std::string, std::vector<eng::Vec2>>> CarelessStrokes(
-        const std::vector<eng::Vec2>& valid, eng::Rect picture);
+        const std::vector<eng::Vec2>& valid, eng::Rect picture, float radius);
 
 private:
     eng::Routine Run();
