@@ -1,14 +1,12 @@
 #include "app/DevOverlay.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "app/RenderTargets.h"
+#include "app/TextAlpha.h"
 #include "engine/platform/Input.h"
-#include "engine/ui/Font.h"
 
 namespace scr {
 namespace {
@@ -58,20 +56,11 @@ void DevOverlay::UpdateLabel() {
 
 void DevOverlay::DrawLabel(int width, int height) {
     if (labelPixels_.empty()) {
-        auto font = eng::Font::Default();
-        TTF_Font* f = font ? font->AtSize(kLabelPixels) : nullptr;
-        SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, label_.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
-        if (!s) return;
-        labelW_ = s->w;
-        labelH_ = s->h;
-        labelPixels_.assign(static_cast<size_t>(labelW_) * labelH_ * 4, 0);
-        SDL_LockSurface(s);
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x) labelPixels_[(static_cast<size_t>(y) * labelW_ + x) * 4 + 3] = row[x] >> 24;
-        }
-        SDL_UnlockSurface(s);
-        SDL_FreeSurface(s);
+        TextAlpha t = RenderTextAlpha(label_, kLabelPixels);
+        if (t.empty()) return;
+        labelW_ = t.width;
+        labelH_ = t.height;
+        labelPixels_ = std::move(t.alpha);
     }
     // A dark plate behind white text, over whatever the level shows.
     const int plateW = std::min(width, labelW_ + 2 * kMargin), plateH = std::min(height, labelH_ + kMargin);
@@ -81,7 +70,7 @@ void DevOverlay::DrawLabel(int width, int height) {
             uint8_t* p = row + x * 4;
             const int ly = y - kMargin / 2, lx = x - kMargin;
             const int a = (ly >= 0 && ly < labelH_ && lx >= 0 && lx < labelW_)
-                              ? labelPixels_[(static_cast<size_t>(ly) * labelW_ + lx) * 4 + 3]
+                              ? labelPixels_[static_cast<size_t>(ly) * labelW_ + lx]
                               : 0;
             for (int c = 0; c < 3; ++c) {
                 const int dark = p[c] * 64 / 255;

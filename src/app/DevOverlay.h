@@ -47,7 +47,7 @@ private:
     int samples_ = 0;
     std::string label_;
     std::vector<uint8_t> copy_;
-    std::vector<uint8_t> labelPixels_;  // RGBA, top row first
+    std::vector<uint8_t> labelPixels_;  // coverage, top row first
     int labelW_ = 0, labelH_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // GameBinary: a test fixture that runs the real game binary as a child process, the way
 // scripts and CI start it, in a folder of its own (XDG_DATA_HOME points inside it).
 //     Outcome r = Start({"--headless", "--frames", "3"});   // r.code, r.out, r.err
+//     Outcome t = Run({SCRUBLA_PREVIEW_BINARY, "--out", d});  // another program
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,8 +39,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    // The game with these arguments.
     Outcome Start(std::vector<std::string> args) {
         args.insert(args.begin(), SCRUBLA_GAME_BINARY);
+        return Run(std::move(args));
+    }
+    // Any program: args[0] is its path.
+    Outcome Run(std::vector<std::string> args) {
         const fs::path out = dir / "out.txt", err = dir / "err.txt";
         const pid_t pid = fork();
         if (pid == 0) {

@@ -23,7 +23,8 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 id=org.scrubla.Scrubla
 for f in usr/bin/scrubla usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-         usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/scrubla/content/localization/language_table.tsv; do
+         usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/scrubla/content/localization/language_table.tsv \
+         usr/share/scrubla/content/art/level_icons/icon_0.png; do
     [ -e "$root/$f" ] || fail "missing /$f"
 done
 for size in 16 24 32 48 64 128 256 512; do

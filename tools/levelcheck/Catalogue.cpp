@@ -83,6 +83,7 @@ Catalogue ReadCatalogue() {
         e.level = static_cast<int>(i) + 1;
         e.subscene = index->subsceneIndices[i];
         e.position = index->subIndices[i];
+        if (i < index->levelIconIndices_Config_1.size()) e.iconIndex = index->levelIconIndices_Config_1[i];
         const std::string where = std::string(kIndexFile) + ": entry " + std::to_string(i) + " (level " +
                                   std::to_string(e.level) + ")";
         if (e.subscene < 0 || e.position < 0) {

@@ -31,6 +31,7 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options = {});
 struct CatalogueEntry {
     int level = 0;             // designed level, from 1
     int subscene = -1, position = -1;
+    int iconIndex = -1;        // levelIconIndices_Config_1, -1 when the list is short
     std::string templatePath;  // "" when the entry does not lead to a template
     std::string problem;
 };

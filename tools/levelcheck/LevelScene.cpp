@@ -102,6 +102,7 @@ eng::Routine LevelPlay::Run() {
             co_return;
         }
         level_->GetStage(stageIndex_).OnCompleted();
+        ++stagesCompleted;
     }
     finished = true;
     Report();
@@ -154,7 +155,7 @@ eng::Routine LevelPlay::PlayStage(int index) {
 }
 
 void LevelPlay::Report() {
-    if (check || autoplay <= 0) {
+    if (check || autoplay <= 0 || !report) {
         if (!error.empty()) eng::Log::Error(levelTemplate, ": ", error);
         return;
     }

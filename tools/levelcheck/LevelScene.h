@@ -43,12 +43,16 @@ public:
     int autoplay = 0;
     // Checker mode: before the planned stroke, each stage gets the careless strokes.
     bool check = false;
+    // Autoplay prints its line and quits the game at the end (tools that drive the scene
+    // themselves turn it off).
+    bool report = true;
 
     // Filled as the level runs.
     bool loaded = false;
     bool finished = false;  // every stage complete, or a stage could not be solved
     std::string error;      // why the level could not be played at all
     std::vector<StageCheck> stages;
+    int stagesCompleted = 0;  // stages whose picture has moved on to the next state
     LevelController* level() const { return level_; }
 
     void Start() override;
