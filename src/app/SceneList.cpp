@@ -24,6 +24,7 @@
 #include "localization/LocalizationRegistration.h"
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
+#include "ui/DialogRegistration.h"
 #include "levelcheck/LevelScene.h"
 #include "services/ServicesRegistration.h"
 
@@ -42,6 +43,7 @@ void RegisterModules() {
     RegisterScreenFittingComponents();
     RegisterSettingsComponents();
     RegisterSceneUtilityComponents();
+    RegisterDialogComponents();
     RegisterCanvasController();
     RegisterServiceComponents();
     RegisterLevelPlayComponent();

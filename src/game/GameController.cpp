@@ -51,6 +51,8 @@ void GameController::Awake() {
     if (canvasController) {
         canvasController->gameState = gameState;
         canvasController->PlayLoadStartAnimation([this] { StartLevel(); });
+    } else {
+        eng::Log::Error("GameController: no canvasController set; the game cannot show its levels");
     }
     if (erasingController) {
         if (erasingController->brushController && eraserPropertyPool) {
@@ -123,6 +125,7 @@ eng::Routine GameController::LoadLevel() {
     tutorial = (E == 1 || E == 2);
     int subsceneIndex = 0, subIndex = 0;
     levelIndexData->GetLevelIndex(E, subsceneIndex, subIndex);
+    eng::Log::Info("level ", L, ": designed level ", E, " (", SubsceneName(subsceneIndex), ", template ", subIndex, ")");
     if (subsceneIndex != previousSubsceneIndex) {
         const std::string name = SubsceneName(subsceneIndex);
         if (previousSubsceneIndex != -1) {
@@ -194,7 +197,8 @@ void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<en
 
 void GameController::StartLevelStage() {
     if (!levelController) return;
-    canvasController->OnLevelStart(UserData::current->level, levelController->designId, levelController->description);
+    if (canvasController)
+        canvasController->OnLevelStart(UserData::current->level, levelController->designId, levelController->description);
     isHint = false;
     erasingController->EnableHintMode(false);
     erasingController->StartStage(levelController->GetStage(levelStageIndex).rendererMasks);

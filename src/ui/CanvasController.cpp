@@ -16,13 +16,7 @@
 #include "localization/TextLocalize.h"
 #include "services/RemoteConfig.h"
 #include "ui/SceneEvent.h"
-
-#ifndef SCRUBLA_LUMORA_PACKAGE
-#define SCRUBLA_LUMORA_PACKAGE ""
-#endif
-#ifndef SCRUBLA_VANTIQ_PACKAGE
-#define SCRUBLA_VANTIQ_PACKAGE ""
-#endif
+#include "ui/StoreConfig.h"
 
 // Gates (true = the press is accepted):
 //   canPressHint     false at start; OnLevelStart sets it, OnLevelWin clears it
@@ -33,9 +27,6 @@
 //   canOpenEraserPopup / canCloseEraserPopup   the popup fades, each way
 
 namespace scr {
-
-const char* const CanvasController::kLumoraPackage = SCRUBLA_LUMORA_PACKAGE;
-const char* const CanvasController::kVantiqPackage = SCRUBLA_VANTIQ_PACKAGE;
 
 namespace {
 
@@ -91,11 +82,14 @@ eng::Routine CanvasController::LoadStartRoutine(std::function<void()> complete) 
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};
     if (canvasGroupLoadingStart) {
         eng::Ref<eng::CanvasGroup> group = canvasGroupLoadingStart;
-        eng::Tweens::Fade(group.get(), 0.0f, 0.25f).SetDelay(0.5f).OnComplete([group] {
+        eng::Ref<CanvasController> self(this);
+        eng::Tweens::Fade(group.get(), 0.0f, 0.25f).SetDelay(0.5f).OnComplete([group, self] {
             if (group) group->gameObject()->SetActive(false);
+            if (self) self->startLoadRunning_ = false;
         });
+    } else {
+        startLoadRunning_ = false;
     }
-    startLoadRunning_ = false;
 }
 
 void CanvasController::OnLevelStart(int level, int id, const std::string& description) {
@@ -141,7 +135,9 @@ void CanvasController::OnLevelWin() {
     }
 }
 
-void CanvasController::ShowWarning() { ShowDialog(warningController, "warningController"); }
+void CanvasController::ShowWarning() {
+    if (warningController) warningController->Show();
+}
 
 void CanvasController::ButtonPressNext() {
     if (!canPressNext) return;
@@ -166,7 +162,7 @@ bool CanvasController::ShouldShowRating() const {
 eng::Routine CanvasController::LoadLevelRoutine(std::function<void()> preload, bool showRating) {
     levelLoadRunning_ = true;
     if (showRating && ShouldShowRating() && ratingController) {
-        ShowDialog(ratingController, "ratingController");
+        ratingController->Show();
         while (IsOpen(ratingController)) co_await eng::NextFrame{};
     }
     if (imageLoading) {
@@ -179,11 +175,14 @@ eng::Routine CanvasController::LoadLevelRoutine(std::function<void()> preload, b
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};
     if (imageLoading) {
         eng::Ref<eng::Image> cover = imageLoading;
-        eng::Tweens::Fade(cover.get(), 0.0f, 0.1f).OnComplete([cover] {
+        eng::Ref<CanvasController> self(this);
+        eng::Tweens::Fade(cover.get(), 0.0f, 0.1f).OnComplete([cover, self] {
             if (cover) cover->gameObject()->SetActive(false);
+            if (self) self->levelLoadRunning_ = false;
         });
+    } else {
+        levelLoadRunning_ = false;
     }
-    levelLoadRunning_ = false;
 }
 
 void CanvasController::ButtonPressedHint() {
@@ -192,17 +191,17 @@ void CanvasController::ButtonPressedHint() {
 
 void CanvasController::ShowLanguagePopup() {
     ButtonSound();
-    ShowDialog(languageController, "languageController");
+    if (languageController) languageController->Show();
 }
 
 void CanvasController::ShowLevelPopup() {
     ButtonSound();
-    ShowDialog(levelViewController, "levelViewController");
+    ShowGrid(levelViewController, "levelViewController");
 }
 
 void CanvasController::ShowEventLevelPopup() {
     ButtonSound();
-    ShowDialog(eventLevelViewController, "eventLevelViewController");
+    ShowGrid(eventLevelViewController, "eventLevelViewController");
 }
 
 void CanvasController::SetEraserPopupVisible(bool visible) {
@@ -230,9 +229,10 @@ void CanvasController::SetEraserPopupVisible(bool visible) {
 
 void CanvasController::Update() {
     if (!eng::Input::GetKeyDown(eng::KeyCode::Back)) return;
-    for (const auto* d : {&quitGameController, &ratingController, &warningController, &languageController})
-        if (IsOpen(*d)) return;
-    ShowDialog(quitGameController, "quitGameController");
+    if (IsOpen(quitGameController) || IsOpen(ratingController) || IsOpen(warningController) ||
+        IsOpen(languageController))
+        return;
+    if (quitGameController) quitGameController->Show();
 }
 
 std::optional<int> CanvasController::ParseLevelEntry(const std::string& text) {
@@ -261,27 +261,27 @@ std::string CanvasController::PromotionLink(const std::string& packageId) {
     return "market://details?id=" + packageId + "&referrer=utm_source%3DScrubla%26utm_campaign%3Dmoregame";
 }
 
-void CanvasController::GoToLumora() {
-    if (*kLumoraPackage) eng::Application::OpenURL(PromotionLink(kLumoraPackage));
-    eng::Log::Info("analytics: lumora");
+void CanvasController::OpenPromotion(const char* name) {
+    const std::string id = StoreConfig::PromotedPackageId(name);
+    if (id.empty())
+        eng::Log::Warning("no store package is configured for \"", name, "\" (config/store.json)");
+    else
+        eng::Application::OpenURL(PromotionLink(id));
+    // The analytics tracker has no plain named-event call yet; the log carries it meanwhile.
+    eng::Log::Info("analytics: ", name);
 }
 
-void CanvasController::GoToVantiq() {
-    if (*kVantiqPackage) eng::Application::OpenURL(PromotionLink(kVantiqPackage));
-    eng::Log::Info("analytics: vantiq");
-}
+void CanvasController::GoToLumora() { OpenPromotion("lumora"); }
 
-bool CanvasController::IsOpen(const eng::Ref<eng::GameObject>& dialog) {
-    return dialog && dialog->activeInHierarchy();
-}
+void CanvasController::GoToVantiq() { OpenPromotion("vantiq"); }
 
-void CanvasController::ShowDialog(const eng::Ref<eng::GameObject>& dialog, const char* what) {
-    if (!dialog) {
+void CanvasController::ShowGrid(const eng::Ref<eng::GameObject>& grid, const char* what) {
+    if (!grid) {
         eng::Log::Warning("CanvasController: no ", what, " in the scene");
         return;
     }
     SceneEvent show;
-    show.AddCall(dialog.get(), "Show");
+    show.AddCall(grid.get(), "Show");
     show.Raise();
 }
 
@@ -314,12 +314,14 @@ void CanvasController::Reflect(eng::FieldVisitor& f) {
 }  // namespace scr
 
 #include "engine/content/ComponentRegistry.h"
+#include "ui/GameAutoplayer.h"
 #include "ui/SceneEventRegistry.h"
 
 namespace scr {
 
 void RegisterCanvasController() {
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
+    eng::ComponentRegistry::Register<GameAutoplayer>("GameAutoplayer");
     using R = SceneEventRegistry;
     using C = CanvasController;
     R::Register<C>("ButtonPressNext", &C::ButtonPressNext);

@@ -6,8 +6,8 @@
 //
 // Everything is laid out in the HUD template (content/ui/hud.json) and its buttons are bound
 // there to the operations below ("CanvasController.ButtonPressNext", ...).
-// Dialogs and grids are named by their objects; the HUD opens one by calling its "Show"
-// operation and takes it to be open while its object is active.
+// A dialog counts as open while its object is active. The level grids are named by their
+// objects; the HUD opens one by calling its "Show" operation.
 // Gates: every button press that starts an animation closes its gate until the animation
 // ends (next: 0.95 s after a win; gear: until the fan-out's last tween), so a double press
 // does nothing; see the table in the .cpp.
@@ -28,6 +28,10 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/GameHud.h"
+#include "ui/LanguageController.h"
+#include "ui/QuitGameController.h"
+#include "ui/RatingController.h"
+#include "ui/WarningController.h"
 
 namespace scr {
 
@@ -48,14 +52,13 @@ public:
     eng::Ref<eng::Transform> bgmParent;
     eng::Ref<eng::GameObject> bgmEnabledButton, bgmDisabledButton;
     eng::Ref<eng::Transform> languageParent;
-    eng::Ref<eng::GameObject> ratingController, quitGameController, warningController, languageController;
+    eng::Ref<RatingController> ratingController;
+    eng::Ref<QuitGameController> quitGameController;
+    eng::Ref<WarningController> warningController;
+    eng::Ref<LanguageController> languageController;
     eng::Ref<eng::GameObject> levelViewController, eventLevelViewController;
     eng::Ref<eng::InputField> inputField;
     eng::Ref<eng::CanvasGroup> eraserPopup;
-
-    // Store ids of the two promoted games (build settings, see CMakeLists.txt).
-    static const char* const kLumoraPackage;
-    static const char* const kVantiqPackage;
 
     // GameHud
     void PlayLoadStartAnimation(std::function<void()> CompleteAction) override;
@@ -91,6 +94,7 @@ public:
     bool settingOpen() const { return settingActive; }
     bool sfxOn() const { return sfxEnabled; }
     bool bgmOn() const { return bgmEnabled; }
+    // True from the start of a sequence until its screen or cover has faded away.
     bool levelLoadRunning() const { return levelLoadRunning_; }
     bool startLoadRunning() const { return startLoadRunning_; }
 
@@ -108,8 +112,12 @@ private:
     void OpenSettings();
     void CloseSettings();
     void ShowFaces();
-    static bool IsOpen(const eng::Ref<eng::GameObject>& dialog);
-    static void ShowDialog(const eng::Ref<eng::GameObject>& dialog, const char* what);
+    template <class D>
+    static bool IsOpen(const eng::Ref<D>& dialog) {
+        return dialog && dialog->gameObject()->activeInHierarchy();
+    }
+    void OpenPromotion(const char* name);
+    static void ShowGrid(const eng::Ref<eng::GameObject>& grid, const char* what);
 
     bool sfxEnabled = true;
     bool bgmEnabled = true;
@@ -123,6 +131,7 @@ private:
     bool startLoadRunning_ = false;
 };
 
+// Registers CanvasController (with its operations for bound buttons) and GameAutoplayer.
 void RegisterCanvasController();
 
 }  // namespace scr

@@ -76,4 +76,48 @@ TEST_F(GameBinary, ShippedScenesOpenCleanlyAndTheSandboxSolvesItself) {
     EXPECT_NE(play.out.find("0 failed"), std::string::npos) << play.out;
 }
 
+// A plain start is the game: the main scene opens with no error and no warning other than
+// the sub-scene lines the game writes on purpose.
+TEST_F(GameBinary, TheGameStartsInTheMainSceneAndWarnsOnlyOfItsSubscenes) {
+    Outcome r = Start({"--headless", "--frames", "240", "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    std::istringstream lines(r.err);
+    std::vector<std::string> warnings;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("[warning] ", 0) == 0) warnings.push_back(line.substr(10));
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Load LevelSubscene_0", "pool_0 was loaded"})) << r.err;
+}
+
+// The whole game played by the built-in player through the pointer path, from a fresh data
+// folder, past the last designed level and round the wrap.
+TEST_F(GameBinary, AutoplayPassesTheLastLevelWrapsAndSavesTheRecord) {
+    const fs::path data = dir / "data";
+    Outcome r = Start({"--headless", "--autoplay", "26", "--data-dir", data.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("autoplay: 26 levels won of 26"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("stopped"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("level 24: designed level 24 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("level 25: designed level 21 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("level 26: designed level 22 "), std::string::npos) << r.err;
+    // Sub-scenes: the first load unloads nothing; every later load follows the unload of
+    // the one before.
+    std::istringstream lines(r.err);
+    std::vector<std::string> scenes;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("load LevelSubscene_") != std::string::npos || line.find("Load LevelSubscene_") != std::string::npos)
+            scenes.push_back(line.substr(10));
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.front(), "Load LevelSubscene_0");
+    for (size_t i = 1; i < scenes.size(); i += 2) {
+        ASSERT_LT(i + 1, scenes.size());
+        EXPECT_EQ(scenes[i].rfind("Unload ", 0), 0u) << scenes[i];
+        EXPECT_EQ(scenes[i + 1].rfind("Load ", 0), 0u) << scenes[i + 1];
+    }
+    // The record went to the store at quit: the player is at level 27.
+    Outcome again = Start({"--headless", "--frames", "200", "--data-dir", data.string()});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.err.find("level 27: designed level "), std::string::npos) << again.err;
+}
+
 }  // namespace

@@ -1,0 +1,179 @@
+#include "ui/GameAutoplayer.h"
+
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "game/UserData.h"
+
+// The main loop's watch over --autoplay runs, where the engine has one: it must hear that
+// this player took the run, of every step forward, and of the end.
+#if __has_include("engine/platform/Autoplay.h")
+#include "engine/platform/Autoplay.h"
+#define SCRUBLA_AUTOPLAY_WATCH 1
+#endif
+
+namespace scr {
+namespace {
+
+constexpr int kAutoplayPointer = 7;
+
+void TellClaim() {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Claim("game");
+#endif
+}
+void TellProgress() {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Progress();
+#endif
+}
+void TellFinish([[maybe_unused]] bool allWon) {
+#ifdef SCRUBLA_AUTOPLAY_WATCH
+    eng::Autoplay::Finish(allWon);
+#endif
+}
+
+}  // namespace
+
+eng::Vec2 GameAutoplayer::ScreenCentre(const eng::RectTransform& rt) {
+    eng::Vec2 c[4];
+    rt.GetCanvasCorners(c);
+    const eng::Vec2 mid{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    const eng::Canvas* canvas = rt.canvas();
+    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    return {mid.x * scale, mid.y * scale};
+}
+
+void GameAutoplayer::Start() {
+    if (levels == 0 && eng::CommandLine::Current().autoplay > 0) levels = eng::CommandLine::Current().autoplay;
+    if (levels <= 0) return;
+    TellClaim();
+    if (!game) game = GameController::Current();
+    if (!hud) hud = CanvasController::current();
+    if (!game || !hud || !game->erasingController) {
+        Finish("the scene has no game controller, HUD or erasing controller");
+        return;
+    }
+    eng::EventSystem::Get().Install();
+    startFrame_ = eng::Engine::Get().frame();
+    StartCoroutine(Play());
+}
+
+eng::Routine GameAutoplayer::Tap(eng::Vec2 screen) {
+    eng::Input::QueuePointerDown(kAutoplayPointer, screen);
+    co_await eng::NextFrame{};
+    eng::Input::QueuePointerUp(kAutoplayPointer, screen);
+    co_await eng::NextFrame{};
+}
+
+eng::Routine GameAutoplayer::Play() {
+    auto* bot = gameObject()->AddComponent<EraseAutoplayer>();
+    bot->controller = game->erasingController;
+    for (int played = 0; played < levels; ++played) {
+        // The level is in place: loaded, instantiated, its first stage started, cover gone.
+        int waited = 0;
+        while (!(game->level() && !game->loading() && game->state()->levelLoadingFinished && !hud->startLoadRunning() &&
+                 !hud->levelLoadRunning())) {
+            if (++waited > kStuckFrames) co_return Finish("level " + std::to_string(UserData::current->level) + " never loaded");
+            co_await eng::NextFrame{};
+        }
+        const int stages = game->level()->StageCount();
+        for (int stage = 0; stage < stages; ++stage) {
+            bool solved = false;
+            for (int attempt = 0; attempt < kTriesPerStage && !solved; ++attempt) {
+                bool done = false;
+                EraseAutoplayer::Result result;
+                if (!bot->Play([&](const EraseAutoplayer::Result& r) {
+                        result = r;
+                        done = true;
+                    })) {
+                    co_return Finish("stage " + std::to_string(stage + 1) + " of level " +
+                                     std::to_string(UserData::current->level) + " cannot be planned: " + result.reason);
+                }
+                waited = 0;
+                while (!done) {
+                    if (++waited > kStuckFrames) co_return Finish("a stroke never ended");
+                    co_await eng::NextFrame{};
+                }
+                ++summary_.strokes;
+                TellProgress();
+                // The controller starts the next stage inside the stroke's judgement, so the
+                // stage index tells a solved stage, not the controller's completed flag.
+                solved = game->stageIndex() > stage;
+                if (!solved) ++summary_.failedStrokes;
+                co_await eng::NextFrame{};
+            }
+            if (!solved)
+                co_return Finish("stage " + std::to_string(stage + 1) + " of level " +
+                                 std::to_string(UserData::current->level) + " failed " + std::to_string(kTriesPerStage) +
+                                 " strokes");
+        }
+        ++summary_.levelsWon;
+        TellProgress();
+        // The next button takes presses 0.95 s after the win; the last level waits for it
+        // too, so a closing screenshot shows the win in full.
+        waited = 0;
+        while (!hud->canPressNextNow()) {
+            if (++waited > kStuckFrames) co_return Finish("the next button never became ready");
+            co_await eng::NextFrame{};
+        }
+        if (played + 1 == levels) break;
+        co_await Tap(ScreenCentre(*hud->buttonNext->gameObject()->GetComponent<eng::RectTransform>()));
+        // Either the rating dialog opens or the cover comes up.
+        waited = 0;
+        while (hud->levelLoadRunning() || game->loading() || !game->state()->levelLoadingFinished) {
+            eng::GameObject* rating = hud->ratingController ? hud->ratingController->gameObject() : nullptr;
+            if (rating && rating->activeInHierarchy()) {
+                eng::Button* answer = nullptr;
+                for (eng::Button* b : rating->GetComponentsInChildren<eng::Button>()) {
+                    const std::string& n = b->gameObject()->name();
+                    if (n == "Later" || n == "No" || n == "Close") answer = b;
+                }
+                if (answer) {
+                    co_await Tap(ScreenCentre(*answer->gameObject()->GetComponent<eng::RectTransform>()));
+                    continue;
+                }
+            }
+            if (++waited > kStuckFrames) co_return Finish("the next level never loaded");
+            co_await eng::NextFrame{};
+        }
+    }
+    Finish("");
+}
+
+std::string GameAutoplayer::SummaryLine() const {
+    std::string line = "autoplay: " + std::to_string(summary_.levelsWon) + " levels won of " + std::to_string(levels) +
+                       ", " + std::to_string(summary_.strokes) + " strokes, " +
+                       std::to_string(summary_.failedStrokes) + " failed, " + std::to_string(summary_.frames) + " frames";
+    if (!summary_.stopReason.empty()) line += "; stopped: " + summary_.stopReason;
+    return line;
+}
+
+void GameAutoplayer::Finish(std::string reason) {
+    summary_.frames = eng::Engine::Get().frame() - startFrame_;
+    summary_.stopReason = std::move(reason);
+    summary_.finished = true;
+    std::printf("%s\n", SummaryLine().c_str());
+    std::fflush(stdout);
+    if (!summary_.stopReason.empty()) eng::Log::Error(SummaryLine());
+    if (quitWhenDone) {
+        TellFinish(summary_.stopReason.empty());
+        eng::Engine::Get().RequestQuit();
+    }
+}
+
+void GameAutoplayer::Reflect(eng::FieldVisitor& f) {
+    f.Field("game", game);
+    f.Field("hud", hud);
+    f.Field("levels", levels);
+    f.Field("quitWhenDone", quitWhenDone);
+}
+
+}  // namespace scr

@@ -1,0 +1,63 @@
+// GameAutoplayer: plays the whole game by itself through the real pointer path, for
+// --autoplay N on the main scene, CI and tests.
+//
+// It waits for the loading screen to go, then for every level: plans and draws each
+// stage's stroke (EraseAutoplayer), waits for the next button to accept presses, presses
+// it at its on-screen rectangle, answers the rating dialog when it shows (by pressing its
+// "later" answer), and waits for the next level. After `levels` levels (or when stuck) it
+// prints one line and quits the game, which saves the player record:
+//     autoplay: 26 levels won of 26, 31 strokes, 0 failed, 5230 frames
+// A level counts as won when the game raises its win. It gives up (and says why) when a
+// stage cannot be planned, when strokes keep failing, or when nothing moves for
+// kStuckFrames frames; the line then ends with "stopped: <why>" and an error line follows.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/RectTransform.h"
+#include "erase/EraseAutoplayer.h"
+#include "game/GameController.h"
+#include "ui/CanvasController.h"
+
+namespace scr {
+
+class GameAutoplayer : public eng::Component {
+public:
+    eng::Ref<GameController> game;
+    eng::Ref<CanvasController> hud;
+    // Levels to play; 0 = off unless the command line's --autoplay asks.
+    int levels = 0;
+    bool quitWhenDone = true;
+
+    static constexpr int kStuckFrames = 1200;
+    static constexpr int kTriesPerStage = 3;
+
+    struct Summary {
+        int levelsWon = 0;
+        int strokes = 0;
+        int failedStrokes = 0;
+        long frames = 0;
+        bool finished = false;
+        std::string stopReason;  // empty when every level was won
+    };
+    const Summary& summary() const { return summary_; }
+    std::string SummaryLine() const;
+
+    // Screen position (pixels, origin bottom-left) of a UI element's centre.
+    static eng::Vec2 ScreenCentre(const eng::RectTransform& rt);
+
+    void Start() override;
+    void Reflect(eng::FieldVisitor& f) override;
+
+private:
+    eng::Routine Play();
+    eng::Routine Tap(eng::Vec2 screen);
+    void Finish(std::string reason);
+
+    Summary summary_;
+    long startFrame_ = 0;
+};
+
+}  // namespace scr

@@ -1,0 +1,108 @@
+// The shipped main scene played in-process by its own autoplayer: the same pointer path as
+// --autoplay, with the rating dialog switched on so the player has to answer it.
+#include <gtest/gtest.h>
+
+#include "audio/AudioManager.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/content/Assets.h"
+#include "engine/content/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Gfx.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/persist/PlayerPrefs.h"
+#include "engine/platform/Input.h"
+#include "engine/system/Application.h"
+#include "engine/ui/Ui.h"
+#include "erase/EraseRegistration.h"
+#include "erase/RenderTextureCache.h"
+#include "game/GameRegistration.h"
+#include "game/PlayerRecordRegistration.h"
+#include "game/UserData.h"
+#include "localization/LocalizationRegistration.h"
+#include "services/AdvertiseManager.h"
+#include "services/RemoteConfig.h"
+#include "services/ServicesRegistration.h"
+#include "support/TempDir.h"
+#include "ui/CanvasController.h"
+#include "ui/DialogRegistration.h"
+#include "ui/GameAutoplayer.h"
+#include "ui/SceneUtilityRegistration.h"
+#include "ui/ScreenFittingRegistration.h"
+#include "ui/SettingsManager.h"
+
+using namespace eng;
+using namespace scr;
+
+namespace {
+
+class GamePlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Get().Reset();
+        SceneManager::ClearRegistry();
+        RenderTextureCache::ResetClassState();
+        AdvertiseManager::ResetClassState();
+        RemoteConfig::ResetClassState();
+        UserData::ResetClassState();
+        AppTempData::Reset();
+        PlayerPrefs::SetDataDirectory(dir.path);
+        Assets::SetContentDir(std::string(SCRUBLA_BUILD_DIR) + "/content");
+        gfx::Init();
+        ui::Init();
+        RegisterAnimModule();
+        RegisterPlayerRecordComponents();
+        RegisterLocalizationComponents();
+        RegisterAudioComponents();
+        RegisterEraseComponents();
+        RegisterGameComponents();
+        RegisterScreenFittingComponents();
+        RegisterSettingsComponents();
+        RegisterSceneUtilityComponents();
+        RegisterDialogComponents();
+        RegisterCanvasController();
+        RegisterServiceComponents();
+        Input::Install();
+        Graphics::SetScreenSize(540, 960);
+        RegisterTemplateScene("main", "scenes/main.json");
+        for (int k = 0; k < 3; ++k)
+            RegisterTemplateScene("LevelSubscene_" + std::to_string(k), "scenes/LevelSubscene_" + std::to_string(k) + ".json");
+    }
+    void TearDown() override {
+        Input::Clear();
+        Engine::Get().Reset();
+        SceneManager::ClearRegistry();
+        Application::SetInternetReachableOverride(std::nullopt);
+        RemoteConfig::ResetClassState();
+        UserData::ResetClassState();
+        AppTempData::Reset();
+        PlayerPrefs::SetDataDirectory("");
+    }
+    TempDir dir;
+};
+
+TEST_F(GamePlay, TheMainScenePlaysItselfLevelAfterLevelAndAnswersTheRatingDialog) {
+    RemoteConfig::rateLevels = {2};
+    Application::SetInternetReachableOverride(true);
+    ASSERT_TRUE(SceneManager::LoadScene("main"));
+    auto* bot = FindObjectOfType<GameAutoplayer>();
+    ASSERT_TRUE(bot);
+    bot->levels = 4;
+    bot->quitWhenDone = false;
+    auto* hud = CanvasController::current();
+    ASSERT_TRUE(hud && hud->ratingController);
+    bool ratingSeen = false;
+    for (int frame = 0; frame < 6000 && !bot->summary().finished; ++frame) {
+        Engine::Get().Step(1.0f / 60);
+        ratingSeen = ratingSeen || hud->ratingController->gameObject()->activeSelf();
+    }
+    ASSERT_TRUE(bot->summary().finished);
+    EXPECT_EQ(bot->summary().stopReason, "");
+    EXPECT_EQ(bot->summary().levelsWon, 4);
+    EXPECT_GE(bot->summary().strokes, 4);
+    EXPECT_TRUE(ratingSeen);
+    EXPECT_EQ(UserData::current->level, 5);
+    EXPECT_EQ(bot->SummaryLine().rfind("autoplay: 4 levels won of 4, ", 0), 0u) << bot->SummaryLine();
+}
+
+}  // namespace
