@@ -97,7 +97,14 @@ TEST_F(LevelCheck, EachBreakageFailsItsLevelWithFileObjectAndField) {
          {"NoSuchLayer"}},
         {"invalid points a careless stroke misses",
          [](json& t) { t["children"][2]["components"][0]["points"] = json::parse("[[40, 40]]"); },
-         {"stage 1: a straight line across the valid points solved it; its invalid points must stop careless strokes"}},
+         {"stage 1: a straight swipe through the valid points solved it; its invalid points must stop careless strokes",
+          "stage 1: the straight swipe from", "invalid point (40.00, 41.65) lies outside the picture"}},
+        {"nothing to keep",
+         [](json& t) { t["children"].erase(2); },
+         {"stage 1: nothing to keep: scrubbing everything would win"}},
+        {"a valid point off the layer to erase",
+         [](json& t) { t["children"][1]["components"][2]["points"].push_back({0, -2.5}); },
+         {"stage 1: valid point (0.00, -1.00) is off the layer to erase"}},
         {"a stage no stroke can solve",
          [](json& t) {
              // An invalid point on top of a valid one.

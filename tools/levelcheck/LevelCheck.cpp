@@ -79,6 +79,7 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
             const StageCheck& st = play->stages[i];
             const std::string stage = "stage " + std::to_string(i + 1);
             report.stagesWithInvalid += st.hasInvalidPoints;
+            for (const auto& p : st.pointProblems) report.problems.push_back(stage + ": " + p);
             for (const auto& name : st.carelessPassed)
                 report.problems.push_back(stage + ": " + name + " solved it; its invalid points must stop careless strokes");
             if (!st.solved) report.problems.push_back(stage + ": " + st.reason);

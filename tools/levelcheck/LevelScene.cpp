@@ -1,7 +1,6 @@
 #include "levelcheck/LevelScene.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +14,7 @@
 #include "engine/ui/EventSystem.h"
 #include "erase/PointDetectManager.h"
 #include "erase/StrokePlanner.h"
+#include "levelcheck/StageRules.h"
 
 namespace scr {
 namespace {
@@ -22,40 +22,8 @@ namespace {
 // The main scene's objects that make erasing work; everything else of it stays out.
 const char* const kErasingObjects[] = {"Main Camera", "Detect", "Eraser", "Erasing"};
 constexpr const char* kMainSceneFile = "scenes/main.json";
-// Where a level draws (world units), leaving the top and bottom to the HUD.
-constexpr eng::Rect kPicture{-2.6f, -3.2f, 5.2f, 6.0f};
 
 }  // namespace
-
-std::vector<std::pair<std::string, std::vector<eng::Vec2>>> LevelPlay::CarelessStrokes(
-    const std::vector<eng::Vec2>& valid, eng::Rect picture, float radius) {
-    std::vector<std::pair<std::string, std::vector<eng::Vec2>>> out;
-    if (!valid.empty()) {
-        eng::Vec2 lo = valid[0], hi = valid[0];
-        for (eng::Vec2 p : valid) {
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-        }
-        // Along the longer side of the box, through its middle, across the whole picture.
-        const eng::Vec2 c = (lo + hi) * 0.5f;
-        if (hi.x - lo.x >= hi.y - lo.y)
-            out.push_back({"a straight line across the valid points", {{picture.xMin(), c.y}, {picture.xMax(), c.y}}});
-        else
-            out.push_back({"a straight line across the valid points", {{c.x, picture.yMax()}, {c.x, picture.yMin()}}});
-    }
-    // Rows close enough that the eraser covers the whole picture: scrubbing everything
-    // must fail.
-    std::vector<eng::Vec2> zig;
-    const int rows = std::max(1, static_cast<int>(std::ceil(picture.height / (1.6f * std::max(radius, 0.05f)))));
-    for (int i = 0; i <= rows; ++i) {
-        const float y = picture.yMax() - picture.height * static_cast<float>(i) / static_cast<float>(rows);
-        const bool leftToRight = i % 2 == 0;
-        zig.push_back({leftToRight ? picture.xMin() : picture.xMax(), y});
-        zig.push_back({leftToRight ? picture.xMax() : picture.xMin(), y});
-    }
-    out.push_back({"a wide zig-zag over the picture", std::move(zig)});
-    return out;
-}
 
 void LevelPlay::Start() {
     if (!controller) {
@@ -131,8 +99,13 @@ eng::Routine LevelPlay::PlayStage(int index) {
         const StrokeProblem problem =
             registry ? StrokeProblem::FromRegistry(*registry, radius, controller->camera->WorldRect()) : StrokeProblem{};
         stage.hasInvalidPoints = !problem.invalidPoints.empty();
-        if (stage.hasInvalidPoints) {
-            for (auto& [name, path] : CarelessStrokes(problem.validPoints, kPicture, radius)) {
+        stage.pointProblems = stagerules::PointProblems(problem, level_->GetStage(index));
+        if (stage.hasInvalidPoints && !problem.validPoints.empty()) {
+            const std::pair<const char*, std::vector<eng::Vec2>> careless[] = {
+                {"a straight swipe through the valid points",
+                 stagerules::StraightSwipe(stagerules::BoundsOf(problem.validPoints))},
+                {"a scrub of the whole picture", stagerules::ZigZag()}};
+            for (const auto& [name, path] : careless) {
                 strokeDone_ = false;
                 eng::WaitUntil carelessOver{[this] { return strokeDone_; }};
                 if (bot->PlayPath(path, done)) co_await carelessOver;

@@ -28,6 +28,7 @@ namespace scr {
 // What the checker asks of one stage and what came of it.
 struct StageCheck {
     bool hasInvalidPoints = false;
+    std::vector<std::string> pointProblems;   // stagerules::PointProblems at the stage start
     std::vector<std::string> carelessPassed;  // careless strokes that completed the stage
     bool solved = false;
     std::string reason;  // why the planned stroke did not solve it
@@ -41,7 +42,8 @@ public:
     // 0: a player plays; >0: the built-in player solves every stage (the command line's
     // --autoplay when set).
     int autoplay = 0;
-    // Checker mode: before the planned stroke, each stage gets the careless strokes.
+    // Checker mode: each stage's points are judged (levelcheck/StageRules.h) and, before
+    // the planned stroke, it gets the careless strokes.
     bool check = false;
     // Autoplay prints its line and quits the game at the end (tools that drive the scene
     // themselves turn it off).
@@ -57,12 +59,6 @@ public:
 
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
-
-    // The careless strokes of a stage with these points: a straight line along the valid
-    // points' bounding box and a zig-zag whose rows cover the whole picture with an eraser
-    // of this radius.
-    static std::vector<std::pair<std::string, std::vector<eng::Vec2>>> CarelessStrokes(
-        const std::vector<eng::Vec2>& valid, eng::Rect picture, float radius);
 
 private:
     eng::Routine Run();
