@@ -1,4 +1,4 @@
-// scrubla --check-levels over a copy of the built content whose level 1 is a small
+// scrubla --check-levels over a copy of the built content whose catalogue plays a small
 // fixture level, once as it is and once per kind of breakage a level designer can make:
 // each must fail that level with a line that says where and why.
 #include <nlohmann/json.hpp>
@@ -20,14 +20,15 @@ protected:
         GameBinary::SetUp();
         content = dir / "copy";
         fs::copy(SCRUBLA_BUILD_DIR "/content", content, fs::copy_options::recursive);
-        // Level 1 becomes the fixture, with its description in every language.
+        // Every level of the catalogue becomes the small fixture, with its description in
+        // every language, so each run of the checker stays quick (also under sanitizers).
         fs::copy_file(SCRUBLA_SOURCE_DIR "/tests/fixtures/levels/probe_level.json", content / kProbe,
                       fs::copy_options::overwrite_existing);
-        const json index = Read("levels/level_index.json");
-        const std::string poolFile = "levels/pool_" + std::to_string(index["subsceneIndices"][0].get<int>()) + ".json";
-        json pool = Read(poolFile);
-        pool["levelPrefabs_1"][index["subIndices"][0].get<size_t>()] = kProbe;
-        Write(poolFile, pool);
+        json index = Read("levels/level_index.json");
+        for (auto& v : index["subsceneIndices"]) v = 0;
+        for (auto& v : index["subIndices"]) v = 0;
+        Write("levels/level_index.json", index);
+        Write("levels/pool_0.json", {{"levelPrefabs_1", {kProbe}}});
         std::string row = "9001";
         for (int lang = 1; lang <= 13; ++lang) row += "\tScrape the mud off";
         AppendRow(row);
