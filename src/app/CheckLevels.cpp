@@ -20,8 +20,9 @@ namespace scr {
 int RunLevelCheck(const eng::CommandLineOptions& options) {
     std::error_code ec;
     if (options.contentDir.empty() || !std::filesystem::is_directory(options.contentDir, ec)) {
-        eng::Log::Error(options.contentDir.empty() ? eng::ContentDir::NotFoundMessage()
-                                                   : "content folder " + options.contentDir + " does not exist");
+        eng::Log::Error(options.contentDir.empty()
+                            ? eng::ContentDir::NotFoundMessage()
+                            : "content folder " + options.contentDir + " does not exist");
         return 2;
     }
     eng::CommandLine::SetCurrent(options);

@@ -20,9 +20,10 @@ namespace {
 // What the game reads from its store: the player's record, settings, language, cached
 // remote values. A replay starts from the recorded values, whatever the replaying
 // machine has saved.
-const char* const kStoredKeys[] = {"user_data", "language", "sfx", "bgm", "sound", "music", "vibrate",
-                                   "ads_interval", "ads_start", "ads_level", "levelRateData", "fullads_enable",
-                                   "banner_enable", "startapp_enable", "time"};
+const char* const kStoredKeys[] = {
+    "user_data",     "language",        "sfx",       "bgm",       "sound",         "music",
+    "vibrate",       "ads_interval",    "ads_start", "ads_level", "levelRateData", "fullads_enable",
+    "banner_enable", "startapp_enable", "time"};
 
 // The store answers a typed read of another type with the default, so two defaults
 // tell the type.
@@ -42,9 +43,12 @@ bool ReadPref(const std::string& key, eng::StrokeRecord::Pref& p) {
 }
 
 void WritePref(const eng::StrokeRecord::Pref& p) {
-    if (p.type == "int") eng::PlayerPrefs::SetInt(p.key, std::atoi(p.value.c_str()));
-    else if (p.type == "float") eng::PlayerPrefs::SetFloat(p.key, std::strtof(p.value.c_str(), nullptr));
-    else eng::PlayerPrefs::SetString(p.key, p.value);
+    if (p.type == "int")
+        eng::PlayerPrefs::SetInt(p.key, std::atoi(p.value.c_str()));
+    else if (p.type == "float")
+        eng::PlayerPrefs::SetFloat(p.key, std::strtof(p.value.c_str(), nullptr));
+    else
+        eng::PlayerPrefs::SetString(p.key, p.value);
 }
 
 }  // namespace
@@ -68,8 +72,11 @@ bool StrokeSession::Prepare(const eng::CommandLineOptions& o) {
                             : !o.dataDir.empty()  ? "--data-dir"
                                                   : nullptr;
         if (clash) {
-            eng::Log::Error("--replay takes the seed, the scene, the store values and the strokes from the recording;"
-                            " leave out ", clash);
+            eng::Log::Error(
+                "--replay takes the seed, the scene, the store values and the strokes from the "
+                "recording;"
+                " leave out ",
+                clash);
             return false;
         }
         eng::StrokeRecord r;
@@ -79,8 +86,8 @@ bool StrokeSession::Prepare(const eng::CommandLineOptions& o) {
             return false;
         }
         if (r.gameVersion != SCRUBLA_VERSION)
-            eng::Log::Warning("replay ", replayPath_, " was recorded by scrubla ", r.gameVersion, ", this is ",
-                              SCRUBLA_VERSION);
+            eng::Log::Warning("replay ", replayPath_, " was recorded by scrubla ", r.gameVersion,
+                              ", this is ", SCRUBLA_VERSION);
         char tmpl[] = "/tmp/scrubla-replay-XXXXXX";
         if (!mkdtemp(tmpl)) {
             eng::Log::Error("--replay: cannot make a throwaway data folder under /tmp");
@@ -127,8 +134,9 @@ bool StrokeSession::Begin(eng::Vec2i gameSize, const std::string& scene) {
     if (replay_) {
         const eng::Vec2i want = replay_->record().size;
         if (want != gameSize)
-            eng::Log::Warning("replay: the game area is ", gameSize.x, "x", gameSize.y, ", the recording's ", want.x, "x",
-                              want.y, "; positions are scaled, so masks may differ");
+            eng::Log::Warning("replay: the game area is ", gameSize.x, "x", gameSize.y,
+                              ", the recording's ", want.x, "x", want.y,
+                              "; positions are scaled, so masks may differ");
         replay_->Attach(eng::Vec2(static_cast<float>(gameSize.x) / static_cast<float>(want.x),
                                   static_cast<float>(gameSize.y) / static_cast<float>(want.y)));
         ErasingController::judgementSoundObserver = [this](bool completed) {
@@ -172,8 +180,8 @@ int StrokeSession::Finish(long frames, int code) {
     ErasingController::judgementSoundObserver = nullptr;
     if (recorder_) {
         recorder_->Finish(frames, DigestRenderTargets());
-        eng::Log::Info("recorded ", recorder_->eventCount(), " pointer events over ", frames, " frames into ",
-                       recordPath_);
+        eng::Log::Info("recorded ", recorder_->eventCount(), " pointer events over ", frames,
+                       " frames into ", recordPath_);
         recorder_.reset();
     }
     if (!replay_) return code;
@@ -184,8 +192,10 @@ int StrokeSession::Finish(long frames, int code) {
         eng::Log::Error("replay ", replayPath_, ": ", diff);
         return code ? code : 1;
     }
-    std::printf("replay %s: %ld frames, %ld pointer events, %zu judgements, %zu render targets: identical\n",
-                replayPath_.c_str(), frames, replay_->eventsPlayed(), r.judgements.size(), targets.size());
+    std::printf(
+        "replay %s: %ld frames, %ld pointer events, %zu judgements, %zu render targets: "
+        "identical\n",
+        replayPath_.c_str(), frames, replay_->eventsPlayed(), r.judgements.size(), targets.size());
     std::fflush(stdout);
     return code;
 }

@@ -14,7 +14,7 @@ using scrubla_test::ReadAll;
 namespace fs = std::filesystem;
 
 class LevelCheck : public GameBinary {
-protected:
+  protected:
     fs::path content;
     void SetUp() override {
         GameBinary::SetUp();
@@ -22,8 +22,8 @@ protected:
         fs::copy(SCRUBLA_BUILD_DIR "/content", content, fs::copy_options::recursive);
         // Every level of the catalogue becomes the small fixture, with its description in
         // every language, so each run of the checker stays quick (also under sanitizers).
-        fs::copy_file(SCRUBLA_SOURCE_DIR "/tests/fixtures/levels/probe_level.json", content / kProbe,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(SCRUBLA_SOURCE_DIR "/tests/fixtures/levels/probe_level.json",
+                      content / kProbe, fs::copy_options::overwrite_existing);
         json index = Read("levels/level_index.json");
         for (auto& v : index["subsceneIndices"]) v = 0;
         for (auto& v : index["subIndices"]) v = 0;
@@ -86,31 +86,41 @@ TEST_F(LevelCheck, EachBreakageFailsItsLevelWithFileObjectAndField) {
     };
     const Case cases[] = {
         {"a missing asset",
-         [](json& t) { (*FirstComponent(t, "SpriteRenderer"))["sprite"] = "art/levels/no_such_picture.png"; },
+         [](json& t) {
+             (*FirstComponent(t, "SpriteRenderer"))["sprite"] = "art/levels/no_such_picture.png";
+         },
          {"no_such_picture.png", "SpriteRenderer.sprite", "object "}},
         {"a point list that is not pairs",
-         [](json& t) { (*FirstComponent(t, "PointCollection"))["points"] = json::parse("[[0.5], [0.1, 0.2]]"); },
+         [](json& t) {
+             (*FirstComponent(t, "PointCollection"))["points"] = json::parse("[[0.5], [0.1, 0.2]]");
+         },
          {"points"}},
         {"a stage naming a mask the template lacks",
          [](json& t) {
-             t["components"][0]["stages"][0]["rendererMasks"] = {t["name"].get<std::string>() + "/NoSuchLayer"};
+             t["components"][0]["stages"][0]["rendererMasks"] = {t["name"].get<std::string>() +
+                                                                 "/NoSuchLayer"};
          },
          {"NoSuchLayer"}},
         {"invalid points a careless stroke misses",
          [](json& t) { t["children"][2]["components"][0]["points"] = json::parse("[[40, 40]]"); },
-         {"stage 1: a straight swipe through the valid points solved it; its invalid points must stop careless strokes",
-          "stage 1: the straight swipe from", "invalid point (40.00, 41.65) lies outside the picture"}},
+         {"stage 1: a straight swipe through the valid points solved it; its invalid points must "
+          "stop careless strokes",
+          "stage 1: the straight swipe from",
+          "invalid point (40.00, 41.65) lies outside the picture"}},
         {"nothing to keep",
          [](json& t) { t["children"].erase(2); },
          {"stage 1: nothing to keep: scrubbing everything would win"}},
         {"a valid point off the layer to erase",
-         [](json& t) { t["children"][1]["components"][2]["points"].push_back({0, -2.5}); },
+         [](json& t) {
+             t["children"][1]["components"][2]["points"].push_back({0, -2.5});
+         },
          {"stage 1: valid point (0.00, -1.00) is off the layer to erase"}},
         {"a stage no stroke can solve",
          [](json& t) {
              // An invalid point on top of a valid one.
-             t["children"][1]["components"].push_back(
-                 {{"type", "PointCollection"}, {"valid", false}, {"points", json::parse("[[0, 0.3]]")}});
+             t["children"][1]["components"].push_back({{"type", "PointCollection"},
+                                                       {"valid", false},
+                                                       {"points", json::parse("[[0, 0.3]]")}});
          },
          {"stage 1: no stroke solves it"}},
     };
@@ -128,8 +138,11 @@ TEST_F(LevelCheck, EachBreakageFailsItsLevelWithFileObjectAndField) {
         EXPECT_NE(line.find("FAIL"), std::string::npos) << c.name << ": " << line;
         EXPECT_NE(line.find(file), std::string::npos) << c.name << ": " << line;
         for (const char* m : c.mentions) {
-            EXPECT_NE(line.find(m), std::string::npos) << c.name << ": wants \"" << m << "\" in\n" << line;
-            EXPECT_EQ(before.find(m), std::string::npos) << c.name << ": \"" << m << "\" already in\n" << before;
+            EXPECT_NE(line.find(m), std::string::npos) << c.name << ": wants \"" << m << "\" in\n"
+                                                       << line;
+            EXPECT_EQ(before.find(m), std::string::npos)
+                << c.name << ": \"" << m << "\" already in\n"
+                << before;
         }
     }
 }
@@ -144,12 +157,15 @@ TEST_F(LevelCheck, CatalogueAndTextFaultsAreNamed) {
     EXPECT_NE(LevelOne(r.out).find("subIndices = 99"), std::string::npos) << r.out;
 
     index = good;
-    for (const char* key : {"subsceneIndices", "subIndices", "levelIconIndices_Config_1"}) index[key].get_ref<json::array_t&>().resize(20);
+    for (const char* key : {"subsceneIndices", "subIndices", "levelIconIndices_Config_1"})
+        index[key].get_ref<json::array_t&>().resize(20);
     index["levelIconIndices_Config_1"][1] = index["levelIconIndices_Config_1"][0];
     Write("levels/level_index.json", index);
     r = Check();
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: it holds 20 levels"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: it holds 20 levels"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("repeats an icon"), std::string::npos) << r.out;
     Write("levels/level_index.json", good);
 
@@ -165,8 +181,11 @@ TEST_F(LevelCheck, CatalogueAndTextFaultsAreNamed) {
     r = Check();
     EXPECT_EQ(r.code, 1);
     const std::string line = LevelOne(r.out);
-    EXPECT_NE(line.find("Vietnamese text of key \"" + key + "\" is empty"), std::string::npos) << line;
-    EXPECT_NE(line.find("English text of key \"" + key + "\" has 2 characters its font cannot draw"), std::string::npos)
+    EXPECT_NE(line.find("Vietnamese text of key \"" + key + "\" is empty"), std::string::npos)
+        << line;
+    EXPECT_NE(
+        line.find("English text of key \"" + key + "\" has 2 characters its font cannot draw"),
+        std::string::npos)
         << line;
 }
 

@@ -57,7 +57,8 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
         return report;
     }
     if (!eng::SceneManager::IsRegistered(kCheckScene))
-        eng::SceneManager::Register(kCheckScene, [](eng::Scene& s) { BuildLevelScene(s, CheckedTemplate(), true); });
+        eng::SceneManager::Register(
+            kCheckScene, [](eng::Scene& s) { BuildLevelScene(s, CheckedTemplate(), true); });
     CheckedTemplate() = templatePath;
     eng::SceneManager::LoadScene(kCheckScene);
     LevelPlay* play = nullptr;
@@ -68,7 +69,8 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
     if (!play) {
         report.problems.push_back("the level scene could not be built");
     } else if (!play->finished) {
-        report.problems.push_back("its strokes did not end within " + std::to_string(kMaxFrames) + " frames");
+        report.problems.push_back("its strokes did not end within " + std::to_string(kMaxFrames) +
+                                  " frames");
     } else {
         if (!play->error.empty()) report.problems.push_back(play->error);
         if (play->level()) {
@@ -81,7 +83,9 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
             report.stagesWithInvalid += st.hasInvalidPoints;
             for (const auto& p : st.pointProblems) report.problems.push_back(stage + ": " + p);
             for (const auto& name : st.carelessPassed)
-                report.problems.push_back(stage + ": " + name + " solved it; its invalid points must stop careless strokes");
+                report.problems.push_back(
+                    stage + ": " + name +
+                    " solved it; its invalid points must stop careless strokes");
             if (!st.solved) report.problems.push_back(stage + ": " + st.reason);
         }
     }
@@ -102,7 +106,8 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
             if (!e.problem.empty()) problems[i].push_back(e.problem);
             if (e.templatePath.empty()) continue;
             for (auto& m : MissingAssets(e.templatePath)) problems[i].push_back(std::move(m));
-            for (auto& d : descriptions.Problems(DesignIdOf(e.templatePath))) problems[i].push_back(std::move(d));
+            for (auto& d : descriptions.Problems(DesignIdOf(e.templatePath)))
+                problems[i].push_back(std::move(d));
         }
     }
     int failed = 0;
@@ -113,22 +118,25 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
         problems[i].insert(problems[i].end(), strokes.problems.begin(), strokes.problems.end());
         const std::string file = e.templatePath.empty() ? "-" : e.templatePath;
         if (problems[i].empty()) {
-            std::fprintf(out, "level %2d  %-22s ok    %d stage%s", e.level, file.c_str(), strokes.stages,
-                         strokes.stages == 1 ? "" : "s");
+            std::fprintf(out, "level %2d  %-22s ok    %d stage%s", e.level, file.c_str(),
+                         strokes.stages, strokes.stages == 1 ? "" : "s");
             if (options.strokes)
-                std::fprintf(out, ", solved in one stroke each; careless strokes fail on %d of %d\n",
+                std::fprintf(out,
+                             ", solved in one stroke each; careless strokes fail on %d of %d\n",
                              strokes.stagesWithInvalid, strokes.stages);
             else
                 std::fprintf(out, "\n");
         } else {
             ++failed;
-            std::fprintf(out, "level %2d  %-22s FAIL  %s\n", e.level, file.c_str(), Join(problems[i]).c_str());
+            std::fprintf(out, "level %2d  %-22s FAIL  %s\n", e.level, file.c_str(),
+                         Join(problems[i]).c_str());
         }
         std::fflush(out);
     }
     const bool catalogueOk = cat.problems.empty();
     std::fprintf(out, "%zu levels checked: %zu ok, %d failed; catalogue %s\n", cat.levels.size(),
-                 cat.levels.size() - static_cast<size_t>(failed), failed, catalogueOk ? "ok" : "FAILED");
+                 cat.levels.size() - static_cast<size_t>(failed), failed,
+                 catalogueOk ? "ok" : "FAILED");
     std::fflush(out);
     return failed == 0 && catalogueOk && !cat.levels.empty() ? 0 : 1;
 }

@@ -29,7 +29,7 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options = {});
 
 // The pieces, for tests and tools.
 struct CatalogueEntry {
-    int level = 0;             // designed level, from 1
+    int level = 0;  // designed level, from 1
     int subscene = -1, position = -1;
     int iconIndex = -1;        // levelIconIndices_Config_1, -1 when the list is short
     std::string templatePath;  // "" when the entry does not lead to a template
@@ -49,13 +49,13 @@ int DesignIdOf(const std::string& templatePath);
 // shipped localization manager, which it makes once (so make it before, and drop it
 // before, any engine reset).
 class DescriptionCheck {
-public:
+  public:
     DescriptionCheck();
     ~DescriptionCheck();
     // What is wrong with the texts of `designId`'s key.
     std::vector<std::string> Problems(int designId);
 
-private:
+  private:
     struct State;
     State* s_;
 };

@@ -32,7 +32,8 @@ void LevelPlay::Start() {
         Report();
         return;
     }
-    if (autoplay == 0 && eng::CommandLine::Current().autoplay > 0) autoplay = eng::CommandLine::Current().autoplay;
+    if (autoplay == 0 && eng::CommandLine::Current().autoplay > 0)
+        autoplay = eng::CommandLine::Current().autoplay;
     eng::EventSystem::Get().Install();
     if (eraserPool && !eraserPool->eraserProperties.empty() && controller->brushController)
         controller->brushController->eraserProperty = eraserPool->eraserProperties.front();
@@ -95,9 +96,12 @@ eng::Routine LevelPlay::PlayStage(int index) {
     // in a co_await inside a loop, and a wait gives its predicate away.
     if (check) {
         const PointDetectManager* registry = PointDetectManager::Current();
-        const float radius = controller->brushController ? controller->brushController->detectPointRadius : 0.1f;
+        const float radius =
+            controller->brushController ? controller->brushController->detectPointRadius : 0.1f;
         const StrokeProblem problem =
-            registry ? StrokeProblem::FromRegistry(*registry, radius, controller->camera->WorldRect()) : StrokeProblem{};
+            registry
+                ? StrokeProblem::FromRegistry(*registry, radius, controller->camera->WorldRect())
+                : StrokeProblem{};
         stage.hasInvalidPoints = !problem.invalidPoints.empty();
         stage.pointProblems = stagerules::PointProblems(problem, level_->GetStage(index));
         if (stage.hasInvalidPoints && !problem.validPoints.empty()) {
@@ -139,8 +143,8 @@ void LevelPlay::Report() {
     if (why.empty() && !stages.empty() && !stages.back().solved)
         why = "stage " + std::to_string(stages.size()) + ": " + stages.back().reason;
     std::printf("autoplay %s: %s, %zu stages, %ld frames%s%s\n", levelTemplate.c_str(),
-                complete ? "level complete" : "level NOT complete", stages.size(), frames, why.empty() ? "" : ", ",
-                why.c_str());
+                complete ? "level complete" : "level NOT complete", stages.size(), frames,
+                why.empty() ? "" : ", ", why.c_str());
     std::fflush(stdout);
     eng::Engine::Get().RequestQuit();
 }
@@ -164,7 +168,8 @@ bool BuildLevelScene(eng::Scene& scene, const std::string& levelTemplate, bool c
         for (const char* name : kErasingObjects)
             if (node.is_object() && node.value("name", "") == name) roots.push_back(node);
     if (roots.size() != std::size(kErasingObjects)) {
-        eng::Log::Error("level scene: ", kMainSceneFile, " lacks one of Main Camera, Detect, Eraser, Erasing");
+        eng::Log::Error("level scene: ", kMainSceneFile,
+                        " lacks one of Main Camera, Detect, Eraser, Erasing");
         return false;
     }
     roots.push_back({{"name", "LevelPlay"},
@@ -178,7 +183,9 @@ bool BuildLevelScene(eng::Scene& scene, const std::string& levelTemplate, bool c
     return tpl && tpl->InstantiateAll(&scene);
 }
 
-void RegisterLevelPlayComponent() { eng::ComponentRegistry::Register<LevelPlay>("LevelPlay"); }
+void RegisterLevelPlayComponent() {
+    eng::ComponentRegistry::Register<LevelPlay>("LevelPlay");
+}
 
 void RegisterLevelScenes() {
     namespace fs = std::filesystem;
@@ -187,7 +194,9 @@ void RegisterLevelScenes() {
     std::vector<std::string> stems;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         const std::string stem = e.path().stem().string();
-        if (e.path().extension() == ".json" && stem.rfind("level_", 0) == 0 && stem != "level_index") stems.push_back(stem);
+        if (e.path().extension() == ".json" && stem.rfind("level_", 0) == 0 &&
+            stem != "level_index")
+            stems.push_back(stem);
     }
     std::sort(stems.begin(), stems.end());
     for (const std::string& stem : stems) {

@@ -19,8 +19,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "erase/EraseAutoplayer.h"
-#include "erase/ErasingController.h"
 #include "erase/EraserProperty.h"
+#include "erase/ErasingController.h"
 #include "game/LevelController.h"
 
 namespace scr {
@@ -35,7 +35,7 @@ struct StageCheck {
 };
 
 class LevelPlay : public eng::Component {
-public:
+  public:
     std::string levelTemplate;  // content path of the level
     eng::Ref<ErasingController> controller;
     std::shared_ptr<EraserPropertyPool> eraserPool;
@@ -60,7 +60,7 @@ public:
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-private:
+  private:
     eng::Routine Run();
     eng::Routine PlayStage(int index);
     void Report();

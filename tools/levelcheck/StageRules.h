@@ -32,6 +32,7 @@ std::vector<eng::Vec2> ZigZag();
 // True when `world` falls on a visible texel of one of the masked sprites.
 bool OnLayer(const std::vector<eng::Ref<RendererMask>>& masks, eng::Vec2 world);
 // What is wrong with the stage's points as they stand, before any stroke.
-std::vector<std::string> PointProblems(const StrokeProblem& problem, const LevelController::Stage& stage);
+std::vector<std::string> PointProblems(const StrokeProblem& problem,
+                                       const LevelController::Stage& stage);
 
 }  // namespace scr::stagerules

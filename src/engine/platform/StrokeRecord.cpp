@@ -12,11 +12,16 @@ constexpr const char* kMagic = "scrubla-strokes 1";
 
 const char* KindName(RawPointerEvent::Kind k) {
     switch (k) {
-        case RawPointerEvent::Kind::Down: return "down";
-        case RawPointerEvent::Kind::Move: return "move";
-        case RawPointerEvent::Kind::Up: return "up";
-        case RawPointerEvent::Kind::Cancel: return "cancel";
-        case RawPointerEvent::Kind::Mouse: return "mouse";
+        case RawPointerEvent::Kind::Down:
+            return "down";
+        case RawPointerEvent::Kind::Move:
+            return "move";
+        case RawPointerEvent::Kind::Up:
+            return "up";
+        case RawPointerEvent::Kind::Cancel:
+            return "cancel";
+        case RawPointerEvent::Kind::Mouse:
+            return "mouse";
     }
     return "mouse";
 }
@@ -55,11 +60,20 @@ std::string Escape(const std::string& s) {
     std::string o;
     for (char c : s) {
         switch (c) {
-            case '\\': o += "\\\\"; break;
-            case '\n': o += "\\n"; break;
-            case '\r': o += "\\r"; break;
-            case '\t': o += "\\t"; break;
-            default: o += c;
+            case '\\':
+                o += "\\\\";
+                break;
+            case '\n':
+                o += "\\n";
+                break;
+            case '\r':
+                o += "\\r";
+                break;
+            case '\t':
+                o += "\\t";
+                break;
+            default:
+                o += c;
         }
     }
     return o;
@@ -74,11 +88,20 @@ bool Unescape(const std::string& s, std::string& o) {
         }
         if (++i >= s.size()) return false;
         switch (s[i]) {
-            case '\\': o += '\\'; break;
-            case 'n': o += '\n'; break;
-            case 'r': o += '\r'; break;
-            case 't': o += '\t'; break;
-            default: return false;
+            case '\\':
+                o += '\\';
+                break;
+            case 'n':
+                o += '\n';
+                break;
+            case 'r':
+                o += '\r';
+                break;
+            case 't':
+                o += '\t';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -126,23 +149,28 @@ std::string ReadLine(const std::string& line, StrokeRecord& r) {
             return "a size is two whole numbers of at least 1";
     } else if (tag == "pref" && Split(line, 3, w, rest)) {
         StrokeRecord::Pref p{w[1], w[2], {}};
-        if (p.type != "int" && p.type != "float" && p.type != "string") return "a pref is int, float or string";
+        if (p.type != "int" && p.type != "float" && p.type != "string")
+            return "a pref is int, float or string";
         if (!Unescape(rest, p.value)) return "a bad escape in a pref value";
         r.prefs.push_back(std::move(p));
     } else if (tag == "dt" && Split(line, 3, w, rest) && rest.empty()) {
         StrokeRecord::Step s;
-        if (!Number(w[1], s.frame) || !Number(w[2], s.dt) || s.dt < 0) return "a step is a frame and a length";
+        if (!Number(w[1], s.frame) || !Number(w[2], s.dt) || s.dt < 0)
+            return "a step is a frame and a length";
         r.steps.push_back(s);
     } else if (tag == "p" && Split(line, 6, w, rest) && rest.empty()) {
         StrokeRecord::Event e;
-        if (!Number(w[1], e.frame) || !KindFrom(w[2], e.event.kind) || !Number(w[3], e.event.pointerId) ||
-            !Number(w[4], e.event.position.x) || !Number(w[5], e.event.position.y))
+        if (!Number(w[1], e.frame) || !KindFrom(w[2], e.event.kind) ||
+            !Number(w[3], e.event.pointerId) || !Number(w[4], e.event.position.x) ||
+            !Number(w[5], e.event.position.y))
             return "a pointer event is: p FRAME down|move|up|cancel|mouse ID X Y";
-        if (!r.events.empty() && e.frame < r.events.back().frame) return "pointer events go back in time";
+        if (!r.events.empty() && e.frame < r.events.back().frame)
+            return "pointer events go back in time";
         r.events.push_back(e);
     } else if (tag == "j" && Split(line, 2, w, rest)) {
         StrokeRecord::Judgement j;
-        if (!Number(w[1], j.frame) || !Unescape(rest, j.text)) return "a judgement is: j FRAME TEXT";
+        if (!Number(w[1], j.frame) || !Unescape(rest, j.text))
+            return "a judgement is: j FRAME TEXT";
         r.judgements.push_back(std::move(j));
     } else if (tag == "target" && Split(line, 4, w, rest) && !rest.empty()) {
         StrokeRecord::Target t;
@@ -175,13 +203,16 @@ bool ReadStrokeRecord(const std::string& path, StrokeRecord& out, std::string* e
     if (!in) return fail("cannot be read");
     StrokeRecord r;
     std::string line;
-    if (!std::getline(in, line) || line != kMagic) return fail("not a stroke recording (its first line is not \"" + std::string(kMagic) + "\")");
+    if (!std::getline(in, line) || line != kMagic)
+        return fail("not a stroke recording (its first line is not \"" + std::string(kMagic) +
+                    "\")");
     int n = 1;
     while (std::getline(in, line)) {
         ++n;
         if (line.empty()) continue;
         if (std::string why = ReadLine(line, r); !why.empty())
-            return fail("line " + std::to_string(n) + ": " + why + ": \"" + line.substr(0, 60) + "\"");
+            return fail("line " + std::to_string(n) + ": " + why + ": \"" + line.substr(0, 60) +
+                        "\"");
     }
     out = std::move(r);
     return true;
@@ -212,8 +243,8 @@ void StrokeRecorder::Attach() {
     attached_ = true;
     Input::SetPointerObserver([this](const RawPointerEvent& e) {
         ++events_;
-        Line("p " + std::to_string(Time::frameCount) + " " + KindName(e.kind) + " " + std::to_string(e.pointerId) +
-             " " + Float(e.position.x) + " " + Float(e.position.y));
+        Line("p " + std::to_string(Time::frameCount) + " " + KindName(e.kind) + " " +
+             std::to_string(e.pointerId) + " " + Float(e.position.x) + " " + Float(e.position.y));
     });
 }
 
@@ -230,7 +261,8 @@ void StrokeRecorder::Judgement(long frame, const std::string& text) {
 
 void StrokeRecorder::Finish(long frames, const std::vector<TargetDigest>& targets) {
     for (const auto& t : targets)
-        Line("target " + std::to_string(t.width) + " " + std::to_string(t.height) + " " + HexOf(t.hash) + " " + t.name);
+        Line("target " + std::to_string(t.width) + " " + std::to_string(t.height) + " " +
+             HexOf(t.hash) + " " + t.name);
     Line("end " + std::to_string(frames));
     if (attached_) Input::SetPointerObserver(nullptr);
     attached_ = false;
@@ -267,21 +299,24 @@ void StrokeReplayer::Feed() {
 }
 
 float StrokeReplayer::StepFor(long frame) {
-    while (nextStep_ < record_.steps.size() && record_.steps[nextStep_].frame <= frame) dt_ = record_.steps[nextStep_++].dt;
+    while (nextStep_ < record_.steps.size() && record_.steps[nextStep_].frame <= frame)
+        dt_ = record_.steps[nextStep_++].dt;
     return dt_;
 }
 
 void StrokeReplayer::Judgement(long frame, const std::string& text) {
     const size_t i = nextJudgement_++;
     if (!difference_.empty()) return;
-    const std::string here = "judgement " + std::to_string(i + 1) + " (frame " + std::to_string(frame) + ", " + text + ")";
+    const std::string here = "judgement " + std::to_string(i + 1) + " (frame " +
+                             std::to_string(frame) + ", " + text + ")";
     if (i >= record_.judgements.size()) {
         difference_ = here + " is not in the recording";
         return;
     }
     const auto& want = record_.judgements[i];
     if (want.frame != frame || want.text != text)
-        difference_ = here + " differs from the recording's (frame " + std::to_string(want.frame) + ", " + want.text + ")";
+        difference_ = here + " differs from the recording's (frame " + std::to_string(want.frame) +
+                      ", " + want.text + ")";
 }
 
 std::string StrokeReplayer::Finish(const std::vector<TargetDigest>& targets) {
@@ -290,8 +325,8 @@ std::string StrokeReplayer::Finish(const std::vector<TargetDigest>& targets) {
     if (!difference_.empty()) return difference_;
     if (nextJudgement_ < record_.judgements.size()) {
         const auto& j = record_.judgements[nextJudgement_];
-        return "judgement " + std::to_string(nextJudgement_ + 1) + " of the recording (frame " + std::to_string(j.frame) +
-               ", " + j.text + ") never happened";
+        return "judgement " + std::to_string(nextJudgement_ + 1) + " of the recording (frame " +
+               std::to_string(j.frame) + ", " + j.text + ") never happened";
     }
     // A run that never ended left no targets to compare.
     if (record_.endFrames < 0) return "";
@@ -301,9 +336,11 @@ std::string StrokeReplayer::Finish(const std::vector<TargetDigest>& targets) {
             if (t.name == want.name) got = &t;
         if (!got) return "render target " + want.name + " of the recording does not exist";
         if (got->width != want.width || got->height != want.height)
-            return "render target " + want.name + " is " + std::to_string(got->width) + "x" + std::to_string(got->height) +
-                   ", the recording's " + std::to_string(want.width) + "x" + std::to_string(want.height);
-        if (got->hash != want.hash) return "render target " + want.name + " holds other pixels than the recording's";
+            return "render target " + want.name + " is " + std::to_string(got->width) + "x" +
+                   std::to_string(got->height) + ", the recording's " + std::to_string(want.width) +
+                   "x" + std::to_string(want.height);
+        if (got->hash != want.hash)
+            return "render target " + want.name + " holds other pixels than the recording's";
     }
     for (const auto& t : targets) {
         bool known = false;
