@@ -133,7 +133,8 @@ eng::Routine LevelPlay::PlayStage(int index) {
 
 void LevelPlay::Report() {
     if (check || autoplay <= 0 || !report) {
-        if (!error.empty()) eng::Log::Error(levelTemplate, ": ", error);
+        // The checker reports its own findings; a player or tool gets the line.
+        if (!check && !error.empty()) eng::Log::Error(levelTemplate, ": ", error);
         return;
     }
     const long frames = eng::Engine::Get().frame() - startFrame_;
