@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/StrokeRecord.h"
@@ -75,6 +76,50 @@ TEST(StrokeRecord, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(r.targets[0].hash, 0x0123456789abcdefull);
     EXPECT_EQ(r.targets[0].name, "Level_01/Cloud");
     EXPECT_EQ(r.endFrames, 13);
+}
+
+}  // namespace
+
+namespace {
+
+// While a replay feeds the pointer, the live mouse is ignored but keys still arrive, and
+// each recorded event comes in the frame it was recorded in, scaled to this game area.
+TEST(StrokeReplayer, FeedsItsFramesAndDropsTheLivePointer) {
+    eng::Engine::Get().Reset();
+    eng::Input::Install();
+    eng::StrokeRecord r;
+    r.events = {{2, {eng::RawPointerEvent::Kind::Down, 0, {10, 20}}},
+                {3, {eng::RawPointerEvent::Kind::Move, 0, {30, 20}}},
+                {4, {eng::RawPointerEvent::Kind::Up, 0, {30, 20}}}};
+    r.steps = {{1, 0.02f}};
+    {
+        eng::StrokeReplayer play(r);
+        play.Attach(eng::Vec2(2));
+        std::vector<std::pair<long, eng::PointerEvent>> seen;
+        for (int i = 0; i < 5; ++i) {
+            eng::Input::QueuePointerDown(-1, {500, 500});  // the player's mouse
+            if (i == 2) eng::Input::QueueKeyDown(eng::KeyCode::Back);
+            eng::Engine::Get().Step(play.StepFor(eng::Engine::Get().frame() + 1));
+            for (const auto& e : eng::Input::pointerEvents())
+                seen.push_back({eng::Engine::Get().frame(), e});
+            if (i == 2) EXPECT_TRUE(eng::Input::GetKeyDown(eng::KeyCode::Back));
+        }
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].first, 2);
+        EXPECT_EQ(seen[0].second.type, eng::PointerEventType::Down);
+        EXPECT_EQ(seen[0].second.position, eng::Vec2(20, 40));
+        EXPECT_EQ(seen[1].second.type, eng::PointerEventType::Drag);
+        EXPECT_EQ(seen[2].first, 4);
+        EXPECT_EQ(seen[2].second.type, eng::PointerEventType::Up);
+        EXPECT_FLOAT_EQ(static_cast<float>(eng::Time::time), 0.1f);
+        EXPECT_EQ(play.eventsPlayed(), 3);
+        EXPECT_EQ(play.Finish({}), "");
+    }
+    // Once the replay is gone the live pointer is back.
+    eng::Input::QueuePointerDown(-1, {5, 5});
+    eng::Engine::Get().Step(0.02f);
+    EXPECT_EQ(eng::Input::pointerEvents().size(), 1u);
+    eng::Engine::Get().Reset();
 }
 
 }  // namespace
