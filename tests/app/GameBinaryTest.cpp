@@ -15,7 +15,7 @@ TEST_F(GameBinary, HelpAndBadOptions) {
     EXPECT_EQ(help.code, 0);
     for (const char* opt : {"--data-dir", "--scene", "--frames", "--headless", "--screenshot", "--autoplay",
                             "--safe-area", "--content-dir", "--seed", "--log", "--version", "--record", "--replay",
-                            "--dump-targets", "--fps"})
+                            "--dump-targets", "--fps", "--check-levels"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 
     Outcome bogus = Start({"--bogus"});
