@@ -44,8 +44,9 @@ std::string BinaryDir() {
 
 std::string Find() {
     std::error_code ec;
+    // A folder counts once it holds scenes: the build makes the folder before filling it.
     for (const std::string& dir : Candidates(BinaryDir()))
-        if (fs::is_directory(dir, ec)) return dir;
+        if (fs::is_directory(fs::path(dir) / "scenes", ec)) return dir;
     return "";
 }
 

@@ -22,7 +22,8 @@ namespace eng::ContentDir {
 std::vector<std::string> Candidates(const std::string& binaryDir);
 // The folder of the running binary, or "" when it cannot be told.
 std::string BinaryDir();
-// The first candidate for the running binary that is a folder; "" when none is.
+// The first candidate for the running binary that holds a scenes/ folder; "" when none
+// does.
 std::string Find();
 // One line naming every place that was looked at.
 std::string NotFoundMessage();
