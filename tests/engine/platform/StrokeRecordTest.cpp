@@ -102,7 +102,9 @@ TEST(StrokeReplayer, FeedsItsFramesAndDropsTheLivePointer) {
             eng::Engine::Get().Step(play.StepFor(eng::Engine::Get().frame() + 1));
             for (const auto& e : eng::Input::pointerEvents())
                 seen.push_back({eng::Engine::Get().frame(), e});
-            if (i == 2) EXPECT_TRUE(eng::Input::GetKeyDown(eng::KeyCode::Back));
+            if (i == 2) {
+                EXPECT_TRUE(eng::Input::GetKeyDown(eng::KeyCode::Back));
+            }
         }
         ASSERT_EQ(seen.size(), 3u);
         EXPECT_EQ(seen[0].first, 2);
