@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/App.h"
+#include "services/DueReminders.h"
 
 int main(int argc, char** argv) {
     const eng::CommandLineResult cl = eng::CommandLine::Parse(argc, argv);
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.options.checkLevels) return scr::RunLevelCheck(cl.options);
+    if (cl.options.dueReminders) return scr::RunDueReminders(cl.options);
     return scr::RunGame(cl.options);
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -80,6 +82,43 @@ TEST(LevelCatalogue, TwentyFourLevelsDescribedInEveryLanguageWithArtOfTheirOwn) 
     }
     EXPECT_GE(multiStage, 6) << "several levels tell a story in stages";
     rig.TearDown();
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Level layers share one frame: each sprite's pivot is its SVG's viewBox origin and it is
+// rasterised at 200 pixels per unit, so art, objects at (0, 0) and points all agree.
+TEST(LevelArt, EverySpritePivotsOnTheViewBoxOriginAtTwoHundredPixelsPerUnit) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(SCRUBLA_SOURCE_DIR) / "content/art/levels";
+    const std::regex box(R"re(width="([\d.]+)" height="([\d.]+)" viewBox="([-\d.]+) ([-\d.]+) ([\d.]+) ([\d.]+)")re");
+    int checked = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".svg") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        std::smatch m;
+        const std::string svg = ReadFile(e.path());
+        ASSERT_TRUE(std::regex_search(svg, m, box));
+        const float w = std::stof(m[1]), h = std::stof(m[2]), vx = std::stof(m[3]), vy = std::stof(m[4]);
+        const float vw = std::stof(m[5]), vh = std::stof(m[6]);
+        EXPECT_NEAR(w, 2 * vw, 1.0f);
+        EXPECT_NEAR(h, 2 * vh, 1.0f);
+        fs::path spritePath = e.path();
+        spritePath.replace_extension(".sprite.json");
+        const auto sprite = nlohmann::json::parse(ReadFile(spritePath), nullptr, false);
+        ASSERT_TRUE(sprite.is_object()) << spritePath;
+        EXPECT_EQ(sprite.value("pixelsPerUnit", 0.0f), 200.0f);
+        ASSERT_TRUE(sprite.contains("pivot"));
+        EXPECT_NEAR(sprite["pivot"][0].get<float>(), -vx / vw, 1e-3f);
+        EXPECT_NEAR(sprite["pivot"][1].get<float>(), (vy + vh) / vh, 1e-3f);
+        ++checked;
+    }
+    EXPECT_GT(checked, 48);
 }
 
 }  // namespace

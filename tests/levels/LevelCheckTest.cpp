@@ -57,6 +57,10 @@ TEST_P(LevelCheck, EachStageTakesOneCarefulStrokeAndCarelessOnesFail) {
         EXPECT_FALSE(rig.PlayStroke(swipe));
         EXPECT_FALSE(rig.PlayStroke(ZigZag()));
         EXPECT_EQ(rig.failures, 2 * (i + 1)) << "both careless strokes are undone";
+        if (designed <= 2) {
+            // The tutorial hand traces the valid points in order: that trace must win.
+            EXPECT_TRUE(StrokeSatisfies(problem.validPoints, problem)) << "the hand's path fails";
+        }
         std::string why;
         ASSERT_TRUE(rig.PlayPlanned(&why)) << why;
         EXPECT_TRUE(PointDetectManager::Current()->pointGroups.empty());

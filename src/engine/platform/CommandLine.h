@@ -37,6 +37,7 @@ struct CommandLineOptions {
     std::string dumpTargetsDir;  // every live render target as PNG after the last frame
     bool fpsOverlay = false;     // start with the frame-rate label shown (F3 toggles it)
     bool checkLevels = false;    // prove every level by machine, print a report, exit
+    bool dueReminders = false;  // show the reminders that are due, then exit
 };
 
 struct CommandLineResult {
