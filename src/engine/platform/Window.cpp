@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -24,13 +26,51 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
         w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         w->rendererName_ = info.name ? info.name : "";
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     w->Refit();
-    Log::Info("window ", o.width, "x", o.height, ", renderer ", w->rendererName_,
-              w->accelerated_ ? " (accelerated)" : " (software)");
+    Log::Info("window ", o.width, "x", o.height, " on ", SDL_GetCurrentVideoDriver(), ", renderer ",
+              w->rendererName_, w->accelerated_ ? " (accelerated" : " (software", w->vsync_ ? ", vsync)" : ")");
     return w;
+}
+
+bool Window::CanShow(std::string* why) {
+    auto no = [&](const std::string& text) {
+        if (why) *why = text;
+        return false;
+    };
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v ? v : nullptr;
+    };
+    const char* x = set("DISPLAY");
+    const char* wl = set("WAYLAND_DISPLAY");
+    const char* forced = set("SDL_VIDEODRIVER");
+    // Asked first: probing for a compositor that is not there prints its own complaints.
+    if (!x && !wl && !forced) return no("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+    std::string names;
+    if (x) names = std::string("DISPLAY=") + x;
+    if (wl) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wl;
+    const std::string refused = "cannot open a window: the display (" + names + ") refused the connection or is not running";
+    // Only the kind of display that is named is tried, for the same reason.
+    if (!forced && !(x && wl)) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return no(forced ? "cannot open a window with SDL_VIDEODRIVER=" + std::string(forced) + " (" + SDL_GetError() +
+                               (names.empty() ? "" : ", " + names) + ")"
+                         : refused);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return true;
+    if (forced && driver == forced) return no("cannot open a window: SDL_VIDEODRIVER=" + driver + " shows nothing");
+    return no(refused);
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 Window::~Window() {

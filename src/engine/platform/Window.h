@@ -9,6 +9,9 @@
 // another size is scaled to fit. The presenter asks SDL for an accelerated renderer and
 // falls back to the software one (and to flags 0, which the dummy driver wants).
 // Presenting never blocks on vertical sync with the software renderer.
+// A window nobody can see is refused before it is opened: CanShow() tells whether the
+// video driver SDL found shows anything (SDL quietly falls back to its offscreen driver
+// when there is no display, or the X server refuses the connection).
 #pragma once
 
 #include <SDL.h>
@@ -31,6 +34,9 @@ struct WindowOptions {
 class Window {
 public:
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error);
+    // Starts SDL video if needed; false with the reason (one line, naming the display
+    // variables or the driver) when no visible window can be opened.
+    static bool CanShow(std::string* why);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -40,6 +46,10 @@ public:
     const GameArea& area() const { return area_; }
     Vec2i gameSize() const { return {area_.w, area_.h}; }
     bool accelerated() const { return accelerated_; }
+    // The renderer accepted vertical sync (it may still not block, as under Xvfb).
+    bool vsync() const { return vsync_; }
+    // The display's refresh rate in Hz, 0 when unknown.
+    int refreshRate() const;
     const std::string& rendererName() const { return rendererName_; }
 
     // Shows the frame (bars in black). An invalid frame shows black.
@@ -54,6 +64,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
     bool accelerated_ = false;
+    bool vsync_ = false;
     std::string rendererName_;
     GameArea area_;
 };
