@@ -27,7 +27,9 @@ void TutorialController::StopAnimation() {
     fingerDown_ = false;
 }
 
-void TutorialController::OnEnable() { fingerDown_ = false; }
+void TutorialController::OnEnable() {
+    fingerDown_ = false;
+}
 
 void TutorialController::Update() {
     const int n = eng::Input::touchCount();

@@ -39,7 +39,7 @@ int MaxMask(RendererMask* m) {
 }
 
 class HintPath : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         Build(Scenes22(), Positions22());
@@ -102,7 +102,8 @@ TEST_F(HintPath, InvalidPointsCountUntilAHintThenOnlyTheHintLayersAreErased) {
     Lift({0, -1.2f});
     EXPECT_EQ(game->stageIndex(), 1) << "the invalid point is forgiven";
     EXPECT_EQ(UserData::current->tempData.useHintCount, 1);
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 0) << "the ad manager counts the ad, the hint does not";
+    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 0)
+        << "the ad manager counts the ad, the hint does not";
 }
 
 TEST_F(HintPath, HintModeEndsWithTheStageAndTheNextLevelCountsInvalidPointsAgain) {

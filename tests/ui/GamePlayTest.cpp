@@ -105,4 +105,35 @@ TEST_F(GamePlay, TheMainScenePlaysItselfLevelAfterLevelAndAnswersTheRatingDialog
     EXPECT_EQ(bot->SummaryLine().rfind("autoplay: 4 levels won of 4, ", 0), 0u) << bot->SummaryLine();
 }
 
+TEST_F(GamePlay, TheAutoplayerTakesAHintAtEveryStageAndSolvesItInHintMode) {
+    struct Case {
+        GameAutoplayer::Hints hints;
+        int granted, refused;
+    };
+    // Scripted ads grant every hint; the ad manager has no ad here, so each ask meets the warning.
+    for (const Case c : {Case{GameAutoplayer::Hints::Scripted, 2, 0}, Case{GameAutoplayer::Hints::Ads, 0, 2}}) {
+        SCOPED_TRACE(static_cast<int>(c.hints));
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(SceneManager::LoadScene("main"));
+        auto* bot = FindObjectOfType<GameAutoplayer>();
+        ASSERT_TRUE(bot);
+        bot->levels = 2;
+        bot->quitWhenDone = false;
+        bot->hints = c.hints;
+        int framesInHintMode = 0;
+        for (int frame = 0; frame < 4000 && !bot->summary().finished; ++frame) {
+            Engine::Get().Step(1.0f / 60);
+            if (auto* game = GameController::Current(); game && game->hintActive()) ++framesInHintMode;
+        }
+        ASSERT_TRUE(bot->summary().finished);
+        EXPECT_EQ(bot->summary().stopReason, "");
+        EXPECT_EQ(bot->summary().levelsWon, 2);
+        EXPECT_EQ(bot->summary().hints, c.granted);
+        EXPECT_EQ(bot->summary().hintsRefused, c.refused);
+        EXPECT_EQ(UserData::current->tempData.useHintCount, c.granted);
+        EXPECT_EQ(framesInHintMode > 0, c.granted > 0);
+    }
+}
+
 }  // namespace
