@@ -60,7 +60,7 @@ void ApplyScreen(const eng::Display& d) {
 eng::FrameView CurrentFrame() {
     eng::RenderTexture& t = eng::FrameRenderer::Get().target();
     if (t.empty() || t.format() != eng::TextureFormat::RGBA8) return {};
-    return {t.data(), t.width(), t.height(), true};
+    return {t.data(), t.width(), t.height(), true, eng::FrameRenderer::Get().frameNumber()};
 }
 
 // The exit code an autoplay verdict asks for; -1 while the run goes on.

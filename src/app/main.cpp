@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/App.h"
+#include "services/DueReminders.h"
 
 int main(int argc, char** argv) {
     const eng::CommandLineResult cl = eng::CommandLine::Parse(argc, argv);
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
         std::fputs(eng::CommandLine::Usage().c_str(), stdout);
         return 0;
     }
+    if (cl.options.dueReminders) return scr::RunDueReminders(cl.options);
     return scr::RunGame(cl.options);
 }

@@ -12,6 +12,7 @@
 #include "erase/RenderTextureCache.h"
 #include "game/UserData.h"
 #include "localization/LanguageSetup.h"
+#include "sdk/social/Social.h"
 #include "services/AdvertiseManager.h"
 #include "services/AppEventTracker.h"
 #include "services/RemoteConfig.h"
@@ -75,6 +76,7 @@ void GameController::Awake() {
         canvasController->HintAction = [this] { HintButton(); };
         canvasController->ReloadLevelAction = [this] { ReloadLevel(); };
     }
+    sdk::social::Initialize();
 }
 
 void GameController::OnDestroy() {

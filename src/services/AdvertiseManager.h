@@ -8,18 +8,26 @@
 // with the gate closed runs only `closed`; with no ad ready, `failed` then `closed`.
 // A rewarded request with no ad ready, or whose ad fails to show, runs `failed`; the
 // success callback runs 0.25 s after the reward is granted, never for an ad closed early.
-// Trap: the succeeded callback of an interstitial runs when the ad comes on screen, not
-// when the player closes it.
+// Account values come from the settings "ad_sdk_key", "ad_interstitial_unit_id",
+// "ad_rewarded_unit_id" and "ad_banner_unit_id"; without a sound key the service stays
+// off and every request takes the not-ready path.
+// Traps: the succeeded callback of an interstitial runs when the ad comes on screen, not
+// when the player closes it. Only the latest start-delay or interval wait opens the gate.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "sdk/ads/AdService.h"
+#include "services/AdSubscriptions.h"
 #include "shared/SingletonComponent.h"
 
 namespace scr {
 
 class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
-public:
+  public:
     bool doneAdsInterval = true;
     bool isBannerShowing = false;
     int interstitialRetryAttempt = 0;
@@ -47,9 +55,30 @@ public:
 
     // Class-wide slots and the instance back to their start (tests).
     static void ResetClassState();
+    // Seconds before the n-th consecutive failed load is retried: 2^min(6, n).
+    static float RetryDelay(int attempt);
 
-private:
+  private:
+    void StartGateWait(float seconds);
     void StartIntervalWait();
+    void OnSdkInitialized();
+    void SetupInterstitial();
+    void SetupRewarded();
+    void OnInterstitialLoaded();
+    void OnInterstitialLoadFailed();
+    void OnInterstitialDisplayed();
+    void OnInterstitialDisplayFailed();
+    void OnInterstitialHidden();
+    void OnRewardedLoaded();
+    void OnRewardedLoadFailed();
+    void OnRewardedDisplayFailed();
+    void OnRewardedHidden();
+    void OnRewardReceived();
+
+    std::optional<std::string> interstitialUnit_, rewardedUnit_, bannerUnit_;
+    int waitGeneration_ = 0;
+    bool rewardGranted_ = false;  // for the rewarded ad on screen
+    AdSubscriptions subscriptions_;
 };
 
 }  // namespace scr

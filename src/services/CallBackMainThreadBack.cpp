@@ -16,7 +16,9 @@ void CallBackMainThreadBack::Initialize() {
     instance = go->AddComponent<CallBackMainThreadBack>();
 }
 
-bool CallBackMainThreadBack::IsActive() { return bool(instance); }
+bool CallBackMainThreadBack::IsActive() {
+    return bool(instance);
+}
 
 void CallBackMainThreadBack::Post(Pending p) {
     std::lock_guard<std::mutex> lock(adEventsQueueLock);
@@ -28,7 +30,8 @@ void CallBackMainThreadBack::ExecuteInUpdate(std::function<void()> callback) {
     Post(Pending{std::move(callback), {}, nullptr, false});
 }
 
-void CallBackMainThreadBack::ExecuteInUpdate(const eng::Object* owner, std::function<void()> callback) {
+void CallBackMainThreadBack::ExecuteInUpdate(const eng::Object* owner,
+                                             std::function<void()> callback) {
     Pending p{std::move(callback), {}, owner, true};
     if (owner) p.owner = owner->AliveToken();
     Post(std::move(p));
@@ -67,7 +70,9 @@ void CallBackMainThreadBack::ResetClassState() {
     instance.reset();
 }
 
-void CallBackMainThreadBack::Awake() { eng::DontDestroyOnLoad(gameObject()); }
+void CallBackMainThreadBack::Awake() {
+    eng::DontDestroyOnLoad(gameObject());
+}
 
 void CallBackMainThreadBack::OnDisable() {
     if (instance.get() == this) instance.reset();

@@ -21,7 +21,7 @@
 namespace scr {
 
 class CallBackMainThreadBack : public eng::Component {
-public:
+  public:
     static void Initialize();
     static bool IsActive();
     static void ExecuteInUpdate(std::function<void()> callback);
@@ -46,7 +46,7 @@ public:
 
     static inline eng::Ref<CallBackMainThreadBack> instance;
 
-private:
+  private:
     struct Pending {
         std::function<void()> fn;
         std::weak_ptr<void> owner;

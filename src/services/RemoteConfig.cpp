@@ -1,11 +1,18 @@
 #include "services/RemoteConfig.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/persist/PlayerPrefs.h"
+#include "sdk/remote_config/RemoteConfigService.h"
+#include "services/CallBackMainThreadBack.h"
+#include "services/FetchReport.h"
 
 namespace scr {
 
@@ -13,7 +20,9 @@ namespace {
 // Decimal 32-bit integer with optional surrounding white space and sign.
 bool ParseInt32(const std::string& piece, int& out) {
     size_t b = 0, e = piece.size();
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (b < e && space(piece[b])) ++b;
     while (e > b && space(piece[e - 1])) --e;
     if (b == e) return false;
@@ -31,22 +40,77 @@ bool ParseInt32(const std::string& piece, int& out) {
 }  // namespace
 
 void RemoteConfig::LoadCachedValue() {
-    interstitialAds_Interval = eng::PlayerPrefs::GetFloat("ads_interval", interstitialAds_Interval);
-    interstitialAds_StartDelay = eng::PlayerPrefs::GetFloat("ads_start", interstitialAds_StartDelay);
-    forceAds_LevelStart = eng::PlayerPrefs::GetInt("ads_level", forceAds_LevelStart);
+    // The store is outside input too: a damaged value falls back to what is in force.
+    auto seconds = [](float v, float fallback) {
+        return std::isfinite(v) && v >= 0 ? std::min(v, float(kMaxIntervalSeconds)) : fallback;
+    };
+    interstitialAds_Interval =
+        seconds(eng::PlayerPrefs::GetFloat("ads_interval", interstitialAds_Interval),
+                interstitialAds_Interval);
+    interstitialAds_StartDelay =
+        seconds(eng::PlayerPrefs::GetFloat("ads_start", interstitialAds_StartDelay),
+                interstitialAds_StartDelay);
+    forceAds_LevelStart = std::max(0, eng::PlayerPrefs::GetInt("ads_level", forceAds_LevelStart));
     levelRateData = eng::PlayerPrefs::GetString("levelRateData", levelRateData);
     ParseRateLevelData();
 }
 
 void RemoteConfig::InitializeService() {
+    sdk::remote_config::Service().SetDefaults({{"ads_interval", double(interstitialAds_Interval)},
+                                               {"ads_start", double(interstitialAds_StartDelay)},
+                                               {"ads_level", int64_t(forceAds_LevelStart)},
+                                               {"levelRateData", levelRateData}});
     eng::Log::Info("RemoteConfig configured and ready!");
     FetchDataAsync();
 }
 
-void RemoteConfig::FetchDataAsync() { eng::Log::Info("Fetching data..."); }
+void RemoteConfig::FetchDataAsync() {
+    // With no source configured the defaults and the cache serve, without a word.
+    if (!sdk::remote_config::Service().IsConfigured()) return;
+    eng::Log::Info("Fetching data...");
+    sdk::remote_config::Service().FetchAsync(0, [](sdk::remote_config::TaskStatus task) {
+        CallBackMainThreadBack::ExecuteInUpdate([task] { FetchComplete(task); });
+    });
+}
+
+void RemoteConfig::FetchComplete(sdk::remote_config::TaskStatus task) {
+    if (!ReportFetch(task)) return;
+    auto& service = sdk::remote_config::Service();
+    service.ActivateAsync();
+    eng::Log::Info("Remote data loaded and ready (last fetch time ",
+                   FetchTimeText(service.Info().fetchTime), ").");
+    RefrectProperties();
+}
 
 void RemoteConfig::RefrectProperties() {
-    ParseRateLevelData();
+    auto& service = sdk::remote_config::Service();
+    // Remote values are checked where they enter: a wrong type or an absurd value keeps
+    // what is in force, with one line naming the key.
+    const auto interval = service.GetValue("ads_interval").AsDouble();
+    if (interval && std::isfinite(*interval))
+        interstitialAds_Interval = float(std::clamp(*interval, 0.0, kMaxIntervalSeconds));
+    else
+        eng::Log::Warning("remote value ads_interval is not a number; keeping ",
+                          interstitialAds_Interval);
+    const auto level = service.GetValue("ads_level").AsLong();
+    if (level)
+        forceAds_LevelStart = int(std::clamp<int64_t>(*level, 0, INT_MAX));
+    else
+        eng::Log::Warning("remote value ads_level is not an integer; keeping ",
+                          forceAds_LevelStart);
+    const auto rate = service.GetValue("levelRateData").AsString();
+    if (rate) {
+        const std::string previous = levelRateData;
+        levelRateData = *rate;
+        if (!ParseRateLevelData()) {
+            eng::Log::Warning("remote value levelRateData does not parse; keeping \"", previous,
+                              "\"");
+            levelRateData = previous;
+        }
+    } else {
+        eng::Log::Warning("remote value levelRateData is not text; keeping \"", levelRateData,
+                          "\"");
+    }
     eng::Log::Warning("Force Ads Interval: ", interstitialAds_Interval);
     eng::Log::Warning("interstitialAds_StartDelay: ", interstitialAds_StartDelay);
     eng::Log::Warning("LevelStart Ads: ", forceAds_LevelStart);
@@ -61,7 +125,8 @@ bool RemoteConfig::ParseRateLevelData() {
     while (true) {
         const size_t bar = levelRateData.find('|', start);
         const bool last = bar == std::string::npos;
-        const std::string piece = levelRateData.substr(start, last ? std::string::npos : bar - start);
+        const std::string piece =
+            levelRateData.substr(start, last ? std::string::npos : bar - start);
         int v = 0;
         if (ParseInt32(piece, v)) {
             levels.push_back(v);

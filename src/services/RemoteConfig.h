@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/remote_config/RemoteConfigService.h"
+
 namespace scr {
 
 struct RemoteConfig {
@@ -24,9 +26,13 @@ struct RemoteConfig {
     static inline bool lockAdsAtRateLevel = true;
     static inline std::vector<int> rateLevels;
 
+    // Longest interval or start delay a remote or cached value may ask for.
+    static constexpr double kMaxIntervalSeconds = 3600;
+
     static void LoadCachedValue();
     static void InitializeService();
     static void FetchDataAsync();
+    static void FetchComplete(sdk::remote_config::TaskStatus task);
     static void RefrectProperties();
     // True when the string parsed (fields updated); false leaves them as they were.
     static bool ParseRateLevelData();

@@ -15,6 +15,7 @@
 #include "localization/LocalizeManager.h"
 #include "localization/TextLocalize.h"
 #include "services/RemoteConfig.h"
+#include "services/TrackerController.h"
 #include "ui/SceneEvent.h"
 #include "ui/StoreConfig.h"
 
@@ -267,8 +268,7 @@ void CanvasController::OpenPromotion(const char* name) {
         eng::Log::Warning("no store package is configured for \"", name, "\" (config/store.json)");
     else
         eng::Application::OpenURL(PromotionLink(id));
-    // The analytics tracker has no plain named-event call yet; the log carries it meanwhile.
-    eng::Log::Info("analytics: ", name);
+    TrackerController::LogEvent(name);
 }
 
 void CanvasController::GoToLumora() { OpenPromotion("lumora"); }

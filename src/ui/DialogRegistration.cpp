@@ -3,7 +3,9 @@
 #include "engine/content/ComponentRegistry.h"
 #include "localization/LanguageSetup.h"
 #include "localization/LocalizeManager.h"
+#include "ui/EventLevelViewController.h"
 #include "ui/LanguageController.h"
+#include "ui/LevelViewController.h"
 #include "ui/QuitGameController.h"
 #include "ui/RatingController.h"
 #include "ui/SceneEventRegistry.h"
@@ -19,6 +21,10 @@ void RegisterDialogComponents() {
     ComponentRegistry::Register<WarningController>("WarningController");
     ComponentRegistry::Register<LanguageController>("LanguageController");
     ComponentRegistry::Register<LanguageSelection>("LanguageSelection");
+    ComponentRegistry::Register<LevelViewController>("LevelViewController");
+    ComponentRegistry::Register<LevelViewButton>("LevelViewButton");
+    ComponentRegistry::Register<EventLevelViewController>("EventLevelViewController");
+    ComponentRegistry::Register<EventLevelViewButton>("EventLevelViewButton");
 
     R::Register<RatingController>("Show", &RatingController::Show);
     R::Register<RatingController>("Close", &RatingController::Close);
@@ -38,6 +44,13 @@ void RegisterDialogComponents() {
     R::Register<LanguageController>("Close", &LanguageController::Close);
     R::Register<LanguageSelection>("Select", &LanguageSelection::Select);
     R::Register<LanguageSelection>("Deselect", &LanguageSelection::Deselect);
+    R::Register<LevelViewController>("Show", &LevelViewController::Show);
+    R::Register<LevelViewController>("Close", &LevelViewController::Close);
+    R::Register<LevelViewButton>("ButtonPressed", &LevelViewButton::ButtonPressed);
+    R::Register<EventLevelViewController>("Show", &EventLevelViewController::Show);
+    R::Register<EventLevelViewController>("Close", &EventLevelViewController::Close);
+    R::Register<EventLevelViewController>("O", &EventLevelViewController::O);
+    R::Register<EventLevelViewButton>("ButtonPressed", &EventLevelViewButton::ButtonPressed);
     // Scenes without the game controller (the dialogs preview) start the language themselves.
     R::RegisterFunction<LocalizeManager>("SetupLanguage", SceneEventArgumentType::None,
                                          [](LocalizeManager& m, const SceneEventArgument&) {

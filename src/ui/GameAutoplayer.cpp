@@ -10,6 +10,7 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "game/UserData.h"
 #include "ui/WarningController.h"
@@ -40,6 +41,16 @@ void TellFinish([[maybe_unused]] bool allWon) {
 #ifdef SCRUBLA_AUTOPLAY_WATCH
     eng::Autoplay::Finish(allWon);
 #endif
+}
+
+// A button a finger can press now: interactable, and no group above it lets the pointer
+// through (dialogs do while they fade in).
+bool Reachable(const eng::Button& button) {
+    if (!button.IsInteractable()) return false;
+    for (const eng::Transform* t = &button.gameObject()->transform(); t; t = t->parent())
+        for (const eng::CanvasGroup* g : t->gameObject()->GetComponents<eng::CanvasGroup>())
+            if (!g->blocksRaycasts) return false;
+    return true;
 }
 
 }  // namespace
@@ -196,8 +207,10 @@ eng::Routine GameAutoplayer::Play() {
                     const std::string& n = b->gameObject()->name();
                     if (n == "Later" || n == "No" || n == "Close") answer = b;
                 }
-                if (answer) {
+                if (answer && Reachable(*answer)) {
+                    eng::Log::Info("autoplay: answering the rating dialog with \"", answer->gameObject()->name(), "\"");
                     co_await Tap(ScreenCentre(*answer->gameObject()->GetComponent<eng::RectTransform>()));
+                    for (int f = 0; f < kStuckFrames && rating->activeInHierarchy(); ++f) co_await eng::NextFrame{};
                     continue;
                 }
             }

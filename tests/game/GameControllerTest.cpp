@@ -136,12 +136,15 @@ TEST_F(GameFixture, AWinAdvancesOnlyTheTrackBeingPlayed) {
 TEST_F(GameFixture, OnlyOneLoadRunsAtATime) {
     Build(Scenes22(), Positions22());
     StartGame(1);
+    LogCapture cap;
     FinishLoadingBar();
     ASSERT_TRUE(game->loading());
     game->NextLevel();
     game->ReloadLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     Frames(3);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+    EXPECT_EQ(SceneLines(cap), std::vector<std::string>{"Load LevelSubscene_0"});
     EXPECT_EQ(Engine::Get().FindObjectsOfType<LevelController>(true).size(), 1u);
     EXPECT_EQ(std::count(hud->calls.begin(), hud->calls.end(), "stage 1"), 1);
 }
@@ -193,12 +196,29 @@ TEST_F(GameFixture, BadCataloguesAndIndicesRefuseTheLevelWithoutACrash) {
     positions[1] = 30;  // level 2 points past its sub-scene's list
     Build(Scenes22(), Positions22());
     index->subIndices = positions;
+    pools[0]->levelPrefabs_1[2] = Template::FromJson(
+        {{"name", "Empty"}, {"components", {{{"type", "LevelController"}, {"stages", nlohmann::json::array()}}}}},
+        "test/empty.json");
     LogCapture cap;
     StartGame(2);
     FinishLoadingBar();
     ASSERT_GT(FramesUntilLoaded(), 0);
     EXPECT_FALSE(game->level());
     EXPECT_TRUE(cap.Contains("level 2: LevelSubscene_0 holds 10 levels, there is none at index 30"));
+
+    // A template without stages is refused by name, and the next level still plays.
+    UserData::current->level = 3;
+    game->ReloadLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_FALSE(game->level());
+    EXPECT_TRUE(cap.Contains("level 3 (test/empty.json): it has no stage; the level is not started"));
+    Frames(1);
+    EXPECT_TRUE(Engine::Get().FindObjectsOfType<LevelController>(true).empty());
+    UserData::current->level = 4;
+    game->ReloadLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    ASSERT_TRUE(game->level());
+    EXPECT_EQ(game->level()->designId, 3);
 }
 
 TEST_F(GameFixture, AStoredEraserOutsideTheCatalogueFallsBackToTheFirstSkin) {

@@ -10,7 +10,7 @@ using namespace scr;
 
 namespace {
 class MainThreadQueueTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Engine::Get().Reset();
         CallBackMainThreadBack::ResetClassState();
@@ -29,7 +29,8 @@ TEST_F(MainThreadQueueTest, PostsFromManyThreadsRunOnTheNextFrameInEachThreadsOr
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t, &seen] {
-            for (int i = 0; i < kEach; ++i) CallBackMainThreadBack::ExecuteInUpdate([t, i, &seen] { seen[t].push_back(i); });
+            for (int i = 0; i < kEach; ++i)
+                CallBackMainThreadBack::ExecuteInUpdate([t, i, &seen] { seen[t].push_back(i); });
         });
     for (auto& th : threads) th.join();
     for (auto& s : seen) EXPECT_TRUE(s.empty());
@@ -74,6 +75,7 @@ TEST_F(MainThreadQueueTest, InitializeMakesOneSurvivingExecuter) {
     CallBackMainThreadBack::Initialize();
     ASSERT_TRUE(CallBackMainThreadBack::IsActive());
     EXPECT_EQ(eng::FindObjectsOfType<CallBackMainThreadBack>().size(), 1u);
-    EXPECT_EQ(CallBackMainThreadBack::instance->gameObject()->name(), "MobileAdsMainThreadExecuter");
+    EXPECT_EQ(CallBackMainThreadBack::instance->gameObject()->name(),
+              "MobileAdsMainThreadExecuter");
     EXPECT_EQ(CallBackMainThreadBack::instance->gameObject()->scene()->name(), "DontDestroyOnLoad");
 }

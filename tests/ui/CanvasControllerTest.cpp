@@ -1,5 +1,7 @@
 #include "ui/HudFixture.h"
 
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "localization/TextLocalize.h"
 
 namespace hudtest {
@@ -172,6 +174,34 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
 TEST(PromotionLink, MarketSchemeWithTheCampaign) {
     EXPECT_EQ(CanvasController::PromotionLink("com.example.game"),
               "market://details?id=com.example.game&referrer=utm_source%3DScrubla%26utm_campaign%3Dmoregame");
+}
+
+}  // namespace
+}  // namespace hudtest
+
+namespace hudtest {
+namespace {
+
+TEST_F(HudFixture, EraserPopupFadesIgnoreTheOppositeRequestUntilTheyEnd) {
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
+    auto* popup = GameObject::Create("Popup");
+    popup->transform().SetParent(&hud->gameObject()->transform(), false);
+    popup->AddComponent<RectTransform>();
+    auto* group = popup->AddComponent<CanvasGroup>();
+    popup->SetActive(false);
+    hud->eraserPopup = group;
+    hud->SetEraserPopupVisible(true);
+    hud->SetEraserPopupVisible(false);  // still fading in
+    Run(0.5f);
+    EXPECT_TRUE(popup->activeSelf());
+    EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+    hud->SetEraserPopupVisible(false);
+    hud->SetEraserPopupVisible(true);  // still fading out
+    Run(0.5f);
+    EXPECT_FALSE(popup->activeSelf());
+    hud->SetEraserPopupVisible(true);
+    Run(0.5f);
+    EXPECT_TRUE(popup->activeSelf());
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ protected:
 };
 
 TEST_F(GamePlay, TheMainScenePlaysItselfLevelAfterLevelAndAnswersTheRatingDialog) {
+    // The scene's tracker loads the configuration (and parses the string) when it starts.
+    RemoteConfig::levelRateData = "2";
     RemoteConfig::rateLevels = {2};
     Application::SetInternetReachableOverride(true);
     ASSERT_TRUE(SceneManager::LoadScene("main"));

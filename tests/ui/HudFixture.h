@@ -17,6 +17,7 @@
 #include "engine/platform/Input.h"
 #include "engine/system/Application.h"
 #include "engine/ui/Ui.h"
+#include "game/GameRegistration.h"
 #include "game/UserData.h"
 #include "localization/LanguageSetup.h"
 #include "localization/LocalizationRegistration.h"
@@ -50,6 +51,7 @@ protected:
         RegisterSceneUtilityComponents();
         RegisterCanvasController();
         RegisterDialogComponents();
+        RegisterGameComponents();
         RegisterSettingsComponents();
         Graphics::SetScreenSize(540, 960);
         RemoteConfig::ResetClassState();

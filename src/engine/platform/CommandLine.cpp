@@ -107,6 +107,11 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                         o.seed = n;
                         return std::string();
                     }}},
+        {"--due-reminders", {false, "", "show the daily reminders that are due, then exit (for a user timer)",
+                             [](const std::string&, CommandLineOptions& o) {
+                                 o.dueReminders = true;
+                                 return std::string();
+                             }}},
         {"--log", {true, "FILE", "also append the log to FILE", [](const std::string& v, CommandLineOptions& o) {
                        if (v.empty()) return std::string("expects a file name");
                        o.logFile = v;

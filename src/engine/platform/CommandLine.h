@@ -31,6 +31,7 @@ struct CommandLineOptions {
     std::string contentDir;   // the build's content folder unless given
     std::optional<uint64_t> seed;
     std::string logFile;
+    bool dueReminders = false;  // show the reminders that are due, then exit
 };
 
 struct CommandLineResult {

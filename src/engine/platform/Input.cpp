@@ -9,7 +9,7 @@
 namespace eng {
 namespace {
 
-enum class RawKind { Down, Move, Up, Cancel, Mouse, Key, Text };
+enum class RawKind { Down, Move, Up, Cancel, Mouse, Key, Text, Scroll };
 
 struct Raw {
     RawKind kind;
@@ -31,6 +31,7 @@ struct State {
     bool backQuits = false;
     std::string text;
     Vec2 mouse{0};
+    Vec2 scroll{0};
 };
 
 State& S() {
@@ -104,6 +105,8 @@ void Input::QueuePointerCancel(int id) { Push(RawKind::Cancel, id); }
 void Input::QueueMouseMove(Vec2 p) { Push(RawKind::Mouse, 0, p); }
 void Input::QueueKeyDown(KeyCode k) { Push(RawKind::Key, 0, Vec2(0), k); }
 void Input::QueueText(const std::string& utf8) { Push(RawKind::Text, 0, Vec2(0), KeyCode::Back, utf8); }
+void Input::QueueScroll(Vec2 notches) { Push(RawKind::Scroll, 0, notches); }
+Vec2 Input::scrollDelta() { return S().scroll; }
 
 void Input::BeginFrame() {
     auto& s = S();
@@ -111,6 +114,7 @@ void Input::BeginFrame() {
     s.keysDown.clear();
     s.keysTaken.clear();
     s.text.clear();
+    s.scroll = Vec2(0);
     // Touches that ended last frame are gone; the others stand still until moved.
     for (size_t i = s.touches.size(); i-- > 0;)
         if (s.touches[i].phase == TouchPhase::Ended || s.touches[i].phase == TouchPhase::Canceled) {
@@ -140,6 +144,7 @@ void Input::BeginFrame() {
             case RawKind::Mouse: s.mouse = r.pos; break;
             case RawKind::Key: s.keysDown.push_back(r.key); break;
             case RawKind::Text: s.text += r.text; break;
+            case RawKind::Scroll: s.scroll += r.pos; break;
             case RawKind::Down:
                 if (t) break;  // already pressed: a duplicate press changes nothing
                 s.touches.push_back({r.id, r.pos, Vec2(0), TouchPhase::Began});
@@ -182,6 +187,7 @@ void Input::Clear() {
     s.keysTaken.clear();
     s.text.clear();
     s.mouse = Vec2(0);
+    s.scroll = Vec2(0);
 }
 
 }  // namespace eng

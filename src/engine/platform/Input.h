@@ -72,6 +72,8 @@ public:
     // UTF-8 text typed this frame (for the focused text field).
     static const std::string& inputString();
     static Vec2 mousePosition();
+    // Mouse wheel turned this frame, in notches: y > 0 away from the player, x > 0 right.
+    static Vec2 scrollDelta();
     static bool anyPointerDown();
 
     // Raw events, applied at the next Input phase in the order queued.
@@ -82,6 +84,7 @@ public:
     static void QueueMouseMove(Vec2 position);
     static void QueueKeyDown(KeyCode key);
     static void QueueText(const std::string& utf8);
+    static void QueueScroll(Vec2 notches);
 
     // Turns the queue into this frame's state (the hook calls it; tests may too).
     static void BeginFrame();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
@@ -9,6 +10,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/UiWalk.h"
 
 namespace eng {
@@ -21,8 +23,8 @@ std::vector<Canvas*>& Enabled() {
 }
 long nextEnableOrder = 0;
 
-void Walk(Transform& t, const UiPlacement& parent, GroupState groups, const UiVisitor& visit,
-          bool root) {
+void Walk(Transform& t, const UiPlacement& parent, GroupState groups, UiClip clip,
+          const UiVisitor& visit, bool root) {
     GameObject* go = t.gameObject();
     if (!go->activeInHierarchy()) return;
     UiPlacement place = root ? ResolvePlacement(t) : PlaceChild(parent, t);
@@ -33,14 +35,50 @@ void Walk(Transform& t, const UiPlacement& parent, GroupState groups, const UiVi
         groups.interactable = groups.interactable && g->interactable;
         groups.blocksRaycasts = groups.blocksRaycasts && g->blocksRaycasts;
     }
-    visit(go, place, groups);
-    for (Transform* c : t.children()) Walk(*c, place, groups, visit, false);
+    UiClip inner = clip;
+    if (const RectMask* m = go->GetComponent<RectMask>(); m && m->enabled()) {
+        const Rect box = CanvasBox(place);
+        if (!inner.active) {
+            inner.rect = box;
+        } else {
+            const float x0 = std::max(box.xMin(), inner.rect.xMin()),
+                        y0 = std::max(box.yMin(), inner.rect.yMin());
+            const float x1 = std::min(box.xMax(), inner.rect.xMax()),
+                        y1 = std::min(box.yMax(), inner.rect.yMax());
+            inner.rect = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        inner.active = true;
+    }
+    // The mask cuts what lies below it; the masking object itself draws by its parent's clip.
+    visit(go, place, groups, clip);
+    for (Transform* c : t.children()) Walk(*c, place, groups, inner, visit, false);
 }
 
 }  // namespace
 
+bool UiClip::Overlaps(const Rect& b) const {
+    if (!active) return true;
+    return b.xMax() > rect.xMin() && b.xMin() < rect.xMax() && b.yMax() > rect.yMin() &&
+           b.yMin() < rect.yMax();
+}
+
+Rect CanvasBox(const UiPlacement& place) {
+    const Rect& r = place.rect;
+    const Vec3 corners[4] = {{r.xMin(), r.yMin(), 0},
+                             {r.xMin(), r.yMax(), 0},
+                             {r.xMax(), r.yMax(), 0},
+                             {r.xMax(), r.yMin(), 0}};
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const Vec3& c : corners) {
+        const Vec2 p = Vec2(MultiplyPoint(place.toCanvas, c));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 void WalkCanvas(Canvas& canvas, const UiVisitor& visit) {
-    Walk(canvas.transform(), UiPlacement{}, GroupState{}, visit, true);
+    Walk(canvas.transform(), UiPlacement{}, GroupState{}, UiClip{}, visit, true);
 }
 
 float CanvasScaler::ScaleWithScreenSize(Vec2 screen, Vec2 reference, float match) {
@@ -98,8 +136,11 @@ void Canvas::Render(RenderTexture& target) {
     const Vec2 oldScreen = ScreenSize();
     const bool swap = oldScreen != Vec2(target.width(), target.height());
     if (swap) Graphics::SetScreenSize(target.width(), target.height());
-    WalkCanvas(*this, [&](GameObject* go, const UiPlacement& place, const GroupState& groups) {
+    int drawn = 0;
+    WalkCanvas(*this, [&](GameObject* go, const UiPlacement& place, const GroupState& groups,
+                          const UiClip& clip) {
         if (groups.alpha <= 0) return;
+        if (clip.active && !clip.Overlaps(CanvasBox(place))) return;
         for (Graphic* g : go->GetComponents<Graphic>()) {
             if (!g->enabled()) continue;
             UiDrawContext ctx;
@@ -108,9 +149,16 @@ void Canvas::Render(RenderTexture& target) {
             ctx.rect = place.rect;
             ctx.alpha = groups.alpha;
             ctx.pixelsPerUnit = scale;
+            if (clip.active) {
+                ctx.clipped = true;
+                ctx.clip = {clip.rect.x * scale, clip.rect.y * scale, clip.rect.width * scale,
+                            clip.rect.height * scale};
+            }
             g->Draw(ctx);
+            ++drawn;
         }
     });
+    lastDrawCount_ = drawn;
     if (swap) Graphics::SetScreenSize(int(oldScreen.x), int(oldScreen.y));
 }
 

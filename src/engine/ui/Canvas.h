@@ -57,6 +57,8 @@ class Canvas : public Component {
 
     // Draws this canvas' tree into an RGBA8 target covering the whole screen.
     void Render(RenderTexture& target);
+    // Graphics drawn by the last Render (those a RectMask hid entirely are not counted).
+    int lastDrawCount() const { return lastDrawCount_; }
 
     // Enabled root canvases in drawing order (bottom first).
     static std::vector<Canvas*> RootCanvases();
@@ -69,6 +71,7 @@ class Canvas : public Component {
 
   private:
     long enableOrder_ = 0;
+    int lastDrawCount_ = 0;
 };
 
 }  // namespace eng

@@ -43,6 +43,7 @@ void EventSystem::Install() {
     Input::Install();
     hookId_ = Engine::Get().AddHook(FramePhase::Input, [this] {
         Process(Input::pointerEvents());
+        if (Input::scrollDelta() != Vec2(0)) Scroll(Input::mousePosition(), Input::scrollDelta());
         // Typing goes to the focused text field, if any.
         if (!Input::inputString().empty()) InputField::SendText(Input::inputString());
         if (Input::GetKeyDown(KeyCode::Backspace)) InputField::SendKey(InputField::Key::Backspace);
@@ -64,9 +65,9 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) const {
         Canvas* canvas = *it;
         const Vec2 p = screen / canvas->scaleFactor();
         std::vector<RaycastHit> hits;
-        WalkCanvas(*canvas, [&](GameObject* go, const UiPlacement& place,
-                                const GroupState& groups) {
-            if (!groups.blocksRaycasts) return;
+        WalkCanvas(*canvas, [&](GameObject* go, const UiPlacement& place, const GroupState& groups,
+                                const UiClip& clip) {
+            if (!groups.blocksRaycasts || !clip.Contains(p)) return;
             for (Graphic* g : go->GetComponents<Graphic>()) {
                 if (!g->enabled() || !g->raycastTarget) continue;
                 const Vec2 local = Vec2(MultiplyPoint(glm::inverse(place.toCanvas), Vec3(p, 0)));
@@ -79,6 +80,16 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) const {
         all.insert(all.end(), hits.rbegin(), hits.rend());
     }
     return all;
+}
+
+void EventSystem::Scroll(Vec2 position, Vec2 notches) {
+    GameObject* target = FindHandler<IScrollHandler>(RaycastTop(position));
+    if (!target) return;
+    PointerEventData data;
+    data.position = position;
+    data.scrollDelta = notches;
+    data.pointerCurrentRaycast = target;
+    for (IScrollHandler* h : HandlersOn<IScrollHandler>(target)) h->OnScroll(data);
 }
 
 GameObject* EventSystem::RaycastTop(Vec2 screen) const {
@@ -170,12 +181,22 @@ void EventSystem::Down(const PointerEvent& e) {
 void EventSystem::Drag(const PointerEvent& e) {
     Press* p = Find(e.pointerId);
     if (!p) return;
+    if (p->ui && !p->dragging) {
+        // Below the threshold a press stays a press (a tap may wobble); without a drag
+        // handler it never becomes a drag.
+        if (!p->drag || glm::length(e.position - p->pressPosition) < dragThreshold) return;
+    }
     PointerEventData data;
     data.pointerId = e.pointerId;
     data.position = e.position;
     data.delta = e.position - p->last;
     p->last = e.position;
     data.pressPosition = p->pressPosition;
+    if (p->ui && !p->dragging) {
+        BeginDrag(*p, data);
+        p = Find(e.pointerId);  // the handlers may have ended this press
+        if (!p) return;
+    }
     data.pointerPress = p->press.get();
     const Press snapshot = *p;  // handlers may start or end presses
     if (snapshot.ui) {
@@ -185,6 +206,20 @@ void EventSystem::Drag(const PointerEvent& e) {
     for (const Ref<Component>& r : snapshot.world)
         if (r && r->isActiveAndEnabled())
             if (auto* h = dynamic_cast<IDragHandler*>(r.get())) h->OnDrag(data);
+}
+
+// The press is over for the object that took it (unless it drags itself), and no click follows.
+void EventSystem::BeginDrag(Press& p, PointerEventData& data) {
+    p.dragging = true;
+    p.click.reset();
+    const Ref<GameObject> pressed = p.press;
+    const Ref<GameObject> drag = p.drag;
+    if (pressed.get() != drag.get()) p.press.reset();
+    data.pointerPress = p.press.get();
+    if (pressed && pressed.get() != drag.get())
+        for (IPointerUpHandler* h : HandlersOn<IPointerUpHandler>(pressed.get()))
+            h->OnPointerUp(data);
+    for (IBeginDragHandler* h : HandlersOn<IBeginDragHandler>(drag.get())) h->OnBeginDrag(data);
 }
 
 void EventSystem::Up(const PointerEvent& e) {
@@ -201,6 +236,9 @@ void EventSystem::Up(const PointerEvent& e) {
     if (press.ui) {
         GameObject* now = RaycastTop(e.position);
         data.pointerCurrentRaycast = now;
+        if (press.dragging)
+            for (IEndDragHandler* h : HandlersOn<IEndDragHandler>(press.drag.get()))
+                h->OnEndDrag(data);
         for (IPointerUpHandler* h : HandlersOn<IPointerUpHandler>(press.press.get()))
             h->OnPointerUp(data);
         GameObject* click = press.click.get();

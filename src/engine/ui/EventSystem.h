@@ -14,6 +14,15 @@
 // the drag and the release go to the same object, and a click follows when the release
 // lands on the same clickable object. A press that hits no UI goes to every world
 // receiver instead (in order of adding), and so do its drags and its release.
+// Drags on UI: a UI press whose object (or an ancestor) has a drag handler becomes a drag
+// only once the pointer has moved dragThreshold pixels from where it went down; then the
+// drag object hears OnBeginDrag, every later move OnDrag (the first one carrying the whole
+// way from the press), and OnEndDrag at the release. From that moment the press is over
+// for the object that took it: it hears OnPointerUp at once and no click follows. So a
+// drag that starts on a button inside a scroll view scrolls and clicks nothing. World
+// receivers get every move at once, without a threshold.
+// The mouse wheel goes to the IScrollHandler at or above the UI object under the mouse.
+// Objects below a RectMask are hit only inside the mask.
 // Positions are screen pixels, origin at the bottom left (as eng::Input gives them).
 // Feed it from eng::Input (Install adds the Input-phase hook) or directly with Process
 // (tests, tools). Engine::Reset forgets presses in flight and world receivers.
@@ -34,6 +43,7 @@ struct PointerEventData {
     Vec2 position{0};  // screen pixels
     Vec2 delta{0};
     Vec2 pressPosition{0};                        // where this pointer went down
+    Vec2 scrollDelta{0};                          // wheel notches (OnScroll only)
     GameObject* pointerPress = nullptr;           // the UI object that took the press, if any
     GameObject* pointerCurrentRaycast = nullptr;  // topmost UI object under the pointer now
 };
@@ -52,6 +62,21 @@ class IDragHandler {
   public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& e) = 0;
+};
+class IBeginDragHandler {
+  public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(const PointerEventData& e) = 0;
+};
+class IEndDragHandler {
+  public:
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(const PointerEventData& e) = 0;
+};
+class IScrollHandler {
+  public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(const PointerEventData& e) = 0;
 };
 class IPointerClickHandler {
   public:
@@ -74,6 +99,11 @@ class EventSystem {
     void Install();
     void Process(const PointerEvent& e);
     void Process(const std::vector<PointerEvent>& events);
+    // Wheel notches at a screen position (Install feeds eng::Input's wheel).
+    void Scroll(Vec2 position, Vec2 notches);
+
+    // Screen pixels a UI press must travel before it becomes a drag.
+    float dragThreshold = 10;
 
     // UI raycast at a screen position: hits from top to bottom.
     std::vector<RaycastHit> RaycastAll(Vec2 screen) const;
@@ -99,10 +129,12 @@ class EventSystem {
         std::vector<Ref<Component>> world;
         Vec2 pressPosition{0};
         Vec2 last{0};
+        bool dragging = false;  // past the threshold: a drag, no longer a press
     };
     Press* Find(int pointerId);
     void Down(const PointerEvent& e);
     void Drag(const PointerEvent& e);
+    void BeginDrag(Press& p, PointerEventData& data);
     void Up(const PointerEvent& e);
 
     std::vector<Press> presses_;

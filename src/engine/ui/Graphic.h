@@ -21,6 +21,9 @@ struct UiDrawContext {
     Rect rect;                // the element's rectangle in element space
     float alpha = 1;          // product of the groups above
     float pixelsPerUnit = 1;  // the canvas' scale factor
+    // Set under a RectMask: only target pixels inside `clip` may change.
+    bool clipped = false;
+    Rect clip;
 };
 
 class Graphic : public Component {

@@ -93,7 +93,8 @@ void Image::Draw(const UiDrawContext& ctx) {
         const float tw = float(tex->width()), th = float(tex->height());
         for (Vec2& p : uv) p = {(sr.x + p.x * sr.width) / tw, (sr.y + p.y * sr.height) / th};
     }
-    uidraw::Polygon(*ctx.target, uidraw::ToPixels(ctx.toPixels, points), uv, tex, c);
+    uidraw::Polygon(*ctx.target, uidraw::ToPixels(ctx.toPixels, points), uv, tex, c,
+                    ctx.clipped ? &ctx.clip : nullptr);
 }
 
 void Image::Reflect(FieldVisitor& f) {

@@ -211,7 +211,8 @@ void Text::Draw(const UiDrawContext& ctx) {
         const Vec2 snap = Vec2(std::round(pts[0].x), std::round(pts[0].y)) - pts[0];
         for (Vec2& p : pts) p += snap;
     }
-    uidraw::Polygon(*ctx.target, pts, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, &tex, color);
+    uidraw::Polygon(*ctx.target, pts, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, &tex, color,
+                    ctx.clipped ? &ctx.clip : nullptr);
 }
 
 void Text::Reflect(FieldVisitor& f) {

@@ -16,7 +16,9 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/ToastView.h"
 
@@ -62,6 +64,8 @@ void Init() {
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<InputField>("InputField");
     ComponentRegistry::Register<Animator>("Animator");
+    ComponentRegistry::Register<RectMask>("RectMask");
+    ComponentRegistry::Register<ScrollRect>("ScrollRect");
     Assets::RegisterLoader<Font>(LoadFont);
     Assets::RegisterLoader<AnimatorController>([](const std::string& file, std::string& err) {
         return AnimatorController::LoadFile(file, err);

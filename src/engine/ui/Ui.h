@@ -2,9 +2,9 @@
 //
 // Call eng::ui::Init() once at start-up, after eng::gfx::Init(): it registers the
 // components templates may name (RectTransform, Canvas, CanvasScaler, CanvasGroup, Image,
-// Text, Button, InputField, Animator), the asset loaders (Font from .font.json / .ttf /
-// .ttc / .otf, AnimatorController from .controller.json), draws the canvases in the frame
-// renderer's overlay pass, dispatches eng::Input's pointer events through the
+// Text, Button, InputField, Animator, RectMask, ScrollRect), the asset loaders (Font from
+// .font.json / .ttf / .ttc / .otf, AnimatorController from .controller.json), draws the canvases in
+// the frame renderer's overlay pass, dispatches eng::Input's pointer events through the
 // EventSystem, and shows eng::Toast messages. Calling it again does nothing.
 // Tests that only lay out, raycast or render a canvas by hand need none of it.
 #pragma once

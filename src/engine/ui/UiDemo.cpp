@@ -15,7 +15,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace eng::ui {
@@ -196,8 +198,90 @@ void BuildUiDemoScene(Scene& scene) {
     gBuilding = nullptr;
 }
 
+namespace {
+
+// Says, each frame, how many graphics the canvas drew and what was clicked last.
+class ScrollDemoStats : public Component {
+  public:
+    Ref<Canvas> canvas;
+    Ref<Text> label;
+    Ref<ScrollRect> scroll;
+    int total = 0;
+    std::string clicked = "Tap a cell, drag or flick the grid, or turn the wheel";
+    void LateUpdate() override {
+        if (!canvas || !label || !scroll) return;
+        label->SetText("Drawn last frame: " + std::to_string(canvas->lastDrawCount()) + " of " +
+                       std::to_string(total) + " graphics\n" + clicked);
+    }
+};
+
+}  // namespace
+
+void BuildScrollDemoScene(Scene& scene) {
+    constexpr int kColumns = 6, kRows = 52;
+    constexpr float kCell = 150, kGap = 10;
+    gBuilding = &scene;
+    GameObject* root = GameObject::Create("Canvas", &scene);
+    root->AddComponent<RectTransform>();
+    auto* canvas = root->AddComponent<Canvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 0.5f;
+    Node("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})
+        ->AddComponent<Image>()
+        ->SetColor({0.13f, 0.15f, 0.2f, 1});
+    GameObject* title = Node("Title", root, {0, 1}, {1, 1}, {0, -40}, {-80, 90}, {0.5f, 1});
+    Label(title, "Scroll view: 312 cells", 64, TextAnchor::MiddleCenter)
+        ->SetColor({1, 0.85f, 0.4f, 1});
+
+    // The view: a drag surface that clips what it holds.
+    GameObject* view =
+        Node("View", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {kColumns * kCell + kGap, 1400});
+    view->AddComponent<Image>()->SetColor({0.2f, 0.23f, 0.3f, 1});
+    view->AddComponent<RectMask>();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    GameObject* content =
+        Node("Content", view, {0, 1}, {1, 1}, {0, 0}, {0, kRows * kCell + kGap}, {0.5f, 1});
+    scroll->content = content->GetComponent<RectTransform>();
+
+    GameObject* status = Node("Status", root, {0, 0}, {1, 0}, {0, 40}, {-60, 140}, {0.5f, 0});
+    Text* statusText = Label(status, "", 36, TextAnchor::MiddleCenter);
+    statusText->SetColor({0.9f, 0.9f, 0.95f, 1});
+    auto* stats = root->AddComponent<ScrollDemoStats>();
+    stats->canvas = canvas;
+    stats->label = statusText;
+    stats->scroll = scroll;
+
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const int n = r * kColumns + c + 1;
+            GameObject* cell =
+                Node("Cell " + std::to_string(n), content, {0, 1}, {0, 1},
+                     {kGap + c * kCell, -kGap - r * kCell}, {kCell - kGap, kCell - kGap}, {0, 1});
+            const float hue = float(r % 13) / 13.0f;
+            cell->AddComponent<Image>()->SetColor({0.45f + 0.4f * std::sin(6.283f * hue),
+                                                   0.55f + 0.3f * std::sin(6.283f * (hue + 0.33f)),
+                                                   0.6f + 0.3f * std::sin(6.283f * (hue + 0.66f)),
+                                                   1});
+            auto* b = cell->AddComponent<Button>();
+            Ref<ScrollDemoStats> st = stats;
+            b->onClick.AddListener(b, [st, n] {
+                if (st) st->clicked = "Clicked cell " + std::to_string(n);
+            });
+            GameObject* label = Node("Label", cell, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+            Label(label, std::to_string(n), 48, TextAnchor::MiddleCenter)
+                ->SetColor({0.1f, 0.1f, 0.15f, 1});
+        }
+    stats->total =
+        4 + 2 * kColumns * kRows;  // background, title, view, status, the cells' images and labels
+    // Open mid-way, so the first frame already shows rows cut at both edges.
+    content->GetComponent<RectTransform>()->anchoredPosition.y = 20 * kCell + 60;
+    gBuilding = nullptr;
+}
+
 void RegisterUiDemoScene() {
     SceneManager::Register("ui-demo", BuildUiDemoScene);
+    SceneManager::Register("scroll-demo", BuildScrollDemoScene);
 }
 
 }  // namespace eng::ui

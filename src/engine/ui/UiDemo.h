@@ -1,6 +1,7 @@
 // The "ui-demo" scene: a panel with buttons, a radial fill, a fading group and one line of
-// text in each of the game's 13 languages. RegisterUiDemoScene adds it to the scene list
-// (it needs ui::Init for drawing and input).
+// text in each of the game's 13 languages. The "scroll-demo" scene: a scroll view over a
+// grid of 312 numbered cells, with a line saying how many graphics the last frame drew.
+// RegisterUiDemoScene adds both to the scene list (they need ui::Init for drawing and input).
 #pragma once
 
 #include <string>
@@ -20,6 +21,7 @@ struct LanguageLine {
 const std::vector<LanguageLine>& DemoLanguageLines();
 
 void BuildUiDemoScene(Scene& scene);
+void BuildScrollDemoScene(Scene& scene);
 void RegisterUiDemoScene();
 
 }  // namespace ui

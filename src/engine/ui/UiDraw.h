@@ -10,9 +10,10 @@
 namespace eng::uidraw {
 
 // A polygon drawn as a fan from its first vertex (convex, or star-shaped around it) in target
-// pixels with texture coordinates; tex null draws plain colour.
+// pixels with texture coordinates; tex null draws plain colour. With `clip` only pixels
+// whose centres lie inside it change (an empty clip draws nothing).
 void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
-             const Texture* tex, const Rgba& color);
+             const Texture* tex, const Rgba& color, const Rect* clip = nullptr);
 
 // Maps element-space points through a matrix to pixels.
 std::vector<Vec2> ToPixels(const Mat4& m, const std::vector<Vec2>& local);

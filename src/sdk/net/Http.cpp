@@ -1,0 +1,97 @@
+#include "sdk/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+namespace sdk::net {
+
+namespace {
+std::once_flag curlInit;
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+size_t Header(char* data, size_t size, size_t count, void* out) {
+    const std::string line(data, size * count);
+    static const std::string name = "retry-after:";
+    if (line.size() > name.size()) {
+        std::string head = line.substr(0, name.size());
+        for (auto& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (head == name) *static_cast<double*>(out) = std::atof(line.c_str() + name.size());
+    }
+    return size * count;
+}
+
+bool StartsWith(const std::string& s, const char* p) {
+    return s.rfind(p, 0) == 0;
+}
+
+Response Perform(const std::string& url, const std::string* postBody,
+                 const std::string& contentType, double timeoutSeconds) {
+    Response r;
+    if (!IsSupportedUrl(url)) {
+        r.error = "unsupported URL scheme";
+        return r;
+    }
+    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* c = curl_easy_init();
+    if (!c) {
+        r.error = "no transfer handle";
+        return r;
+    }
+    curl_slist* headers = nullptr;
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutSeconds * 1000));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutSeconds * 1000));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.retryAfter);
+    if (postBody) {
+        headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, postBody->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
+    }
+    const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_OK) {
+        if (StartsWith(url, "file:")) {
+            r.status = 200;
+        } else {
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+            if (r.status < 200 || r.status >= 300) r.error = "HTTP " + std::to_string(r.status);
+        }
+    } else {
+        r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        r.error = r.timedOut ? "timeout" : curl_easy_strerror(code);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(c);
+    return r;
+}
+}  // namespace
+
+bool IsSupportedUrl(const std::string& url) {
+    return StartsWith(url, "http://") || StartsWith(url, "https://") || StartsWith(url, "file:");
+}
+
+Response Get(const std::string& url, double timeoutSeconds) {
+    return Perform(url, nullptr, "", timeoutSeconds);
+}
+
+Response Post(const std::string& url, const std::string& body, const std::string& contentType,
+              double timeoutSeconds) {
+    return Perform(url, &body, contentType, timeoutSeconds);
+}
+
+}  // namespace sdk::net

@@ -1,0 +1,29 @@
+// Blocking HTTP(S) and file requests through libcurl, for the services' worker threads.
+//
+//     sdk::net::Response r = sdk::net::Get("https://example.org/config.json", 10.0);
+//     if (r.ok()) Parse(r.body);
+//
+// Only http, https and file URLs are accepted; redirects stay within http and https.
+// `error` is a short reason ("timeout", "HTTP 500", ...) fit for a log line; it never
+// holds the URL, which may carry account values. Never call these on the main loop.
+#pragma once
+
+#include <string>
+
+namespace sdk::net {
+
+struct Response {
+    long status = 0;  // HTTP status; 200 for a file that was read
+    std::string body;
+    std::string error;      // empty when the transfer completed
+    double retryAfter = 0;  // seconds from a Retry-After header, 0 when absent
+    bool timedOut = false;
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+};
+
+bool IsSupportedUrl(const std::string& url);
+Response Get(const std::string& url, double timeoutSeconds);
+Response Post(const std::string& url, const std::string& body, const std::string& contentType,
+              double timeoutSeconds);
+
+}  // namespace sdk::net

@@ -1,0 +1,82 @@
+#include "services/TrackerController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/system/DeviceId.h"
+#include "game/UserData.h"
+#include "sdk/analytics/Analytics.h"
+#include "services/AppEventTracker.h"
+#include "services/CallBackMainThreadBack.h"
+#include "services/RemoteConfig.h"
+
+namespace scr {
+
+TrackerController* TrackerController::Instance() {
+    if (!_instance) _instance = eng::FindObjectOfType<TrackerController>();
+    return _instance.get();
+}
+
+void TrackerController::LogEvent(const std::string& name) {
+    TrackerController* t = Instance();
+    if (!t || !t->analyticsIsReady) return;
+    sdk::analytics::Service().LogEvent(name, {});
+}
+
+void TrackerController::Awake() {
+    if (_instance && _instance.get() != this) {
+        eng::Destroy(gameObject());
+        return;
+    }
+    _instance = this;
+    parameterName.clear();
+    parameterValue.clear();
+    sdk::analytics::Service().SetUserId(eng::DeviceUniqueIdentifier());
+    eng::DontDestroyOnLoad(gameObject());
+}
+
+void TrackerController::Start() {
+    if (_instance.get() != this) return;
+    RemoteConfig::LoadCachedValue();
+    eng::Ref<TrackerController> self = this;
+    sdk::CheckAndFixDependencies([self](sdk::DependencyStatus status) {
+        CallBackMainThreadBack::ExecuteInUpdate([self, status] {
+            if (self) self->OnDependencyStatus(status);
+        });
+    });
+}
+
+void TrackerController::OnDependencyStatus(sdk::DependencyStatus status) {
+    if (status != sdk::DependencyStatus::Available) {
+        eng::Log::Error("Could not resolve all analytics dependencies: ",
+                        sdk::DependencyStatusName(status));
+        eng::Log::Info("RemoteConfig failed");
+        return;
+    }
+    analyticsIsReady = true;
+    if (UserData::current && UserData::current->activeCount == 1)
+        AppEventTracker::PushEventProperty(0);
+    RemoteConfig::InitializeService();
+}
+
+void TrackerController::OnDestroy() {
+    if (_instance.get() == this) _instance.reset();
+}
+
+void TrackerController::Send() {
+    if (parameterValue.empty()) return;
+    std::vector<sdk::analytics::Parameter> params;
+    for (size_t i = 1; i < parameterValue.size(); ++i)
+        params.push_back({parameterName[i], parameterValue[i]});
+    sdk::analytics::Service().LogEvent(parameterValue[0], params);
+}
+
+void TrackerController::SendUserProperty() {
+    if (parameterValue.size() < 2) return;
+    sdk::analytics::Service().SetUserProperty(parameterValue[0], parameterValue[1]);
+}
+
+void TrackerController::ResetClassState() {
+    _instance.reset();
+}
+
+}  // namespace scr

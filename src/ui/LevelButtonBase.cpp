@@ -1,0 +1,39 @@
+#include "ui/LevelButtonBase.h"
+
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/UserData.h"
+#include "ui/CanvasController.h"
+
+namespace scr {
+
+void LevelButtonBase::Awake() {
+    if (!rectTransform) rectTransform = gameObject()->GetComponent<eng::RectTransform>();
+}
+
+void LevelButtonBase::Reflect(eng::FieldVisitor& f) {
+    f.Field("text", text);
+    f.Field("btnImage", btnImage);
+    f.Field("image", image);
+    f.Field("rectTransform", rectTransform);
+    f.Field("level", level);
+}
+
+bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()> closeGrid) {
+    UserData* u = UserData::current.get();
+    if (!u || level > reachable || level < 1) return false;
+    AppTempData::loadlevel_position_forced_ads = "select";
+    AppTempData::level_event_summer = eventTrack;
+    if (eventTrack)
+        u->levelEvent = level;
+    else
+        u->level = level;
+    if (CanvasController* hud = CanvasController::current())
+        hud->PlayLoadLevelAnimation(std::move(closeGrid), false);
+    else
+        eng::Log::Warning("level select: no HUD to load level ", level);
+    return true;
+}
+
+}  // namespace scr

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "ServicesFixture.h"
+#include "engine/core/Log.h"
+#include "sdk/ads/ScriptedAds.h"
+#include "services/AdvertiseManager.h"
+
+using namespace scr;
+using sdk::ads::Format;
+
+namespace {
+const std::string kKey(86, 'k');
+const std::string kInter = "0123456789abcdef";
+const std::string kReward = "fedcba9876543210";
+const std::string kBanner = "00000000000000aa";
+
+class AdvertiseManagerTest : public ServicesFixture {
+  protected:
+    void SetUp() override {
+        ServicesFixture::SetUp();
+        AdvertiseManager::ResetClassState();
+        sdk::settings::SetOverride("ad_sdk_key", kKey);
+        sdk::settings::SetOverride("ad_interstitial_unit_id", kInter);
+        sdk::settings::SetOverride("ad_rewarded_unit_id", kReward);
+        sdk::settings::SetOverride("ad_banner_unit_id", kBanner);
+        auto a = std::make_unique<sdk::ads::ScriptedAds>();
+        ads = a.get();
+        sdk::ads::SetService(std::move(a));
+    }
+    void TearDown() override {
+        eng::Engine::Get().Reset();
+        AdvertiseManager::ResetClassState();
+        sdk::ads::SetService(nullptr);
+        ServicesFixture::TearDown();
+    }
+    // The manager started, the service initialised, both placements asked to load.
+    AdvertiseManager* Started() {
+        AdvertiseManager* m = AdvertiseManager::Instance();
+        Step();
+        ads->FinishInitialization();
+        Step();
+        return m;
+    }
+    // Past the start delay with both ads loaded.
+    AdvertiseManager* Open() {
+        AdvertiseManager* m = Started();
+        ads->Loaded(Format::Interstitial, kInter);
+        ads->Loaded(Format::Rewarded, kReward);
+        Run(25.05f);
+        EXPECT_TRUE(m->doneAdsInterval);
+        return m;
+    }
+    std::function<void()> Note(const char* what) {
+        return [this, what] { log.push_back(what); };
+    }
+    sdk::ads::ScriptedAds* ads = nullptr;
+    std::vector<std::string> log;
+};
+}  // namespace
+
+TEST_F(AdvertiseManagerTest, StartsTheServiceInOrderAndLoadsBothPlacements) {
+    Started();
+    EXPECT_EQ(ads->sdkKey, kKey);
+    ASSERT_GE(ads->calls.size(), 4u);
+    EXPECT_EQ(ads->calls[0], "key");
+    EXPECT_EQ(ads->calls[1], "initialize");
+    EXPECT_EQ(ads->calls[2], "load interstitial " + kInter);
+    EXPECT_EQ(ads->calls[3], "load rewarded " + kReward);
+}
+
+TEST_F(AdvertiseManagerTest, DuringTheStartDelayARequestOnlyCloses) {
+    AdvertiseManager* m = Started();
+    ads->Loaded(Format::Interstitial, kInter);
+    Run(24.9f);
+    m->ShowInterstitialAd(Note("closed"), Note("succeeded"), Note("failed"));
+    EXPECT_EQ(log, std::vector<std::string>{"closed"});
+    EXPECT_EQ(ads->Count("show interstitial " + kInter), 0);
+    Run(0.2f);
+    m->ShowInterstitialAd(Note("closed"), Note("succeeded"), Note("failed"));
+    EXPECT_EQ(ads->Count("show interstitial " + kInter), 1);
+}
+
+TEST_F(AdvertiseManagerTest, NoAdReadyRunsFailedThenClosedAtOnce) {
+    AdvertiseManager* m = Started();
+    Run(25.05f);
+    m->ShowInterstitialAd(Note("closed"), Note("succeeded"), Note("failed"));
+    EXPECT_EQ(log, (std::vector<std::string>{"failed", "closed"}));
+    m->ShowRewardedAd(Note("reward"), Note("reward failed"));
+    EXPECT_EQ(log.back(), "reward failed");
+}
+
+TEST_F(AdvertiseManagerTest, AShownInterstitialSucceedsOnScreenClosesWhenHiddenAndHoldsTheGate) {
+    AdvertiseManager* m = Open();
+    m->ShowInterstitialAd(Note("closed"), Note("succeeded"), Note("failed"));
+    EXPECT_FALSE(m->doneAdsInterval);
+    ads->Displayed(Format::Interstitial, kInter);
+    Step();
+    EXPECT_EQ(log, std::vector<std::string>{"succeeded"});
+    ads->Hidden(Format::Interstitial, kInter);
+    ads->Hidden(Format::Interstitial, kInter);  // a stray second notice runs nothing
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"succeeded", "closed"}));
+    EXPECT_EQ(ads->Count("load interstitial " + kInter), 3);
+    ads->Loaded(Format::Interstitial, kInter);
+    Run(19.8f);
+    log.clear();
+    m->ShowInterstitialAd(Note("closed"), Note("succeeded"), Note("failed"));
+    EXPECT_EQ(log, std::vector<std::string>{"closed"});
+    Run(0.3f);
+    EXPECT_TRUE(m->doneAdsInterval);
+}
+
+TEST_F(AdvertiseManagerTest, ADisplayFailureRunsFailedThenClosedAndStartsTheInterval) {
+    AdvertiseManager* m = Open();
+    m->ShowInterstitialAd(Note("closed"), Note("succeeded"), Note("failed"));
+    ads->DisplayFailed(Format::Interstitial, kInter);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"failed", "closed"}));
+    EXPECT_FALSE(m->doneAdsInterval);
+    Run(20.05f);
+    EXPECT_TRUE(m->doneAdsInterval);
+}
+
+TEST_F(AdvertiseManagerTest, ARewardIsGrantedOnceAQuarterSecondLaterAndHoldsInterstitialsBack) {
+    AdvertiseManager* m = Open();
+    m->ShowRewardedAd(Note("reward"), Note("reward failed"));
+    ads->Displayed(Format::Rewarded, kReward);
+    ads->Rewarded(kReward);
+    Step();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(m->doneAdsInterval);  // a full interval even though the gate was open
+    Run(0.3f);
+    EXPECT_EQ(log, std::vector<std::string>{"reward"});
+    ads->Hidden(Format::Rewarded, kReward);
+    ads->Rewarded(kReward);  // a stray later reward grants nothing again
+    Run(0.5f);
+    EXPECT_EQ(log, std::vector<std::string>{"reward"});
+    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 2);
+}
+
+TEST_F(AdvertiseManagerTest, ARewardedAdClosedEarlyGrantsNothingAndOneThatFailsToShowWarns) {
+    AdvertiseManager* m = Open();
+    m->ShowRewardedAd(Note("reward"), Note("reward failed"));
+    ads->Hidden(Format::Rewarded, kReward);
+    Run(1);
+    EXPECT_TRUE(log.empty());
+    ads->Loaded(Format::Rewarded, kReward);
+    Step();
+    m->ShowRewardedAd(Note("reward"), Note("reward failed"));
+    ads->DisplayFailed(Format::Rewarded, kReward);
+    Run(1);
+    EXPECT_EQ(log, std::vector<std::string>{"reward failed"});
+}
+
+TEST_F(AdvertiseManagerTest, OnlyTheLatestWaitOpensTheGate) {
+    AdvertiseManager* m = Open();
+    m->SetAdsInterval();
+    Run(15);
+    ads->Rewarded(kReward);  // a newer 20 s wait
+    Run(5.1f);
+    EXPECT_FALSE(m->doneAdsInterval);  // the first wait has ended, but it is not the latest
+    Run(15);
+    EXPECT_TRUE(m->doneAdsInterval);
+}
+
+TEST_F(AdvertiseManagerTest, FailedLoadsAreRetriedAfterDoublingDelaysUpToAMinute) {
+    AdvertiseManager* m = Started();
+    const std::string load = "load interstitial " + kInter;
+    const float expected[] = {2, 4, 8, 16, 32, 64, 64};
+    for (float delay : expected) {
+        const int before = ads->Count(load);
+        ads->LoadFailed(Format::Interstitial, kInter);
+        Step(0.01f);
+        Run(delay - 0.1f);
+        EXPECT_EQ(ads->Count(load), before) << delay;
+        Run(0.2f);
+        EXPECT_EQ(ads->Count(load), before + 1) << delay;
+    }
+    EXPECT_EQ(m->interstitialRetryAttempt, 7);
+    ads->Loaded(Format::Interstitial, kInter);
+    Step();
+    EXPECT_EQ(m->interstitialRetryAttempt, 0);
+    EXPECT_EQ(AdvertiseManager::RetryDelay(0), 1.0f);
+}
+
+TEST_F(AdvertiseManagerTest, TheFirstTenInterstitialsOfTheFirstRunAndDaySendCounterEvents) {
+    UserData::current->tempData.session = 1;
+    UserData::current->tempData.activeDay = 1;
+    ReadyTracker();
+    AdvertiseManager* m = Open();
+    for (int i = 0; i < 11; ++i) {
+        ads->Loaded(Format::Interstitial, kInter);
+        Run(20.1f);
+        m->ShowInterstitialAd(nullptr, nullptr, nullptr);
+        ads->Hidden(Format::Interstitial, kInter);
+        Step();
+    }
+    EXPECT_EQ(UserData::current->tempData.fullAdsCount, 11);
+    std::vector<std::string> want;
+    for (int n = 1; n <= 10; ++n) {
+        want.push_back("session1_fullads_" + std::to_string(n));
+        want.push_back("day1_fullads_" + std::to_string(n));
+    }
+    EXPECT_EQ(Names(), want);
+}
+
+TEST_F(AdvertiseManagerTest, TheBannerComesASecondAfterInitialisationAndToggles) {
+    AdvertiseManager* m = Started();
+    EXPECT_EQ(ads->Count("create banner " + kBanner), 0);
+    Run(1.05f);
+    EXPECT_EQ(ads->Count("create banner " + kBanner), 1);
+    EXPECT_EQ(ads->Count("banner colour " + kBanner + " black"), 1);
+    EXPECT_EQ(ads->calls.back(), "show banner " + kBanner);
+    m->ToggleBannerVisibility();
+    EXPECT_EQ(ads->calls.back(), "show banner " + kBanner);
+    m->ToggleBannerVisibility();
+    EXPECT_EQ(ads->calls.back(), "hide banner " + kBanner);
+}
+
+TEST_F(AdvertiseManagerTest, AWrongKeyKeepsTheServiceOffWithOneLineThatHidesTheValue) {
+    sdk::settings::SetOverride("ad_sdk_key", "short-key-value");
+    eng::LogCapture cap;
+    AdvertiseManager* m = Started();
+    EXPECT_EQ(ads->Count("initialize"), 0);
+    EXPECT_EQ(cap.Count(eng::LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains("ad_sdk_key"));
+    EXPECT_FALSE(cap.Contains("short-key-value"));
+    Run(25.1f);
+    m->ShowRewardedAd(Note("reward"), Note("reward failed"));
+    EXPECT_EQ(log, std::vector<std::string>{"reward failed"});
+}
+
+TEST_F(AdvertiseManagerTest, AnotherPlacementsNoticesAreNotCountedHere) {
+    AdvertiseManager* m = Open();
+    m->ShowInterstitialAd(Note("closed"), nullptr, nullptr);
+    ads->Hidden(Format::Interstitial, "1111111111111111");
+    Step();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(UserData::current->tempData.fullAdsCount, 0);
+}
