@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
@@ -13,7 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "game/UserData.h"
-#include "ui/WarningController.h"
+#include "sdk/ads/HouseAdOverlay.h"
 
 // The main loop's watch over --autoplay runs, where the engine has one: it must hear that
 // this player took the run, of every step forward, and of the end.
@@ -108,28 +109,30 @@ eng::Routine GameAutoplayer::TakeHint() {
         co_await eng::NextFrame{};
     }
     co_await Tap(ScreenCentre(*hud->buttonHint->gameObject()->GetComponent<eng::RectTransform>()));
-    waited = 0;
-    while (!game->hintActive()) {
+    // An ad card plays in real time, seconds of it, however fast the frames go.
+    const double asked = eng::Time::realtimeSinceStartup;
+    for (int frame = 0;; ++frame) {
+        sdk::ads::HouseAdOverlay* overlay = sdk::ads::HouseAdOverlay::Current();
+        const bool card = overlay && overlay->cardShowing();
+        if (game->hintActive() && !card) break;
         WarningController* warning = hud->warningController.get();
-        if (warning && warning->IsOpen()) {
+        if (!card && warning && warning->IsOpen()) {
             ++summary_.hintsRefused;
             eng::Log::Info("autoplay: no rewarded ad for the hint; playing on without one");
-            auto buttons = warning->gameObject()->GetComponentsInChildren<eng::Button>();
-            // The panel takes presses once it has faded in; a tap before that is lost, so tap again.
-            for (int frame = 0; warning->IsOpen(); ++frame) {
-                const bool ready = !warning->canvasGroup || warning->canvasGroup->blocksRaycasts;
-                if (ready && !buttons.empty() && frame % 30 == 0)
-                    co_await Tap(ScreenCentre(*buttons.front()->gameObject()->GetComponent<eng::RectTransform>()));
-                if (++waited > kStuckFrames) {
-                    hintTrouble_ = "the warning never closed";
-                    co_return;
-                }
-                co_await eng::NextFrame{};
-            }
+            co_await CloseWarning(*warning);
             co_return;
         }
-        // A real ad plays for seconds before it grants.
-        if (++waited > kStuckFrames) {
+        if (card) {
+            TellProgress();  // watching the ad is the step forward here
+            // Closing a rewarded video before its bar is full forfeits the reward.
+            const bool watched = overlay->format() != sdk::ads::AdFormat::Rewarded || overlay->progress() >= 1;
+            if (watched && overlay->closeAvailable() && frame % 30 == 0) {
+                for (eng::Button* b : overlay->gameObject()->GetComponentsInChildren<eng::Button>())
+                    if (b->gameObject()->name() == "Close")
+                        co_await Tap(ScreenCentre(*b->gameObject()->GetComponent<eng::RectTransform>()));
+            }
+        }
+        if (eng::Time::realtimeSinceStartup - asked > kAdSeconds) {
             hintTrouble_ = "the hint was never granted nor refused";
             co_return;
         }
@@ -138,6 +141,22 @@ eng::Routine GameAutoplayer::TakeHint() {
     ++summary_.hints;
     // Looks at one pulse before it plays, as a player would (and a screenshot can).
     co_await eng::WaitForSeconds{game->hintController ? game->hintController->duration : 1.5f};
+}
+
+// The panel takes presses once it has faded in; a tap before that is lost, so tap again.
+eng::Routine GameAutoplayer::CloseWarning(WarningController& warning) {
+    auto buttons = warning.gameObject()->GetComponentsInChildren<eng::Button>();
+    eng::Ref<WarningController> alive(&warning);
+    for (int frame = 0; alive && alive->IsOpen(); ++frame) {
+        const bool ready = !alive->canvasGroup || alive->canvasGroup->blocksRaycasts;
+        if (ready && !buttons.empty() && frame % 30 == 0)
+            co_await Tap(ScreenCentre(*buttons.front()->gameObject()->GetComponent<eng::RectTransform>()));
+        if (frame > kStuckFrames) {
+            hintTrouble_ = "the warning never closed";
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
 }
 
 eng::Routine GameAutoplayer::Play() {

@@ -13,8 +13,8 @@
 //
 // Hints: with `hints` set (or SCRUBLA_AUTOPLAY_HINTS=ads|scripted in the environment) it
 // presses the hint button at the start of every stage and solves the stage in hint mode.
-// "ads" takes whatever the ad manager answers (with no ad it closes the warning and plays
-// on without a hint); "scripted" answers the game's rewarded-ad requests itself, granting
+// "ads" takes whatever the ad manager answers: it sits through a house-ad card until its
+// bar is full and closes it, or, with no ad, closes the warning and plays on without a hint; "scripted" answers the game's rewarded-ad requests itself, granting
 // each at once, so a run shows hint mode on a machine with no ad service. The line then
 // counts the hints: "..., 0 failed, 3 hints, 620 frames".
 #pragma once
@@ -27,6 +27,7 @@
 #include "erase/EraseAutoplayer.h"
 #include "game/GameController.h"
 #include "ui/CanvasController.h"
+#include "ui/WarningController.h"
 
 namespace scr {
 
@@ -42,6 +43,7 @@ public:
 
     static constexpr int kStuckFrames = 1200;
     static constexpr int kTriesPerStage = 3;
+    static constexpr double kAdSeconds = 60;  // real time an asked-for hint may take
 
     struct Summary {
         int levelsWon = 0;
@@ -67,6 +69,7 @@ private:
     eng::Routine Tap(eng::Vec2 screen);
     // Presses the hint button and waits for the hint or the warning (which it closes).
     eng::Routine TakeHint();
+    eng::Routine CloseWarning(WarningController& warning);
     void Finish(std::string reason);
 
     Summary summary_;
