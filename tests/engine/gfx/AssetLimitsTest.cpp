@@ -1,4 +1,5 @@
-// Material files with values of the wrong kind: one clear reason, no material, no abort.
+// Asset files with values of the wrong kind or sizes past the bounds: one clear reason,
+// no asset, no abort.
 #include <filesystem>
 #include <fstream>
 
@@ -6,13 +7,15 @@
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Material.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Texture.h"
 #include "support/TempDir.h"
 
 namespace {
 
-class MaterialFileTest : public GfxTest {};
+class AssetLimitsTest : public GfxTest {};
 
-TEST_F(MaterialFileTest, WrongKindsAreOneReasonNamingTheField) {
+TEST_F(AssetLimitsTest, MaterialValuesOfTheWrongKindAreOneReasonNamingTheField) {
     struct Case {
         const char* text;
         const char* field;
@@ -39,6 +42,21 @@ TEST_F(MaterialFileTest, WrongKindsAreOneReasonNamingTheField) {
     std::ofstream(dir.path + "/m.mat.json") << R"({"shader": "brush"})";
     eng::Assets::ClearCache();
     EXPECT_NE(eng::Assets::Load<eng::Material>("m.mat.json"), nullptr);
+}
+
+TEST_F(AssetLimitsTest, TexturesAndTargetsPastTheLargestSideAreRefused) {
+    TempDir dir;
+    eng::Assets::SetContentDir(dir.path);
+    ASSERT_TRUE(eng::SavePNG(eng::Texture2D(eng::kMaxTextureSize + 1, 1), dir.path + "/wide.png"));
+    ASSERT_TRUE(eng::SavePNG(eng::Texture2D(eng::kMaxTextureSize, 1), dir.path + "/fits.png"));
+    std::string why;
+    EXPECT_EQ(eng::Assets::Load<eng::Texture2D>("wide.png", &why), nullptr);
+    EXPECT_NE(why.find("8193 x 1, larger than the 8192 x 8192"), std::string::npos) << why;
+    EXPECT_NE(eng::Assets::Load<eng::Texture2D>("fits.png"), nullptr);
+
+    eng::RenderTexture huge(2147483647, 2147483647, 0, eng::TextureFormat::R8);
+    EXPECT_FALSE(huge.Create());
+    EXPECT_TRUE(huge.empty());
 }
 
 }  // namespace
