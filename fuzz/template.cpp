@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = fuzz::InitModules();
     (void)ready;
+    fuzz::Quiet quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (auto tpl = eng::Template::Parse(text, "fuzz.json")) {
         std::vector<eng::GameObject*> roots;
