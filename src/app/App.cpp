@@ -93,7 +93,16 @@ int RunGame(const eng::CommandLineOptions& options) {
 
     auto& engine = eng::Engine::Get();
     const std::string first = options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene;
-    if (!first.empty()) eng::SceneManager::LoadScene(first);
+    eng::Scene* start = first.empty() ? nullptr : eng::SceneManager::LoadScene(first);
+    if (start && start->buildFailed()) {
+        // The template's own error line said what is wrong; an empty screen would not.
+        eng::Log::Error("start scene \"", first, "\" could not be built; stopping");
+        eng::QuitSignals::Uninstall();
+        engine.Reset();
+        display.reset();
+        SDL_Quit();
+        return 2;
+    }
 
     eng::FrameClock clock(options.headless ? kHeadlessStep : 0.0f);
     long frames = 0;

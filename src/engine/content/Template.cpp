@@ -292,7 +292,8 @@ bool Template::InstantiateAll(Scene* scene, std::vector<GameObject*>* roots) con
 
 int RegisterTemplateScene(const std::string& sceneName, const std::string& contentPath) {
     return SceneManager::Register(sceneName, [contentPath](Scene& s) {
-        if (auto t = Assets::Load<Template>(contentPath)) t->InstantiateAll(&s);
+        auto t = Assets::Load<Template>(contentPath);
+        if (!t || !t->InstantiateAll(&s)) s.MarkBuildFailed();
     });
 }
 
