@@ -5,6 +5,7 @@
 
 #include "GfxFixture.h"
 #include "engine/content/Assets.h"
+#include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/RenderTexture.h"
@@ -57,6 +58,19 @@ TEST_F(AssetLimitsTest, TexturesAndTargetsPastTheLargestSideAreRefused) {
     eng::RenderTexture huge(2147483647, 2147483647, 0, eng::TextureFormat::R8);
     EXPECT_FALSE(huge.Create());
     EXPECT_TRUE(huge.empty());
+}
+
+TEST_F(AssetLimitsTest, ParticleCountsPastTheBoundAreATemplateError) {
+    for (const char* field : {R"("burstCount": 2147483647)", R"("maxParticles": 100001)", R"("burstCount": -1)"}) {
+        eng::LogCapture cap;
+        auto tpl = eng::Template::Parse(std::string(R"({"name": "Confetti", "components": [{"type": "ParticleSystem", )") +
+                                            field + "}]}",
+                                        "scenes/win.json");
+        ASSERT_TRUE(tpl);
+        EXPECT_EQ(tpl->Instantiate(), nullptr) << field;
+        ASSERT_EQ(cap.lines().size(), 1u) << field;
+        EXPECT_NE(cap.lines()[0].text.find("expected 0 to 100000 particles"), std::string::npos) << cap.lines()[0].text;
+    }
 }
 
 }  // namespace
