@@ -77,7 +77,7 @@ void Preview(const json& j, std::string& out, size_t budget) {
         for (auto it = j.begin(); it != j.end() && out.size() <= budget; ++it) {
             if (!first) out += ',';
             first = false;
-            if (obj) out += json(it.key()).dump() + ':';
+            if (obj) out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace) + ':';
             Preview(*it, out, budget);
         }
         out += obj ? '}' : ']';
