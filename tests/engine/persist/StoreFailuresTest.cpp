@@ -96,9 +96,11 @@ TEST_F(StoreFailuresTest, ATableOfAnotherShapeIsMovedAsideLikeCorruption) {
         EXPECT_EQ(PlayerPrefs::GetInt("level"), 4);  // and it stays saved on the next run
         EXPECT_EQ(cap.Count(eng::LogLevel::Error), 1);
         ASSERT_EQ(CountWith(data, ".corrupt-"), 1);
-        for (const auto& e : fs::directory_iterator(data))
-            if (e.path().string().find(".corrupt-") != std::string::npos && e.path().extension() != ".db-journal")
+        for (const auto& e : fs::directory_iterator(data)) {
+            if (e.path().string().find(".corrupt-") != std::string::npos && e.path().extension() != ".db-journal") {
                 EXPECT_EQ(ReadFile(e.path().string()), original);
+            }
+        }
         PlayerPrefs::Close();
     }
 }
@@ -149,7 +151,9 @@ TEST_F(StoreFailuresTest, ARowWeCannotReadIsCopiedAsideBeforeItsKeyIsWritten) {
         PlayerPrefs::SetInt("language", 2);
         ASSERT_TRUE(PlayerPrefs::Save());
         PlayerPrefs::Close();
-        if (run == 0) EXPECT_TRUE(cap.Contains("kept under \"user_data_unreadable_2\""));
+        if (run == 0) {
+            EXPECT_TRUE(cap.Contains("kept under \"user_data_unreadable_2\""));
+        }
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(PlayerPrefs::FilePath().c_str(), &db), SQLITE_OK);
