@@ -2,12 +2,17 @@
 // past a float, broken text. Each gives one error line naming the file and creates nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
+#include "engine/content/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -101,6 +106,21 @@ TEST_F(ContentLimitsTest, AQuotedValueStaysShort) {
         EXPECT_NE(line.find("field \"active\""), std::string::npos) << line;
         EXPECT_LT(line.size(), 200u);
     }
+}
+
+struct Fragile {};
+
+TEST_F(ContentLimitsTest, ALoaderThatThrowsIsAFailedAssetWithAReason) {
+    TempDir dir;
+    eng::Assets::SetContentDir(dir.path);
+    std::ofstream(dir.path + "/a.fragile") << "x";
+    eng::Assets::RegisterLoader<Fragile>([](const std::string&, std::string&) -> std::shared_ptr<Fragile> {
+        throw std::length_error("vector too long");
+    });
+    std::string why;
+    EXPECT_EQ(eng::Assets::Load<Fragile>("a.fragile", &why), nullptr);
+    EXPECT_EQ(why, "cannot be read: vector too long");
+    eng::Assets::SetContentDir("content");
 }
 
 }  // namespace
