@@ -106,32 +106,45 @@ TEST_F(StoreFailuresTest, ATableOfAnotherShapeIsMovedAsideLikeCorruption) {
 }
 
 TEST_F(StoreFailuresTest, AStoreWeMayNotWriteIsPlayedFromMemoryAndLeftAlone) {
-    PlayerPrefs::SetInt("level", 7);
-    PlayerPrefs::SetString("user_data", "{\"level\":7}");
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::Close();
-    const std::string file = PlayerPrefs::FilePath();
-    ::chmod(dir.path.c_str(), 0755);
-    ::chmod(data.c_str(), 0755);
-    ::chmod(file.c_str(), 0444);
-    const std::string before = ReadFile(file);
-
-    EXPECT_TRUE(RunUnprivileged([&] {
-        PlayerPrefs::SetDataDirectory(data);
-        eng::LogCapture cap;
-        EXPECT_EQ(PlayerPrefs::GetInt("level"), 7);  // what was saved is still there to play
-        EXPECT_EQ(PlayerPrefs::GetString("user_data"), "{\"level\":7}");
-        PlayerPrefs::SetInt("level", 8);
-        EXPECT_EQ(PlayerPrefs::GetInt("level"), 8);
-        EXPECT_FALSE(PlayerPrefs::Save());
-        EXPECT_FALSE(PlayerPrefs::Save());
-        ASSERT_EQ(cap.lines().size(), 1u);
-        EXPECT_EQ(cap.lines()[0].level, eng::LogLevel::Warning);
-        EXPECT_NE(cap.lines()[0].text.find("progress will not be saved"), std::string::npos) << cap.lines()[0].text;
+    struct Case {
+        const char* name;
+        mode_t file, folder;
+    };
+    // A write-protected file; a writable file in a folder where its journal cannot go.
+    for (Case c : {Case{"read-only file", 0444, 0755}, Case{"read-only folder", 0666, 0755}}) {
+        SCOPED_TRACE(c.name);
         PlayerPrefs::Close();
-    }));
-    EXPECT_EQ(ReadFile(file), before);
-    EXPECT_EQ(CountWith(data, ".corrupt-"), 0);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        PlayerPrefs::SetInt("level", 7);
+        PlayerPrefs::SetString("user_data", "{\"level\":7}");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::Close();
+        const std::string file = PlayerPrefs::FilePath();
+        ::chmod(dir.path.c_str(), 0755);
+        ::chmod(data.c_str(), c.folder);
+        ::chmod(file.c_str(), c.file);
+        const std::string before = ReadFile(file);
+
+        EXPECT_TRUE(RunUnprivileged([&] {
+            PlayerPrefs::SetDataDirectory(data);
+            eng::LogCapture cap;
+            EXPECT_EQ(PlayerPrefs::GetInt("level"), 7);  // what was saved is still there to play
+            EXPECT_EQ(PlayerPrefs::GetString("user_data"), "{\"level\":7}");
+            PlayerPrefs::SetInt("level", 8);
+            EXPECT_EQ(PlayerPrefs::GetInt("level"), 8);
+            EXPECT_FALSE(PlayerPrefs::Save());
+            EXPECT_FALSE(PlayerPrefs::Save());
+            ASSERT_EQ(cap.lines().size(), 1u);
+            EXPECT_EQ(cap.lines()[0].level, eng::LogLevel::Warning);
+            EXPECT_NE(cap.lines()[0].text.find("progress will not be saved"), std::string::npos)
+                << cap.lines()[0].text;
+            PlayerPrefs::Close();
+        }));
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(CountWith(data, ".corrupt-"), 0);
+        ::chmod(data.c_str(), 0755);
+    }
 }
 
 TEST_F(StoreFailuresTest, ARowWeCannotReadIsCopiedAsideBeforeItsKeyIsWritten) {
