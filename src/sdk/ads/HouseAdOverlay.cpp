@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/content/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/Engine.h"
-#include "engine/platform/Input.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
