@@ -207,6 +207,11 @@ TEST_F(LevelGrid, EventGridShowsTheRecordAndChoosesOnlyTheEventLevel) {
     grid->levelViewButtons[4]->ButtonPressed();  // event level 5: not reached
     EXPECT_EQ(UserData::current->levelEvent, 2);
     EXPECT_FALSE(hud->levelLoadRunning());
+    const Vec2 locked = ScreenCentre(grid->levelViewButtons[5].get());  // tapped as a finger would
+    EventSystem::Get().Process(Ev(PointerEventType::Down, locked));
+    EventSystem::Get().Process(Ev(PointerEventType::Up, locked));
+    EXPECT_EQ(UserData::current->levelEvent, 2);
+    EXPECT_FALSE(hud->levelLoadRunning());
     grid->levelViewButtons[2]->ButtonPressed();
     EXPECT_EQ(UserData::current->levelEvent, 3);
     EXPECT_EQ(UserData::current->level, 10);
