@@ -101,6 +101,7 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
     auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
     auto* events = Grid<EventLevelViewController>("ui/grids/event_level_view.json");
     ASSERT_TRUE(grid && events);
+    ASSERT_EQ(events->levelViewButtons.size(), size_t(grid->levelMetaData->MaxLevel()));
     // In view: the cell's centre inside the scroll view's rectangle.
     auto inView = [](LevelButtonBase* cell) {
         auto* view = cell->gameObject()->GetComponentInParent<ScrollRect>()->gameObject();
