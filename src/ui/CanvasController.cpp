@@ -229,7 +229,8 @@ void CanvasController::SetEraserPopupVisible(bool visible) {
 }
 
 void CanvasController::Update() {
-    if (!eng::Input::GetKeyDown(eng::KeyCode::Back)) return;
+    // Taken even when a dialog is open and nothing happens: an untaken press quits.
+    if (!eng::Input::TakeKeyDown(eng::KeyCode::Back)) return;
     if (IsOpen(quitGameController) || IsOpen(ratingController) || IsOpen(warningController) ||
         IsOpen(languageController))
         return;

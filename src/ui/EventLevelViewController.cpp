@@ -5,7 +5,6 @@
 #include "audio/AudioManager.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/ScrollRect.h"
 #include "game/UserData.h"
 
 namespace scr {
@@ -29,27 +28,18 @@ void EventLevelViewController::Show() {
         maxLevel_ = UserData::current->maxLevelEvent;
         currentLevel_ = UserData::current->levelEvent;
     }
-    EventLevelViewButton* currentCell = nullptr;
+    const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown,
+                          spriteButtonLevelUnlocked};
     for (size_t i = 0; i < levelViewButtons.size(); ++i) {
         EventLevelViewButton* cell = levelViewButtons[i].get();
         if (!cell) continue;
         cell->levelViewController = this;
         const int n = static_cast<int>(i) + 1;
         cell->SetLevel(n);
-        const bool reached = n <= maxLevel_;
-        if (cell->btnImage) {
-            cell->btnImage->SetColor(n == currentLevel_ ? selectedColor : eng::Rgba{1, 1, 1, 1});
-            cell->btnImage->SetSprite(reached ? spriteButtonLevelUnlocked
-                                              : spriteButtonLevelUnknown);
-        }
-        if (cell->image)
-            cell->image->SetSprite(reached && i < iconSprites.size() ? iconSprites[i]
-                                                                     : spriteLevelUnknown);
-        if (n == currentLevel_) currentCell = cell;
+        ShowLook(*cell, looks, n <= maxLevel_, n == currentLevel_,
+                 i < iconSprites.size() ? iconSprites[i] : spriteLevelUnknown);
     }
-    if (currentCell && currentCell->rectTransform)
-        if (auto* scroll = currentCell->gameObject()->GetComponentInParent<eng::ScrollRect>())
-            scroll->ScrollToShow(*currentCell->rectTransform);
+    ScrollToCell(CellToShow(levelViewButtons, currentLevel_, maxLevel_));
 }
 
 void EventLevelViewController::Close() {

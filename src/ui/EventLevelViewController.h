@@ -2,7 +2,8 @@
 // stands for event level i + 1. Each Show() renumbers the cells and gives them their looks
 // from the player's record: the current event level framed in selectedColor, the levels
 // reached with their icon (iconSprites[i]) and the unlocked frame, the others with the
-// unknown icon and frame. A press on a reached cell stores it as the event level, sets the
+// unknown icon and frame; it opens scrolled to the current event level (else to the last
+// one reached). A press on a reached cell stores it as the event level, sets the
 // event track flag and starts the HUD's level-load sequence (no rating prompt); the
 // normal track's level is left alone. O() copies every cell's icon into iconSprites (an
 // authoring step, so the template can carry them).

@@ -54,6 +54,11 @@ bool Reachable(const eng::Button& button) {
     return true;
 }
 
+bool AdCardShowing() {
+    const sdk::ads::HouseAdOverlay* overlay = sdk::ads::HouseAdOverlay::Current();
+    return overlay && overlay->cardShowing();
+}
+
 }  // namespace
 
 eng::Vec2 GameAutoplayer::ScreenCentre(const eng::RectTransform& rt) {
@@ -159,14 +164,43 @@ eng::Routine GameAutoplayer::CloseWarning(WarningController& warning) {
     }
 }
 
+eng::Routine GameAutoplayer::CloseAdCard(bool& ok) {
+    ok = true;
+    if (!AdCardShowing()) co_return;
+    eng::Log::Info("autoplay: waiting to close the ad card");
+    for (int waited = 0; AdCardShowing(); ++waited) {
+        if (waited > kStuckFrames) {
+            ok = false;
+            co_return;
+        }
+        // Read afresh each frame: the overlay may go with a scene reset.
+        const sdk::ads::HouseAdOverlay* overlay = sdk::ads::HouseAdOverlay::Current();
+        const bool rewarded = overlay->format() == sdk::ads::AdFormat::Rewarded;
+        const eng::GameObject* close = overlay->closeButton();
+        if (close && overlay->closeAvailable() && (!rewarded || overlay->progress() >= 1))
+            co_await Tap(ScreenCentre(*close->GetComponent<eng::RectTransform>()));
+        else
+            co_await eng::NextFrame{};
+    }
+    ++summary_.adsClosed;
+    TellProgress();
+}
+
 eng::Routine GameAutoplayer::Play() {
     auto* bot = gameObject()->AddComponent<EraseAutoplayer>();
     bot->controller = game->erasingController;
     for (int played = 0; played < levels; ++played) {
         // The level is in place: loaded, instantiated, its first stage started, cover gone.
         int waited = 0;
-        while (!(game->level() && !game->loading() && game->state()->levelLoadingFinished && !hud->startLoadRunning() &&
+        bool adClosed = true;
+        while (AdCardShowing() ||
+               !(game->level() && !game->loading() && game->state()->levelLoadingFinished && !hud->startLoadRunning() &&
                  !hud->levelLoadRunning())) {
+            if (AdCardShowing()) {
+                co_await CloseAdCard(adClosed);
+                if (!adClosed) co_return Finish("an ad card never closed");
+                continue;
+            }
             if (++waited > kStuckFrames) co_return Finish("level " + std::to_string(UserData::current->level) + " never loaded");
             co_await eng::NextFrame{};
         }

@@ -4,7 +4,9 @@
 // It waits for the loading screen to go, then for every level: plans and draws each
 // stage's stroke (EraseAutoplayer), waits for the next button to accept presses, presses
 // it at its on-screen rectangle, answers the rating dialog when it shows (by pressing its
-// "later" answer), and waits for the next level. After `levels` levels (or when stuck) it
+// "later" answer), and waits for the next level. An ad card that comes up on the way
+// (an interstitial between levels) is closed as a player would: it waits for the close
+// button (a rewarded video also for its reward) and presses it where it is on screen. After `levels` levels (or when stuck) it
 // prints one line and quits the game, which saves the player record:
 //     autoplay: 26 levels won of 26, 31 strokes, 0 failed, 5230 frames
 // A level counts as won when the game raises its win. It gives up (and says why) when a
@@ -51,6 +53,7 @@ public:
         int failedStrokes = 0;
         int hints = 0;         // stages played in hint mode
         int hintsRefused = 0;  // asked, but no ad was there
+        int adsClosed = 0;
         long frames = 0;
         bool finished = false;
         std::string stopReason;  // empty when every level was won
@@ -70,6 +73,8 @@ private:
     // Presses the hint button and waits for the hint or the warning (which it closes).
     eng::Routine TakeHint();
     eng::Routine CloseWarning(WarningController& warning);
+    // Closes the ad card that shows, if any; false when it never could be closed.
+    eng::Routine CloseAdCard(bool& ok);
     void Finish(std::string reason);
 
     Summary summary_;

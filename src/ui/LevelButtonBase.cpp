@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/UserData.h"
 #include "ui/CanvasController.h"
 
@@ -18,6 +19,23 @@ void LevelButtonBase::Reflect(eng::FieldVisitor& f) {
     f.Field("image", image);
     f.Field("rectTransform", rectTransform);
     f.Field("level", level);
+}
+
+void ShowLook(LevelButtonBase& cell, const CellLooks& looks, bool reached, bool current,
+              const std::shared_ptr<eng::Sprite>& icon) {
+    if (cell.btnImage) {
+        cell.btnImage->SetColor(current ? looks.selectedColor : eng::Rgba{1, 1, 1, 1});
+        if (const auto& frame = reached ? looks.unlockedFrame : looks.unknownFrame)
+            cell.btnImage->SetSprite(frame);
+    }
+    if (cell.image)
+        if (const auto& shown = reached ? icon : looks.unknownIcon) cell.image->SetSprite(shown);
+}
+
+void ScrollToCell(LevelButtonBase* cell) {
+    if (!cell || !cell->rectTransform) return;
+    if (auto* scroll = cell->gameObject()->GetComponentInParent<eng::ScrollRect>())
+        scroll->ScrollToShow(*cell->rectTransform);
 }
 
 bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()> closeGrid) {

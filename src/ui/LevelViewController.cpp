@@ -3,7 +3,6 @@
 #include "audio/AudioManager.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/ScrollRect.h"
 #include "game/UserData.h"
 
 namespace scr {
@@ -14,6 +13,14 @@ void LevelViewButton::ButtonPressed() {
     ChooseLevel(level, UserData::current->maxLevel, false, [grid] {
         if (grid) grid->Close();
     });
+}
+
+const std::shared_ptr<eng::Sprite>& LevelViewButton::OwnIcon() {
+    if (!ownIconKept_ && image) {
+        ownIcon_ = image->sprite();
+        ownIconKept_ = true;
+    }
+    return ownIcon_;
 }
 
 int LevelViewController::RowsFor(int levels) {
@@ -34,17 +41,16 @@ void LevelViewController::Awake() {
 
 void LevelViewController::Show() {
     ShowDialog();
-    LevelViewButton* currentCell = nullptr;
+    const int current = UserData::current ? UserData::current->level : 1;
+    const int reachable = UserData::current ? UserData::current->maxLevel : 1;
+    const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown,
+                          spriteButtonLevelUnlocked};
     for (auto& cell : levelViewButtons) {
         if (!cell) continue;
         cell->levelViewController = this;
-        if (UserData::current && cell->level == UserData::current->level) currentCell = cell.get();
+        ShowLook(*cell, looks, cell->level <= reachable, cell->level == current, cell->OwnIcon());
     }
-    // Open on the player's level rather than on level 1.
-    if (currentCell && contentRectTransform && currentCell->rectTransform)
-        if (auto* scroll =
-                contentRectTransform->gameObject()->GetComponentInParent<eng::ScrollRect>())
-            scroll->ScrollToShow(*currentCell->rectTransform);
+    ScrollToCell(CellToShow(levelViewButtons, current, reachable));
 }
 
 void LevelViewController::Close() {
@@ -57,6 +63,10 @@ void LevelViewController::Reflect(eng::FieldVisitor& f) {
     f.Field("levelMetaData", levelMetaData);
     f.Field("levelViewButtons", levelViewButtons);
     f.Field("contentRectTransform", contentRectTransform);
+    f.Field("selectedColor", selectedColor);
+    f.Field("spriteLevelUnknown", spriteLevelUnknown);
+    f.Field("spriteButtonLevelUnknown", spriteButtonLevelUnknown);
+    f.Field("spriteButtonLevelUnlocked", spriteButtonLevelUnlocked);
 }
 
 }  // namespace scr

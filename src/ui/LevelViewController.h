@@ -4,12 +4,17 @@
 //
 //     {"type": "LevelViewController", "levelMetaData": "levels/level_index.json",
 //      "levelViewButtons": [...], "contentRectTransform": "LevelView/Scroll/Content",
-//      "canvasGroup": "LevelView"}
-// Show() fades the grid in (no input until the fade ends) and scrolls so that the player's
-// level is in view; Close() plays the button sound and fades it out. A cell press past
-// the player's highest reached level does nothing; any other press stores the level and
-// starts the HUD's level-load sequence (without the rating prompt), which closes the grid
-// behind its cover. Cells keep the numbers, icons and colours the template gives them.
+//      "canvasGroup": "LevelView", "selectedColor": "#ffd86bff",
+//      "spriteLevelUnknown": "art/ui/grids/icon_unknown.png", ...}
+// Show() fades the grid in (no input until the fade ends), gives every cell its look from
+// the player's record and scrolls so that the player's level is in view (past the
+// designed levels: the last one reached); Close() plays the button sound and fades it
+// out. Cells keep the numbers and icons the template gives them; a level not reached yet
+// shows spriteLevelUnknown in spriteButtonLevelUnknown, a reached one its own icon in
+// spriteButtonLevelUnlocked, and the player's level is tinted selectedColor. A cell press
+// past the player's highest reached level does nothing; any other press stores the level
+// and starts the HUD's level-load sequence (without the rating prompt), which closes the
+// grid behind its cover.
 #pragma once
 
 #include <memory>
@@ -27,6 +32,12 @@ class LevelViewButton : public LevelButtonBase {
   public:
     eng::Ref<LevelViewController> levelViewController;
     void ButtonPressed();
+    // The icon the template gave the cell, kept before a locked look covers it.
+    const std::shared_ptr<eng::Sprite>& OwnIcon();
+
+  private:
+    bool ownIconKept_ = false;
+    std::shared_ptr<eng::Sprite> ownIcon_;
 };
 
 class LevelViewController : public Dialog {
@@ -37,6 +48,10 @@ class LevelViewController : public Dialog {
     std::shared_ptr<LevelIndexData> levelMetaData;
     std::vector<eng::Ref<LevelViewButton>> levelViewButtons;
     eng::Ref<eng::RectTransform> contentRectTransform;
+    eng::Rgba selectedColor{1, 0.85f, 0.3f, 1};
+    std::shared_ptr<eng::Sprite> spriteLevelUnknown;
+    std::shared_ptr<eng::Sprite> spriteButtonLevelUnknown;
+    std::shared_ptr<eng::Sprite> spriteButtonLevelUnlocked;
 
     void Show();
     void Close();

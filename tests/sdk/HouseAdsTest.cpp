@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/gfx/Gfx.h"
 #include "engine/gfx/Graphics.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
 #include "sdk/ads/HouseAdOverlay.h"
@@ -18,6 +19,12 @@ const std::string kUnit = "0123456789abcdef";
 struct WorldProbe : eng::Component, eng::IPointerDownHandler {
     int downs = 0;
     void OnPointerDown(const eng::PointerEventData&) override { ++downs; }
+};
+
+// The game behind the card: answers the back key as the HUD does.
+struct BackKeyProbe : eng::Component {
+    int taken = 0;
+    void Update() override { taken += eng::Input::TakeKeyDown(eng::KeyCode::Back); }
 };
 
 class HouseAdsTest : public ::testing::Test {
@@ -149,6 +156,36 @@ TEST_F(HouseAdsTest, AnInterstitialCardClosesOnlyAfterItsCountdownAndTakesEveryP
               (std::vector<std::string>{"loaded", "displayed", "clicked", "clicked", "hidden"}));
     es.Process(eng::PointerEvent{eng::PointerEventType::Down, -1, {270, 480}, eng::Vec2(0)});
     EXPECT_EQ(world->downs, 1);  // with the card gone the game gets the pointer again
+}
+
+TEST_F(HouseAdsTest, TheBackKeyIsTheCardsWhileItShowsAndClosesItOnceItCan) {
+    HouseAds::Options o;
+    o.latency = 0;
+    o.countdown = 3;
+    HouseAds& ads = Make(o);
+    ads.LoadInterstitial(kUnit);
+    At(ads, 2);
+    auto* game = eng::GameObject::Create("Game")->AddComponent<BackKeyProbe>();
+    ads.ShowInterstitial(kUnit);
+    HouseAdOverlay* overlay = HouseAdOverlay::Current();
+    ASSERT_TRUE(overlay && overlay->cardShowing());
+
+    eng::Input::QueueKeyDown(eng::KeyCode::Back);
+    Frames(ads, 0.1f);
+    EXPECT_TRUE(overlay->cardShowing());  // no close button yet: nothing happens
+    EXPECT_EQ(game->taken, 0);
+
+    Frames(ads, 3);
+    eng::Input::QueueKeyDown(eng::KeyCode::Back);
+    Frames(ads, 0.1f);
+    EXPECT_FALSE(overlay->cardShowing());
+    EXPECT_EQ(game->taken, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"loaded", "displayed", "hidden"}));
+
+    eng::Input::QueueKeyDown(eng::KeyCode::Back);
+    Frames(ads, 0.1f);
+    EXPECT_EQ(game->taken, 1);  // the card gone, the game hears the key again
+    eng::Input::Clear();
 }
 
 TEST_F(HouseAdsTest, ARewardedVideoGrantsOnlyWhenWatchedToTheEnd) {

@@ -1,6 +1,6 @@
 // The shipped main scene with house ads: the built-in player moves from level to level,
 // an interstitial card comes up on a level change, the banner sits at the bottom, and the
-// player closes the card as a person would.
+// player closes the card as a person would; a hint paid for by a rewarded video.
 #include <gtest/gtest.h>
 
 #include "ServicesFixture.h"
@@ -62,27 +62,53 @@ protected:
     }
     void TearDown() override {
         eng::Input::Clear();
+        eng::Input::SetBackQuits(false);
         eng::Engine::Get().Reset();
         eng::SceneManager::ClearRegistry();
         AdvertiseManager::ResetClassState();
         sdk::ads::SetService(nullptr);
         ServicesFixture::TearDown();
     }
+    // House ads with every account value set, their thread driven by the frames.
+    sdk::ads::HouseAds* UseHouseAds(double countdown, double rewardedLength = 5) {
+        sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
+        sdk::settings::SetOverride("ad_interstitial_unit_id", "0123456789abcdef");
+        sdk::settings::SetOverride("ad_rewarded_unit_id", kRewardedUnit);
+        sdk::settings::SetOverride("ad_banner_unit_id", "00000000000000aa");
+        sdk::ads::HouseAds::Options o;
+        o.manualWorker = true;
+        o.latency = 0.5;
+        o.countdown = countdown;
+        o.rewardedLength = rewardedLength;
+        auto house = std::make_unique<sdk::ads::HouseAds>(o);
+        ads = house.get();
+        sdk::ads::SetService(std::move(house));
+        return ads;
+    }
+    void Frame() {
+        Step();
+        ads->worker().SetManualNow(eng::Time::realtimeSinceStartup);
+        ads->worker().RunDue();
+    }
+    void Frames(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += 1.0f / 60) Frame();
+    }
+    // A finger's tap on a UI element, through the pointer path.
+    void Tap(const eng::GameObject* go) {
+        const eng::Vec2 p = GameAutoplayer::ScreenCentre(*go->GetComponent<eng::RectTransform>());
+        eng::Input::QueuePointerDown(3, p);
+        Frame();
+        eng::Input::QueuePointerUp(3, p);
+        Frame();
+    }
+
+    static constexpr const char* kRewardedUnit = "fedcba9876543210";
+    sdk::ads::HouseAds* ads = nullptr;
 };
 }  // namespace
 
 TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
-    sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
-    sdk::settings::SetOverride("ad_interstitial_unit_id", "0123456789abcdef");
-    sdk::settings::SetOverride("ad_rewarded_unit_id", "fedcba9876543210");
-    sdk::settings::SetOverride("ad_banner_unit_id", "00000000000000aa");
-    sdk::ads::HouseAds::Options o;
-    o.manualWorker = true;
-    o.latency = 0.5;
-    o.countdown = 0;  // closed at once, before the player starts the next stroke
-    auto house = std::make_unique<sdk::ads::HouseAds>(o);
-    sdk::ads::HouseAds* ads = house.get();
-    sdk::ads::SetService(std::move(house));
+    UseHouseAds(3);
     RemoteConfig::interstitialAds_StartDelay = 0;  // nothing cached: these stay for the run
     RemoteConfig::forceAds_LevelStart = 1;
 
@@ -94,16 +120,13 @@ TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
     bool bannerSeen = false, cardSeen = false;
     int cards = 0;
     for (int frame = 0; frame < 8000 && !bot->summary().finished; ++frame) {
-        Step();
-        ads->worker().SetManualNow(eng::Time::realtimeSinceStartup);
-        ads->worker().RunDue();
+        Frame();
         auto* overlay = sdk::ads::HouseAdOverlay::Current();
         if (!overlay) continue;
         bannerSeen = bannerSeen || overlay->bannerShowing();
         if (overlay->cardShowing()) {
             if (!cardSeen) ++cards;
             cardSeen = true;
-            if (overlay->closeAvailable()) overlay->PressClose();  // the player closes it
         } else {
             cardSeen = false;
         }
@@ -112,6 +135,7 @@ TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
     EXPECT_EQ(bot->summary().levelsWon, 3);
     EXPECT_TRUE(bannerSeen);
     EXPECT_GE(cards, 1);
+    EXPECT_EQ(bot->summary().adsClosed, cards);  // by its close button, after the countdown
     EXPECT_GE(UserData::current->tempData.fullAdsCount, 1);
 }
 
@@ -151,4 +175,53 @@ TEST_F(GameAdsTest, TheAutoplayerWatchesARewardedCardForEachHintAndSolvesInHintM
     EXPECT_EQ(bot->summary().hints, cards) << "every card watched to its reward, none closed early";
     EXPECT_EQ(UserData::current->tempData.useHintCount, bot->summary().hints);
     EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, bot->summary().hints);
+}
+
+TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
+    UseHouseAds(3, 5);
+    eng::Input::SetBackQuits(true);  // as in the game: an unanswered back key quits
+    ASSERT_TRUE(eng::SceneManager::LoadScene("main"));
+    GameController* game = nullptr;
+    CanvasController* hud = nullptr;
+    for (int f = 0; f < 600; ++f) {
+        Frame();
+        game = GameController::Current();
+        hud = CanvasController::current();
+        if (game && hud && game->level() && !hud->startLoadRunning() && hud->canPressHintNow() &&
+            ads->IsRewardedAdReady(kRewardedUnit))
+            break;
+    }
+    ASSERT_TRUE(game && hud && hud->canPressHintNow() && ads->IsRewardedAdReady(kRewardedUnit));
+    const int rewardedBefore = UserData::current->tempData.rewardedAdsCount;
+    auto* overlay = sdk::ads::HouseAdOverlay::Current();
+    ASSERT_TRUE(overlay);
+
+    // Closed as soon as it can be, a second before the video ends: no hint, no warning.
+    Tap(hud->buttonHint->gameObject());
+    ASSERT_TRUE(overlay->cardShowing());
+    EXPECT_EQ(overlay->format(), sdk::ads::AdFormat::Rewarded);
+    eng::Input::QueueKeyDown(eng::KeyCode::Back);  // the card's, not the game's
+    Frames(3.1f);
+    EXPECT_FALSE(hud->quitGameController->gameObject()->activeSelf());
+    EXPECT_FALSE(eng::Engine::Get().quitRequested());
+    ASSERT_TRUE(overlay->closeAvailable());
+    EXPECT_LT(overlay->progress(), 1);
+    Tap(overlay->closeButton());
+    Frames(1);
+    EXPECT_FALSE(overlay->cardShowing());
+    EXPECT_FALSE(game->hintActive());
+    EXPECT_FALSE(hud->warningController->gameObject()->activeSelf());
+    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, rewardedBefore);
+
+    // Watched to the end: the hint starts once the card has granted it.
+    ASSERT_TRUE(ads->IsRewardedAdReady(kRewardedUnit));  // reloaded after it was hidden
+    Tap(hud->buttonHint->gameObject());
+    ASSERT_TRUE(overlay->cardShowing());
+    Frames(5.1f);
+    EXPECT_FLOAT_EQ(overlay->progress(), 1);
+    Tap(overlay->closeButton());
+    Frames(0.5f);
+    EXPECT_FALSE(overlay->cardShowing());
+    EXPECT_TRUE(game->hintActive());
+    EXPECT_GT(UserData::current->tempData.rewardedAdsCount, rewardedBefore);
 }

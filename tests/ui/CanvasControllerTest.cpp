@@ -111,6 +111,11 @@ TEST_F(HudFixture, GearIgnoresASecondPressUntilItsAnimationEnds) {
 
 TEST_F(HudFixture, BackKeyOpensTheQuitDialogOnlyWhenNoDialogIsOpen) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
+    // As in the game, where a press nobody answers quits: the HUD answers every one.
+    Input::SetBackQuits(true);
+    struct Restore {
+        ~Restore() { Input::SetBackQuits(false); }
+    } restore;
     GameObject* quit = hud->quitGameController->gameObject();
     for (GameObject* open : {hud->ratingController->gameObject(), hud->warningController->gameObject(),
                              hud->languageController->gameObject()}) {
@@ -128,6 +133,7 @@ TEST_F(HudFixture, BackKeyOpensTheQuitDialogOnlyWhenNoDialogIsOpen) {
     Input::QueueKeyDown(KeyCode::Back);
     Run(0.5f);
     EXPECT_TRUE(quit->activeSelf());
+    EXPECT_FALSE(Engine::Get().quitRequested());
 }
 
 TEST_F(HudFixture, StoredSwitchesShowTheirFacesAndTogglesStoreThem) {

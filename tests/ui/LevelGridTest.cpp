@@ -68,6 +68,76 @@ TEST_F(LevelGrid, ShippedGridSizesItsContentAndOpensOnThePlayersLevel) {
                 0, 1e-3f);
 }
 
+TEST_F(LevelGrid, NormalCellsShowLockedReachedAndCurrentLooks) {
+    auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->spriteLevelUnknown && grid->spriteButtonLevelUnknown &&
+                grid->spriteButtonLevelUnlocked);
+    std::vector<std::shared_ptr<Sprite>> own;
+    for (auto& cell : grid->levelViewButtons) own.push_back(cell->image->sprite());
+    // Shown twice: the second time more is reached, and the cells get their own icons back.
+    for (int reached : {10, 13}) {
+        UserData::current->maxLevel = reached;
+        UserData::current->level = reached - 2;
+        grid->Show();
+        Run(0.25f);
+        for (size_t i = 0; i < grid->levelViewButtons.size(); ++i) {
+            LevelViewButton* cell = grid->levelViewButtons[i].get();
+            SCOPED_TRACE(cell->level);
+            const bool open = cell->level <= reached;
+            EXPECT_EQ(cell->text->text(), std::to_string(cell->level));
+            EXPECT_EQ(cell->btnImage->color(),
+                      cell->level == reached - 2 ? grid->selectedColor : Rgba(1, 1, 1, 1));
+            EXPECT_EQ(cell->btnImage->sprite(),
+                      open ? grid->spriteButtonLevelUnlocked : grid->spriteButtonLevelUnknown);
+            EXPECT_EQ(cell->image->sprite(), open ? own[i] : grid->spriteLevelUnknown);
+        }
+        grid->Close();
+        Run(0.25f);
+    }
+}
+
+TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
+    auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
+    auto* events = Grid<EventLevelViewController>("ui/grids/event_level_view.json");
+    ASSERT_TRUE(grid && events);
+    ASSERT_EQ(events->levelViewButtons.size(), size_t(grid->levelMetaData->MaxLevel()));
+    // In view: the cell's centre inside the scroll view's rectangle.
+    auto inView = [](LevelButtonBase* cell) {
+        auto* view = cell->gameObject()->GetComponentInParent<ScrollRect>()->gameObject();
+        Vec2 v[4], c[4];
+        view->GetComponent<RectTransform>()->GetCanvasCorners(v);
+        cell->rectTransform->GetCanvasCorners(c);
+        const Vec2 mid = (c[0] + c[2]) * 0.5f;
+        return mid.y > v[0].y && mid.y < v[2].y;
+    };
+    struct Case {
+        int level, reached, shown;  // shown: the level whose cell must be in view
+    };
+    const Case cases[] = {{1, 1, 1},    {22, 24, 22}, {2, 3, 2},
+                          {30, 30, 24}, {13, 20, 13}, {2, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        UserData::current->level = UserData::current->levelEvent = c.level;
+        UserData::current->maxLevel = UserData::current->maxLevelEvent = c.reached;
+        grid->Show();
+        events->Show();
+        Run(0.25f);
+        EXPECT_TRUE(inView(grid->levelViewButtons[size_t(c.shown - 1)].get()));
+        EXPECT_TRUE(inView(events->levelViewButtons[size_t(c.shown - 1)].get()));
+        // The first row at the top, the last at the bottom (1 and 0 on the scroll view).
+        if (c.shown <= 4 || c.shown > 20) {
+            for (GameObject* content : {grid->contentRectTransform->gameObject(),
+                                        events->levelViewButtons[0]->gameObject()})
+                EXPECT_NEAR(content->GetComponentInParent<ScrollRect>()->normalizedPosition().y,
+                            c.shown <= 4 ? 1 : 0, 1e-3f);
+        }
+        grid->Close();
+        events->Close();
+        Run(0.25f);
+    }
+}
+
 TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt) {
     auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
     ASSERT_NE(grid, nullptr);
@@ -136,6 +206,11 @@ TEST_F(LevelGrid, EventGridShowsTheRecordAndChoosesOnlyTheEventLevel) {
         EXPECT_EQ(cell->image->sprite(), n <= 3 ? grid->iconSprites[i] : grid->spriteLevelUnknown);
     }
     grid->levelViewButtons[4]->ButtonPressed();  // event level 5: not reached
+    EXPECT_EQ(UserData::current->levelEvent, 2);
+    EXPECT_FALSE(hud->levelLoadRunning());
+    const Vec2 locked = ScreenCentre(grid->levelViewButtons[5].get());  // tapped as a finger would
+    EventSystem::Get().Process(Ev(PointerEventType::Down, locked));
+    EventSystem::Get().Process(Ev(PointerEventType::Up, locked));
     EXPECT_EQ(UserData::current->levelEvent, 2);
     EXPECT_FALSE(hud->levelLoadRunning());
     grid->levelViewButtons[2]->ButtonPressed();

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/content/Assets.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -64,7 +66,23 @@ HouseAds* HouseAdOverlay::Backend() {
     return dynamic_cast<HouseAds*>(ServiceIfAny());
 }
 
+namespace {
+// The back key belongs to the card while one shows: taken before any component's Update,
+// so the game behind never hears it (no quit prompt behind the card, no quit).
+void InstallBackKeyHook() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    eng::Input::Install();  // its hook first, so this frame's keys are in place
+    eng::Engine::Get().AddHook(eng::FramePhase::Input, [] {
+        if (gOverlay && gOverlay->cardShowing() && eng::Input::TakeKeyDown(eng::KeyCode::Back))
+            gOverlay->PressClose();
+    });
+}
+}  // namespace
+
 HouseAdOverlay* HouseAdOverlay::Ensure() {
+    InstallBackKeyHook();
     if (!gOverlay) {
         auto* root = eng::GameObject::Create("HouseAds");
         eng::DontDestroyOnLoad(root);

@@ -4,8 +4,10 @@
 // card with a progress bar for a rewarded video (the reward only when the bar is full;
 // closing earlier grants nothing) and a strip at the bottom for the banner. While a card
 // shows, a backdrop over the whole screen takes every press, so nothing reaches the game
-// behind it; the banner takes the presses on itself. Runs on real time, survives scene
-// changes, and reports to the house-ad backend in use. Main loop only.
+// behind it; the banner takes the presses on itself. The back key (Escape) is the card's
+// too: it closes the card as the close button would once that shows, and does nothing
+// before. Runs on real time, survives scene changes, and reports to the house-ad backend
+// in use. Main loop only.
 #pragma once
 
 #include <string>
@@ -41,6 +43,8 @@ class HouseAdOverlay : public eng::Component {
     // What a press on the close button or on the picture does (tests press them too).
     void PressClose();
     void PressPicture();
+    // The close button, for a player that presses it where it is on screen.
+    const eng::GameObject* closeButton() const { return close_.get(); }
 
     void Update() override;
 
