@@ -441,7 +441,8 @@ const std::vector<int>& SpreadOrder(int n) {
 // (bilinear reads of a one-byte plane only).
 template <class Frag>
 IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const StampVs& vs, Frag frag,
-                   const eng::raster::Sampler* plane = nullptr, const PlaneRuns* runs = nullptr) {
+                   const eng::raster::Sampler* plane = nullptr, const PlaneRuns* runs = nullptr,
+                   const stamp::Picture* picture = nullptr) {
     const int nv = mesh.vertexCount();
     const std::vector<int>& tris = mesh.triangles();
     thread_local std::vector<Vertex<2>> scratch;
@@ -453,7 +454,7 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
         return eng::raster::DrawTriangle<2>(t, scratch[size_t(ia)], scratch[size_t(ib)], scratch[size_t(ic)], frag);
     };
     const auto quad = [&](size_t i) {
-        if (plane && runs) {
+        if (plane && runs && picture) {
             const Vertex<2>* tri[6];
             for (size_t k = 0; k < 6; ++k) {
                 const int ix = tris[i + k];
@@ -463,7 +464,7 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
             stamp::Quad q;
             if (stamp::Plan(t, tri, tri + 3, *plane, q)) {
                 ++oneToOneCount;
-                return stamp::Draw(t, q, *plane, *runs);
+                return stamp::Draw(t, q, *picture, *runs);
             }
         }
         return draw(i).Union(draw(i + 3));
@@ -500,12 +501,14 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     // What each row of a small stamp texture holds: its zero corners and full middle then
     // cost no reads. Worked out again only when the texels differ from last time.
     thread_local PlaneRuns runs;
+    thread_local stamp::Picture picture;
     thread_local std::vector<uint8_t> runsOf;
     thread_local int runsWidth = 0;
     const PlaneRuns* known = nullptr;
     if (sampler.valid() && sampler.bpt == 1 && texels <= kStampPlaneTexels) {
         if (runsWidth != sampler.width || runsOf.size() != texels || std::memcmp(runsOf.data(), sampler.data, texels) != 0) {
             runs.Build(sampler, 0, {0, 0, sampler.width, sampler.height});
+            picture.Build(sampler);
             runsOf.assign(sampler.data, sampler.data + texels);
             runsWidth = sampler.width;
         }
@@ -516,7 +519,7 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     const IntRect touched =
         point ? DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel, known})
               : DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel, known},
-                           quadsOneToOne ? &sampler : nullptr, known);
+                           quadsOneToOne ? &sampler : nullptr, known, &picture);
     target.MarkDirty(touched);
     return touched;
 }

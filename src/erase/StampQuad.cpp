@@ -1,6 +1,7 @@
 #include "erase/StampQuad.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace scr::stamp {
@@ -57,51 +58,115 @@ bool Plan(const eng::raster::Target& t, const Vertex<2>* const a[3], const Verte
     return true;
 }
 
+void Picture::Build(const eng::raster::Sampler& plane) {
+    width = plane.width, height = plane.height;
+    const size_t w = size_t(width) + 2;
+    texels.resize(w * size_t(height + 2));
+    for (int y = -1; y <= height; ++y) {
+        const uint8_t* src = plane.data + size_t(std::clamp(y, 0, height - 1)) * size_t(width);
+        uint8_t* dst = texels.data() + size_t(y + 1) * w;
+        dst[0] = src[0];
+        std::memcpy(dst + 1, src, size_t(width));
+        dst[w - 1] = src[width - 1];
+    }
+}
+
 namespace {
 
-// The first tap and the weight of the next along an axis for target texel i: the read
-// sits at i - corner (in 1/256 texel) from the picture's first texel centre, clamped as
-// TapPos clamps. A read exactly on a texel centre may come out of the float path as the
-// texel before at full weight: the same mix.
-struct Tap {
-    int first, weight;
+// Along an axis, target texel i reads the picture at i - corner (in 1/256 texel) from its
+// first texel centre: taps i + shift and i + shift + 1 with the second weighed by
+// `weight` (the same for every texel). Reads outside the picture fall on the repeated
+// border, as TapPos clamps them. A read exactly on a texel centre may come out of the
+// float path as the texel before at full weight: the same mix.
+struct Axis {
+    int shift, weight;
 };
-Tap TapAt(int i, int64_t corner, int size) {
+Axis AxisOf(int64_t corner) {
     constexpr int bits = eng::raster::detail::kSubBits;
-    const int64_t p =
-        std::clamp<int64_t>((int64_t(i) << bits) - corner, 0, int64_t(size - 1) << bits);
-    return {int(p >> bits), int(p & ((1 << bits) - 1))};
+    return {int((-corner) >> bits), int((-corner) & ((1 << bits) - 1))};
 }
+
+#if defined(__SSE2__)
+// Sixteen texels of one row: the two rows' horizontal mixes, their vertical mix, scaled
+// and rounded as SampleChannel and WriteR8<Max> do it, kept by maximum.
+[[gnu::always_inline]] inline void Sixteen(uint8_t* dst, const uint8_t* r0, const uint8_t* r1,
+                                           __m128i bx, __m128i ax, __m128 by, __m128 ay) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto mixRow = [&](const uint8_t* r, __m128i& lo, __m128i& hi) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1));
+        // t0 * (256 - wx) + t1 * wx <= 255 * 256: exact in 16 unsigned bits.
+        lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), bx),
+                           _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), ax));
+        hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), bx),
+                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), ax));
+    };
+    __m128i t[2], u[2];
+    mixRow(r0, t[0], t[1]);
+    mixRow(r1, u[0], u[1]);
+    const __m128 scale = _mm_set1_ps(eng::raster::kInvBilinear), one = _mm_set1_ps(1.0f),
+                 fzero = _mm_setzero_ps();
+    const __m128 k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const auto bytes4 = [&](__m128i top16, __m128i bot16) {
+        // Products below 2^24 and their sum below 2^24: the float mix is the integer one.
+        const __m128 top = _mm_cvtepi32_ps(top16), bot = _mm_cvtepi32_ps(bot16);
+        const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(top, by), _mm_mul_ps(bot, ay)), scale);
+        const __m128 c = _mm_min_ps(_mm_max_ps(v, fzero), one);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+    };
+    __m128i q[4];
+    for (int h = 0; h < 2; ++h) {
+        q[2 * h] = bytes4(_mm_unpacklo_epi16(t[h], zero), _mm_unpacklo_epi16(u[h], zero));
+        q[2 * h + 1] = bytes4(_mm_unpackhi_epi16(t[h], zero), _mm_unpackhi_epi16(u[h], zero));
+    }
+    const __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_max_epu8(packed, old));
+}
+#endif
 
 }  // namespace
 
-IntRect Draw(const eng::raster::Target& t, const Quad& q, const eng::raster::Sampler& plane,
+IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture,
              const PlaneRuns& runs) {
     const IntRect& r = q.texels;
     if (r.empty()) return {};
-    const int w = plane.width, h = plane.height, n = r.width();
-    thread_local std::vector<Tap> columns;
-    columns.resize(size_t(n));
-    for (int i = 0; i < n; ++i) columns[size_t(i)] = TapAt(r.xMin + i, q.left, w);
+    const Axis ax = AxisOf(q.left), ay = AxisOf(q.bottom);
+    const int wx = ax.weight, wy = ay.weight;
+#if defined(__SSE2__)
+    const __m128i bx4 = _mm_set1_epi16(short(256 - wx)), ax4 = _mm_set1_epi16(short(wx));
+    const __m128 by4 = _mm_set1_ps(float(256 - wy)), ay4 = _mm_set1_ps(float(wy));
+#endif
     for (int y = r.yMin; y < r.yMax; ++y) {
-        uint8_t* row = t.pixels + size_t(y) * size_t(t.width) + size_t(r.xMin);
-        int i = eng::raster::SkipFullR8(row, 0, n);
-        if (i == n) continue;
-        const Tap ty = TapAt(y, q.bottom, h);
-        const int y1 = ty.first + 1 < h ? ty.first + 1 : ty.first;
-        const four::Known known = runs.Rows(ty.first, y1);
+        uint8_t* row = t.pixels + size_t(y) * size_t(t.width);
+        // Columns [from, to) can change: texels at 255 stay, reads of only zeros give 0.
+        const int ty = y + ay.shift;  // in [-1, height - 1]
+        const four::Known known = runs.Rows(std::max(ty, 0), std::min(ty + 1, picture.height - 1));
         if (known.AllZero()) continue;
-        const uint8_t* p0 = plane.data + size_t(ty.first) * size_t(w);
-        const uint8_t* p1 = plane.data + size_t(y1) * size_t(w);
-        const int wy = ty.weight;
-        for (; i < n; ++i) {
+        int from = std::max(r.xMin, known.zeroLo - 1 - ax.shift),
+            to = std::min(r.xMax, known.zeroHi - ax.shift + 1);
+        if (from >= to) continue;
+        from += eng::raster::SkipFullR8(row + from, 0, to - from);
+        if (from == to) continue;
+        const uint8_t* r0 = picture.Row(ty) + ax.shift;
+        const uint8_t* r1 = picture.Row(ty + 1) + ax.shift;
+        int i = from;
+#if defined(__SSE2__)
+        if (to - from >= 16) {
+            for (; i < to; i += 16) {
+                // The last sixteen end at `to`: texels done twice keep their value under maximum.
+                const int k = std::min(i, to - 16);
+                Sixteen(row + k, r0 + k, r1 + k, bx4, ax4, by4, ay4);
+            }
+            continue;
+        }
+#endif
+        for (; i < to; ++i) {
             if (row[i] == 255) continue;
-            const Tap tx = columns[size_t(i)];
-            const int x1 = tx.first + 1 < w ? tx.first + 1 : tx.first;
-            if (x1 < known.zeroLo || tx.first > known.zeroHi) continue;
             // raster::Mix and SampleChannel's scaling, then WriteR8<Max>.
-            const int top = p0[tx.first] * (256 - tx.weight) + p0[x1] * tx.weight;
-            const int bot = p1[tx.first] * (256 - tx.weight) + p1[x1] * tx.weight;
+            const int top = r0[i] * (256 - wx) + r0[i + 1] * wx;
+            const int bot = r1[i] * (256 - wx) + r1[i + 1] * wx;
             const uint8_t v =
                 eng::raster::ToU8(float(top * (256 - wy) + bot * wy) * eng::raster::kInvBilinear);
             if (v > row[i]) row[i] = v;

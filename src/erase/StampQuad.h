@@ -7,8 +7,8 @@
 // rounding of the interpolated uv. So the bytes are those of rasterizing the quad's two
 // triangles with the "brush" kernel, without the per-row edge and span set-up.
 //     stamp::Quad q;
-//     if (stamp::Plan(target, triA, triB, plane, q)) touched = stamp::Draw(target, q, plane, runs);
-//     else ...rasterize the two triangles...
+//     if (stamp::Plan(target, triA, triB, plane, q)) touched = stamp::Draw(target, q, picture,
+//     runs); else ...rasterize the two triangles...
 // Plan says no (and the caller rasterizes) unless: R8 target, bilinear one-byte plane, the
 // two triangles tile an axis-aligned rectangle exactly the plane's size in texels, uv 0 and
 // 1 at its corners (u along x, v along y), w = 1, inside the guard band, and no texel centre
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/gfx/Raster.h"
 #include "erase/PlaneRuns.h"
@@ -27,12 +28,23 @@ struct Quad {
     eng::IntRect texels;           // covered target texels, clipped to the target
 };
 
+// The picture with its border texels repeated once around it: reads just outside it then
+// need no clamping. Build again whenever the picture's texels change.
+struct Picture {
+    std::vector<uint8_t> texels;
+    int width = 0, height = 0;  // of the picture itself
+    void Build(const eng::raster::Sampler& plane);
+    const uint8_t* Row(int y) const {
+        return texels.data() + size_t(y + 1) * size_t(width + 2) + 1;
+    }  // y in [-1, height]
+};
+
 bool Plan(const eng::raster::Target& t, const eng::raster::Vertex<2>* const a[3],
           const eng::raster::Vertex<2>* const b[3], const eng::raster::Sampler& plane, Quad& out);
 
 // Max-blends the stamp into the target; returns the covered texels (what the two
 // triangles report as touched).
-eng::IntRect Draw(const eng::raster::Target& t, const Quad& q, const eng::raster::Sampler& plane,
+eng::IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture,
                   const PlaneRuns& runs);
 
 }  // namespace scr::stamp
