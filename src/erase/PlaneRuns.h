@@ -34,13 +34,19 @@ class PlaneRuns {
                 ScanRow<0>(row, area.xMin, area.xMax, r, bpt);
         }
         // Bilinear reads take two neighbouring rows: what each pair holds, looked up per span.
-        pairs_.resize(rows);
-        for (int y = area.yMin; y < area.yMax; ++y) pairs_[size_t(y - area.yMin)] = Scan(y, y + 1);
+        // Point reads take one: looked up too.
+        pairs_.resize(rows), singles_.resize(rows);
+        for (int y = area.yMin; y < area.yMax; ++y) {
+            pairs_[size_t(y - area.yMin)] = Scan(y, y + 1);
+            singles_[size_t(y - area.yMin)] = Scan(y, y);
+        }
     }
     // What reads whose taps lie in rows [from, to] can see.
     four::Known Rows(int from, int to) const {
-        if (to == from + 1 && from >= area_.yMin && from < area_.yMax)
-            return pairs_[size_t(from - area_.yMin)];
+        if (from >= area_.yMin && from < area_.yMax) {
+            if (to == from + 1) return pairs_[size_t(from - area_.yMin)];
+            if (to == from) return singles_[size_t(from - area_.yMin)];
+        }
         return Scan(from, to);
     }
 
@@ -114,7 +120,7 @@ class PlaneRuns {
     }
 
     std::vector<int> zLo_, zHi_, fLo_, fHi_;
-    std::vector<four::Known> pairs_;
+    std::vector<four::Known> pairs_, singles_;
     eng::IntRect area_;
 };
 
