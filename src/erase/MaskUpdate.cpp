@@ -8,6 +8,8 @@
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
 #include "erase/FourTexels.h"
+#include "erase/PlaneRuns.h"
+#include "erase/StampQuad.h"
 
 namespace scr {
 namespace {
@@ -16,106 +18,6 @@ using eng::IntRect;
 using eng::Vec2;
 using eng::Vec4;
 using eng::raster::Vertex;
-
-// For each row of an area of a sampled plane, the columns that may be non-zero and one
-// run of columns all at 255; texels outside the area are known to be 0. Lets a span
-// skip reads that see only zeros and write 255 for reads that see only 255s.
-class PlaneRuns {
-public:
-    void Build(const eng::raster::Sampler& s, int channel, const IntRect& area) {
-        area_ = area;
-        const size_t rows = size_t(std::max(0, area.height()));
-        zLo_.resize(rows), zHi_.resize(rows), fLo_.resize(rows), fHi_.resize(rows);
-        const size_t bpt = size_t(s.bpt), w = size_t(s.width);
-        for (int y = area.yMin; y < area.yMax; ++y) {
-            const uint8_t* row = s.data + size_t(y) * w * bpt + size_t(channel);
-            const size_t r = size_t(y - area.yMin);
-            if (bpt == 1)
-                ScanRow<1>(row, area.xMin, area.xMax, r);
-            else
-                ScanRow<0>(row, area.xMin, area.xMax, r, bpt);
-        }
-        // Bilinear reads take two neighbouring rows: what each pair holds, looked up per span.
-        pairs_.resize(rows);
-        for (int y = area.yMin; y < area.yMax; ++y) pairs_[size_t(y - area.yMin)] = Scan(y, y + 1);
-    }
-    // What reads whose taps lie in rows [from, to] can see.
-    four::Known Rows(int from, int to) const {
-        if (to == from + 1 && from >= area_.yMin && from < area_.yMax) return pairs_[size_t(from - area_.yMin)];
-        return Scan(from, to);
-    }
-
-private:
-    // The first x in [a, end) whose (texel == value) is `match`, else end; Stride 1 reads
-    // 16 texels at a time.
-    template <int Stride, bool Match>
-    static int Forward(const uint8_t* row, int a, int end, uint8_t value, size_t bpt) {
-#if defined(__SSE2__)
-        if constexpr (Stride == 1) {
-            const __m128i v = _mm_set1_epi8(char(value));
-            for (; a + 16 <= end; a += 16) {
-                unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + a)), v)));
-                if (!Match) m = ~m & 0xFFFFu;
-                if (m) return a + __builtin_ctz(m);
-            }
-        }
-#endif
-        while (a < end && (row[size_t(a) * bpt] == value) != Match) ++a;
-        return a;
-    }
-    // The last x in [begin, b] whose (texel == value) is `match`, else begin - 1.
-    template <int Stride, bool Match>
-    static int Backward(const uint8_t* row, int begin, int b, uint8_t value, size_t bpt) {
-#if defined(__SSE2__)
-        if constexpr (Stride == 1) {
-            const __m128i v = _mm_set1_epi8(char(value));
-            for (; b - 15 >= begin; b -= 16) {
-                unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b - 15)), v)));
-                if (!Match) m = ~m & 0xFFFFu;
-                if (m) return b - 15 + (31 - __builtin_clz(m));
-            }
-        }
-#endif
-        while (b >= begin && (row[size_t(b) * bpt] == value) != Match) --b;
-        return b;
-    }
-    // Row r's non-zero columns and its 255s: the first run from the left and the first
-    // from the right, the longer kept.
-    template <int Stride>
-    void ScanRow(const uint8_t* row, int xMin, int xMax, size_t r, size_t bpt = 1) {
-        const int a = Forward<Stride, false>(row, xMin, xMax, 0, bpt);
-        const int b = Backward<Stride, false>(row, a, xMax - 1, 0, bpt);
-        zLo_[r] = a, zHi_[r] = b;
-        const int i = Forward<Stride, true>(row, a, b + 1, 255, bpt);
-        const int j = Forward<Stride, false>(row, i, b + 1, 255, bpt);
-        fLo_[r] = i, fHi_[r] = j - 1;
-        const int q = Backward<Stride, true>(row, j, b, 255, bpt);
-        if (q >= j) {
-            const int k = Backward<Stride, false>(row, j, q, 255, bpt);
-            if (q - k > j - i) fLo_[r] = k + 1, fHi_[r] = q;
-        }
-    }
-
-    four::Known Scan(int from, int to) const {
-        four::Known k;
-        k.zeroLo = 1 << 30, k.zeroHi = -(1 << 30);
-        int fl = -(1 << 30), fh = 1 << 30;
-        const int a = std::max(from, area_.yMin), b = std::min(to, area_.yMax - 1);
-        for (int y = a; y <= b; ++y) {
-            const size_t r = size_t(y - area_.yMin);
-            k.zeroLo = std::min(k.zeroLo, zLo_[r]);
-            k.zeroHi = std::max(k.zeroHi, zHi_[r]);
-            fl = std::max(fl, fLo_[r]);
-            fh = std::min(fh, fHi_[r]);
-        }
-        if (a == from && b == to) k.fullLo = fl, k.fullHi = fh;  // a row outside holds no 255
-        return k;
-    }
-
-    std::vector<int> zLo_, zHi_, fLo_, fHi_;
-    std::vector<four::Known> pairs_;
-    IntRect area_;
-};
 
 // An R8 max-blend indexed span of reads from `s`: runs already at 255 are passed over,
 // and with `runs` the reads that can see only 0s or only 255s are settled without
@@ -464,6 +366,8 @@ struct StampVs {
     }
 };
 
+thread_local uint64_t oneToOneCount = 0;
+
 // Above this size copying the channel out each draw would cost more than it saves.
 constexpr size_t kStampPlaneTexels = 128 * 128;
 
@@ -533,8 +437,12 @@ const std::vector<int>& SpreadOrder(int n) {
 // few, each stamp lies between two drawn already, so its front and back edges land on
 // texels at 255 and are passed over instead of read. Maximum does not care about order,
 // so the bytes are those of drawing in mesh order.
+// With `plane` and `runs`, a quad that lands 1:1 on the target is drawn by stamp::Draw
+// (bilinear reads of a one-byte plane only).
 template <class Frag>
-IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const StampVs& vs, Frag frag) {
+IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const StampVs& vs, Frag frag,
+                   const eng::raster::Sampler* plane = nullptr, const PlaneRuns* runs = nullptr,
+                   const stamp::Picture* picture = nullptr) {
     const int nv = mesh.vertexCount();
     const std::vector<int>& tris = mesh.triangles();
     thread_local std::vector<Vertex<2>> scratch;
@@ -545,9 +453,25 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
         if (ia < 0 || ib < 0 || ic < 0 || ia >= nv || ib >= nv || ic >= nv) return IntRect{};
         return eng::raster::DrawTriangle<2>(t, scratch[size_t(ia)], scratch[size_t(ib)], scratch[size_t(ic)], frag);
     };
+    const auto quad = [&](size_t i) {
+        if (plane && runs && picture) {
+            const Vertex<2>* tri[6];
+            for (size_t k = 0; k < 6; ++k) {
+                const int ix = tris[i + k];
+                if (ix < 0 || ix >= nv) return draw(i).Union(draw(i + 3));
+                tri[k] = &scratch[size_t(ix)];
+            }
+            stamp::Quad q;
+            if (stamp::Plan(t, tri, tri + 3, *plane, q)) {
+                ++oneToOneCount;
+                return stamp::Draw(t, q, *picture, *runs);
+            }
+        }
+        return draw(i).Union(draw(i + 3));
+    };
     const size_t quads = tris.size() / 6;
     IntRect touched;
-    for (const int q : SpreadOrder(int(quads))) touched = touched.Union(draw(size_t(q) * 6)).Union(draw(size_t(q) * 6 + 3));
+    for (const int q : SpreadOrder(int(quads))) touched = touched.Union(quad(size_t(q) * 6));
     for (size_t i = quads * 6; i + 2 < tris.size(); i += 3) touched = touched.Union(draw(i));
     return touched;
 }
@@ -577,20 +501,25 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     // What each row of a small stamp texture holds: its zero corners and full middle then
     // cost no reads. Worked out again only when the texels differ from last time.
     thread_local PlaneRuns runs;
+    thread_local stamp::Picture picture;
     thread_local std::vector<uint8_t> runsOf;
     thread_local int runsWidth = 0;
     const PlaneRuns* known = nullptr;
     if (sampler.valid() && sampler.bpt == 1 && texels <= kStampPlaneTexels) {
         if (runsWidth != sampler.width || runsOf.size() != texels || std::memcmp(runsOf.data(), sampler.data, texels) != 0) {
             runs.Build(sampler, 0, {0, 0, sampler.width, sampler.height});
+            picture.Build(sampler);
             runsOf.assign(sampler.data, sampler.data + texels);
             runsWidth = sampler.width;
         }
         known = &runs;
     }
     const bool point = !stampTexture || stampTexture->filterMode == eng::FilterMode::Point;
-    const IntRect touched = point ? DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel, known})
-                                  : DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel, known});
+    const bool quadsOneToOne = oneToOneStamps && known && sampler.bpt == 1;
+    const IntRect touched =
+        point ? DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel, known})
+              : DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel, known},
+                           quadsOneToOne ? &sampler : nullptr, known, &picture);
     target.MarkDirty(touched);
     return touched;
 }
@@ -606,6 +535,8 @@ IntRect UpdateMaskRegion(eng::RenderTexture& mask, const eng::Mesh& mesh, const 
     mask.MarkDirty(touched);
     return touched;
 }
+
+uint64_t OneToOneStampCount() { return oneToOneCount; }
 
 void ClearRect(eng::RenderTexture& target, const IntRect& rect) {
     if (!target.Create()) return;

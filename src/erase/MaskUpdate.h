@@ -14,6 +14,8 @@
 // rows hold is kept between calls while its version stays the same.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/RenderTexture.h"
 
@@ -26,6 +28,12 @@ eng::IntRect UpdateMaskRegion(eng::RenderTexture& mask, const eng::Mesh& mesh, c
 // byte for byte as the built-in "brush" shader does with an identity model matrix.
 eng::IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const eng::Mat4& viewProjection,
                         const eng::Texture* stampTexture, bool useRed);
+
+// Stamps that land on the target at their picture's scale, unrotated, drawn straight from
+// the picture (same bytes); false rasterizes every stamp. Set only while nothing draws.
+inline bool oneToOneStamps = true;
+// Stamps drawn that way on this thread so far.
+uint64_t OneToOneStampCount();
 
 // Sets the texels of `rect` to 0 (clipped to the target) and records the change.
 void ClearRect(eng::RenderTexture& target, const eng::IntRect& rect);

@@ -38,14 +38,14 @@ protected:
         Engine::Get().Reset();
         RenderTextureCache::ResetClassState();
         gfx::Init();
-        Graphics::SetScreenSize(540, 960);
+        Graphics::SetScreenSize(screenWidth, screenHeight);
         RendererMask::updateMode = RendererMask::UpdateMode::Fast;
         ErasingController::judgementSoundObserver = [this](bool ok) { sounds.push_back(ok ? "complete" : "failed"); };
 
         auto* camGo = GameObject::Create("Camera");
         camGo->transform().SetLocalPosition({0, 0, -10});
         cam = camGo->AddComponent<Camera>();
-        cam->orthographicSize = 5;
+        cam->orthographicSize = orthographicSize;
         detect = GameObject::Create("Detect")->AddComponent<PointDetectManager>();
 
         auto* brushGo = GameObject::Create("Eraser");
@@ -112,6 +112,9 @@ protected:
         return t.data()[size_t(int(v * t.height())) * size_t(t.width()) + size_t(int(u * t.width()))];
     }
 
+    // The view, for fixtures that set it before SetUp runs.
+    int screenWidth = 540, screenHeight = 960;
+    float orthographicSize = 5;
     Camera* cam = nullptr;
     PointDetectManager* detect = nullptr;
     EraseBrushController* brush = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EraseFixture.h"
+#include "erase/MaskUpdate.h"
 
 namespace erasetest {
 namespace {
@@ -48,17 +49,30 @@ std::shared_ptr<Texture2D> SoftRing(int size, TextureFormat format) {
     return tex;
 }
 
+// Stamps 0.4 world units wide on a tall screen, or at one picture texel a brush texel
+// (a square screen, 0.01 units a brush texel, 32-texel pictures), where stamps can be
+// drawn straight from the picture.
+enum class Scale { Tall, OneToOne };
+
 struct Case {
     FilterMode sampling;
     Stamp stamp;
+    Scale scale = Scale::Tall;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     static const char* const stamps[] = {"Disc", "SoftRing", "SoftRingR8", "SoftRingUnfiltered", "LargeDisc"};
-    return std::string(info.param.sampling == FilterMode::Point ? "Point" : "Bilinear") + stamps[int(info.param.stamp)];
+    return std::string(info.param.sampling == FilterMode::Point ? "Point" : "Bilinear") + stamps[int(info.param.stamp)] +
+           (info.param.scale == Scale::OneToOne ? "OneToOne" : "");
 }
 
-class FastPathTest : public EraseFixture, public ::testing::WithParamInterface<Case> {};
+class FastPathTest : public EraseFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        if (GetParam().scale == Scale::OneToOne) screenWidth = screenHeight = 1024, orthographicSize = 5.12f;
+        EraseFixture::SetUp();
+    }
+};
 
 TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
     std::vector<RendererMask*> masks = {Layer({0.3f, -0.5f, 0}, 4, 5, 512), Layer({-1, 2, 0}, 3, 2, 128, 33),
@@ -74,19 +88,24 @@ TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
         masks.push_back(m);
     }
     masks.push_back(GameObject::Create("Scattered")->AddComponent<ScatteredMask>());
-    ctrl->BrushRenderTexture()->filterMode = GetParam().sampling;
+    const bool oneToOne = GetParam().scale == Scale::OneToOne;
+    std::shared_ptr<Texture2D> picture;
     switch (GetParam().stamp) {
-        case Stamp::Disc: break;
-        case Stamp::SoftRing: ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), SoftRing(48, TextureFormat::RGBA8)); break;
-        case Stamp::SoftRingR8: ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), SoftRing(36, TextureFormat::R8)); break;
-        case Stamp::SoftRingUnfiltered: {
-            auto tex = SoftRing(40, TextureFormat::RGBA8);
-            tex->filterMode = FilterMode::Point;
-            ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), tex);
+        case Stamp::Disc: picture = DiscTexture(oneToOne ? 32 : 40); break;
+        case Stamp::SoftRing: picture = SoftRing(oneToOne ? 32 : 48, TextureFormat::RGBA8); break;
+        case Stamp::SoftRingR8: picture = SoftRing(oneToOne ? 32 : 36, TextureFormat::R8); break;
+        case Stamp::SoftRingUnfiltered:
+            picture = SoftRing(oneToOne ? 32 : 40, TextureFormat::RGBA8);
+            picture->filterMode = FilterMode::Point;
             break;
-        }
-        case Stamp::LargeDisc: ctrl->brushMaterial->SetTexture(ShaderIds::MainTex(), DiscTexture(160)); break;
+        case Stamp::LargeDisc: picture = DiscTexture(160); break;
     }
+    // The stamp picture is the eraser's sprite (each level start hands that to the brush).
+    brush->spriteRenderer->sprite = Sprite::Create(picture, oneToOne ? 100 : float(picture->width()) / 0.4f);
+    ctrl->Initialize();
+    Frame(1.0f / 60);
+    ctrl->BrushRenderTexture()->filterMode = GetParam().sampling;
+    const uint64_t drawnStraight = OneToOneStampCount();
     std::vector<Ref<RendererMask>> refs(masks.begin(), masks.end());
 
     std::mt19937 rng(12345);
@@ -127,6 +146,11 @@ TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
         strokesThatErased += erased > 0;
     }
     EXPECT_GE(strokesThatErased, 6);  // else the comparison proves little
+    // Bilinear stamps at 1:1 take the straight path, all others the rasterizer.
+    if (oneToOne && picture->filterMode != FilterMode::Point)
+        EXPECT_GT(OneToOneStampCount() - drawnStraight, 100u);
+    else
+        EXPECT_EQ(OneToOneStampCount(), drawnStraight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sampling, FastPathTest,
@@ -136,7 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Sampling, FastPathTest,
                                            Case{FilterMode::Bilinear, Stamp::SoftRingR8},
                                            Case{FilterMode::Point, Stamp::SoftRingUnfiltered},
                                            Case{FilterMode::Bilinear, Stamp::SoftRingUnfiltered},
-                                           Case{FilterMode::Bilinear, Stamp::LargeDisc}),
+                                           Case{FilterMode::Bilinear, Stamp::LargeDisc},
+                                           Case{FilterMode::Point, Stamp::Disc, Scale::OneToOne},
+                                           Case{FilterMode::Bilinear, Stamp::Disc, Scale::OneToOne},
+                                           Case{FilterMode::Point, Stamp::SoftRing, Scale::OneToOne},
+                                           Case{FilterMode::Bilinear, Stamp::SoftRingR8, Scale::OneToOne},
+                                           Case{FilterMode::Bilinear, Stamp::SoftRingUnfiltered, Scale::OneToOne}),
                          CaseName);
 
 }  // namespace

@@ -165,6 +165,25 @@ inline float PlaneDist(const Vertex<N>& v, int plane, float guard) {
     }
 }
 
+// Guard band: positions within 64 targets' widths need no clipping.
+constexpr float kGuardBand = 64.0f;
+template <int N>
+inline bool InsideGuardBand(const Vertex<N>& v) {
+    for (int p = 0; p < 5; ++p)
+        if (PlaneDist(v, p, kGuardBand) < 0) return false;
+    return true;
+}
+
+// Where a vertex lands on the target in fixed point (1/256 texel); returns 1 / w.
+inline float FixedPosition(const Target& t, const Vec4& clip, int64_t& X, int64_t& Y) {
+    const float iw = 1.0f / clip.w;
+    const float sx = (clip.x * iw + 1.0f) * 0.5f * float(t.width);
+    const float sy = (clip.y * iw + 1.0f) * 0.5f * float(t.height);
+    X = RoundHalfAway(double(sx) * kSub);
+    Y = RoundHalfAway(double(sy) * kSub);
+    return iw;
+}
+
 // Draws one screen-space triangle (already clipped). Positions in fixed point.
 template <int N, class Frag>
 inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn) {
@@ -173,14 +192,7 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
     int64_t X[3], Y[3];
     float invW[3];
     bool affine = true;
-    for (int i = 0; i < 3; ++i) {
-        const float iw = 1.0f / v[i]->clip.w;
-        invW[i] = iw;
-        const float sx = (v[i]->clip.x * iw + 1.0f) * 0.5f * float(t.width);
-        const float sy = (v[i]->clip.y * iw + 1.0f) * 0.5f * float(t.height);
-        X[i] = RoundHalfAway(double(sx) * kSub);
-        Y[i] = RoundHalfAway(double(sy) * kSub);
-    }
+    for (int i = 0; i < 3; ++i) invW[i] = FixedPosition(t, v[i]->clip, X[i], Y[i]);
     if (invW[0] != invW[1] || invW[0] != invW[2]) affine = false;
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return {};
@@ -343,13 +355,8 @@ inline IntRect Setup(const Target& t, const Vertex<N>* v[3], const Frag& fragIn)
 template <int N, class Frag>
 IntRect DrawTriangle(const Target& t, const Vertex<N>& a, const Vertex<N>& b, const Vertex<N>& c, Frag& frag) {
     if (!t.pixels || t.width <= 0 || t.height <= 0) return {};
-    // Guard band: positions within 64 targets' widths need no clipping.
-    const float guard = 64.0f;
-    bool inside = true;
-    for (const Vertex<N>* v : {&a, &b, &c})
-        for (int p = 0; p < 5 && inside; ++p)
-            if (detail::PlaneDist(*v, p, guard) < 0) inside = false;
-    if (inside) {
+    const float guard = detail::kGuardBand;
+    if (detail::InsideGuardBand(a) && detail::InsideGuardBand(b) && detail::InsideGuardBand(c)) {
         const Vertex<N>* tri[3] = {&a, &b, &c};
         return detail::Setup<N>(t, tri, frag);
     }

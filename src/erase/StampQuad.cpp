@@ -1,0 +1,178 @@
+#include "erase/StampQuad.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace scr::stamp {
+
+using eng::IntRect;
+using eng::raster::Vertex;
+
+bool Plan(const eng::raster::Target& t, const Vertex<2>* const a[3], const Vertex<2>* const b[3],
+          const eng::raster::Sampler& plane, Quad& out) {
+    if (t.bytesPerTexel != 1 || !t.scissor.empty() || !plane.valid() || plane.bpt != 1)
+        return false;
+    struct Corner {
+        int64_t x, y;
+        float u, v;
+    } c[6];
+    for (int k = 0; k < 6; ++k) {
+        const Vertex<2>& v = k < 3 ? *a[k] : *b[k - 3];
+        if (v.clip.w != 1.0f || !eng::raster::detail::InsideGuardBand(v)) return false;
+        eng::raster::detail::FixedPosition(t, v.clip, c[k].x, c[k].y);
+        c[k].u = v.var[0], c[k].v = v.var[1];
+    }
+    int64_t left = c[0].x, right = c[0].x, bottom = c[0].y, top = c[0].y;
+    for (const Corner& k : c) {
+        left = std::min(left, k.x), right = std::max(right, k.x);
+        bottom = std::min(bottom, k.y), top = std::max(top, k.y);
+    }
+    constexpr int64_t one = int64_t(1) << eng::raster::detail::kSubBits, half = one / 2;
+    if (right - left != int64_t(plane.width) * one || top - bottom != int64_t(plane.height) * one)
+        return false;
+    // The rectangle's sides then have the same fractions as left and bottom.
+    if ((left & (one - 1)) == half || (bottom & (one - 1)) == half) return false;
+    int used[2] = {0, 0};  // corners of each triangle: bit (right) + 2 (top)
+    for (int k = 0; k < 6; ++k) {
+        const bool atRight = c[k].x == right, atTop = c[k].y == top;
+        if ((!atRight && c[k].x != left) || (!atTop && c[k].y != bottom)) return false;
+        if (c[k].u != (atRight ? 1.0f : 0.0f) || c[k].v != (atTop ? 1.0f : 0.0f)) return false;
+        used[k / 3] |= 1 << (int(atRight) + 2 * int(atTop));
+    }
+    // Each triangle has three corners and leaves out one opposite the other's: they tile it.
+    if (__builtin_popcount(unsigned(used[0])) != 3 || __builtin_popcount(unsigned(used[1])) != 3)
+        return false;
+    if (__builtin_ctz(unsigned(~used[0] & 15)) + __builtin_ctz(unsigned(~used[1] & 15)) != 3)
+        return false;
+    // Texel centres strictly inside (none lies on a side).
+    const int64_t x0 = std::max<int64_t>(0, ((left - half) >> eng::raster::detail::kSubBits) + 1);
+    const int64_t x1 =
+        std::min<int64_t>(t.width - 1, (right - half) >> eng::raster::detail::kSubBits);
+    const int64_t y0 = std::max<int64_t>(0, ((bottom - half) >> eng::raster::detail::kSubBits) + 1);
+    const int64_t y1 =
+        std::min<int64_t>(t.height - 1, (top - half) >> eng::raster::detail::kSubBits);
+    out.left = left, out.bottom = bottom;
+    out.texels =
+        x0 > x1 || y0 > y1 ? IntRect{} : IntRect{int(x0), int(y0), int(x1) + 1, int(y1) + 1};
+    return true;
+}
+
+void Picture::Build(const eng::raster::Sampler& plane) {
+    width = plane.width, height = plane.height;
+    const size_t w = size_t(width) + 2;
+    texels.resize(w * size_t(height + 2));
+    for (int y = -1; y <= height; ++y) {
+        const uint8_t* src = plane.data + size_t(std::clamp(y, 0, height - 1)) * size_t(width);
+        uint8_t* dst = texels.data() + size_t(y + 1) * w;
+        dst[0] = src[0];
+        std::memcpy(dst + 1, src, size_t(width));
+        dst[w - 1] = src[width - 1];
+    }
+}
+
+namespace {
+
+// Along an axis, target texel i reads the picture at i - corner (in 1/256 texel) from its
+// first texel centre: taps i + shift and i + shift + 1 with the second weighed by
+// `weight` (the same for every texel). Reads outside the picture fall on the repeated
+// border, as TapPos clamps them. A read exactly on a texel centre may come out of the
+// float path as the texel before at full weight: the same mix.
+struct Axis {
+    int shift, weight;
+};
+Axis AxisOf(int64_t corner) {
+    constexpr int bits = eng::raster::detail::kSubBits;
+    return {int((-corner) >> bits), int((-corner) & ((1 << bits) - 1))};
+}
+
+#if defined(__SSE2__)
+// Sixteen texels of one row: the two rows' horizontal mixes, their vertical mix, scaled
+// and rounded as SampleChannel and WriteR8<Max> do it, kept by maximum.
+[[gnu::always_inline]] inline void Sixteen(uint8_t* dst, const uint8_t* r0, const uint8_t* r1,
+                                           __m128i bx, __m128i ax, __m128 by, __m128 ay) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto mixRow = [&](const uint8_t* r, __m128i& lo, __m128i& hi) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1));
+        // t0 * (256 - wx) + t1 * wx <= 255 * 256: exact in 16 unsigned bits.
+        lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), bx),
+                           _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), ax));
+        hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), bx),
+                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), ax));
+    };
+    __m128i t[2], u[2];
+    mixRow(r0, t[0], t[1]);
+    mixRow(r1, u[0], u[1]);
+    const __m128 scale = _mm_set1_ps(eng::raster::kInvBilinear), one = _mm_set1_ps(1.0f),
+                 fzero = _mm_setzero_ps();
+    const __m128 k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const auto bytes4 = [&](__m128i top16, __m128i bot16) {
+        // Products below 2^24 and their sum below 2^24: the float mix is the integer one.
+        const __m128 top = _mm_cvtepi32_ps(top16), bot = _mm_cvtepi32_ps(bot16);
+        const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(top, by), _mm_mul_ps(bot, ay)), scale);
+        const __m128 c = _mm_min_ps(_mm_max_ps(v, fzero), one);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+    };
+    __m128i q[4];
+    for (int h = 0; h < 2; ++h) {
+        q[2 * h] = bytes4(_mm_unpacklo_epi16(t[h], zero), _mm_unpacklo_epi16(u[h], zero));
+        q[2 * h + 1] = bytes4(_mm_unpackhi_epi16(t[h], zero), _mm_unpackhi_epi16(u[h], zero));
+    }
+    const __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_max_epu8(packed, old));
+}
+#endif
+
+}  // namespace
+
+IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture,
+             const PlaneRuns& runs) {
+    const IntRect& r = q.texels;
+    if (r.empty()) return {};
+    const Axis ax = AxisOf(q.left), ay = AxisOf(q.bottom);
+    const int wx = ax.weight, wy = ay.weight;
+#if defined(__SSE2__)
+    const __m128i bx4 = _mm_set1_epi16(short(256 - wx)), ax4 = _mm_set1_epi16(short(wx));
+    const __m128 by4 = _mm_set1_ps(float(256 - wy)), ay4 = _mm_set1_ps(float(wy));
+#endif
+    for (int y = r.yMin; y < r.yMax; ++y) {
+        uint8_t* row = t.pixels + size_t(y) * size_t(t.width);
+        // Columns [from, to) can change: texels at 255 stay, reads of only zeros give 0.
+        const int ty = y + ay.shift;  // in [-1, height - 1]
+        const four::Known known = runs.Rows(std::max(ty, 0), std::min(ty + 1, picture.height - 1));
+        if (known.AllZero()) continue;
+        int from = std::max(r.xMin, known.zeroLo - 1 - ax.shift),
+            to = std::min(r.xMax, known.zeroHi - ax.shift + 1);
+        if (from >= to) continue;
+        from += eng::raster::SkipFullR8(row + from, 0, to - from);
+        if (from == to) continue;
+        const uint8_t* r0 = picture.Row(ty) + ax.shift;
+        const uint8_t* r1 = picture.Row(ty + 1) + ax.shift;
+        int i = from;
+#if defined(__SSE2__)
+        if (to - from >= 16) {
+            for (; i < to; i += 16) {
+                // The last sixteen end at `to`: texels done twice keep their value under maximum.
+                const int k = std::min(i, to - 16);
+                Sixteen(row + k, r0 + k, r1 + k, bx4, ax4, by4, ay4);
+            }
+            continue;
+        }
+#endif
+        for (; i < to; ++i) {
+            if (row[i] == 255) continue;
+            // raster::Mix and SampleChannel's scaling, then WriteR8<Max>.
+            const int top = r0[i] * (256 - wx) + r0[i + 1] * wx;
+            const int bot = r1[i] * (256 - wx) + r1[i + 1] * wx;
+            const uint8_t v =
+                eng::raster::ToU8(float(top * (256 - wy) + bot * wy) * eng::raster::kInvBilinear);
+            if (v > row[i]) row[i] = v;
+        }
+    }
+    return r;
+}
+
+}  // namespace scr::stamp

@@ -1,0 +1,50 @@
+// StampQuad: one brush stamp drawn texel for texel from its picture, when the stamp lands
+// on the brush target at the picture's own scale, unrotated.
+//
+// Then every texel of the stamp reads the picture at a whole texel plus one fixed fraction
+// (in 1/256 texel, the rasterizer's precision): the bilinear taps and weights follow from
+// the corners' fixed-point positions alone, with a margin of half a weight step over any
+// rounding of the interpolated uv. So the bytes are those of rasterizing the quad's two
+// triangles with the "brush" kernel, without the per-row edge and span set-up.
+//     stamp::Quad q;
+//     if (stamp::Plan(target, triA, triB, plane, q)) touched = stamp::Draw(target, q, picture,
+//     runs); else ...rasterize the two triangles...
+// Plan says no (and the caller rasterizes) unless: R8 target, bilinear one-byte plane, the
+// two triangles tile an axis-aligned rectangle exactly the plane's size in texels, uv 0 and
+// 1 at its corners (u along x, v along y), w = 1, inside the guard band, and no texel centre
+// on the rectangle's edges (there the fill rule of each triangle would decide).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/gfx/Raster.h"
+#include "erase/PlaneRuns.h"
+
+namespace scr::stamp {
+
+struct Quad {
+    int64_t left = 0, bottom = 0;  // fixed-point corner, 1/256 texel
+    eng::IntRect texels;           // covered target texels, clipped to the target
+};
+
+// The picture with its border texels repeated once around it: reads just outside it then
+// need no clamping. Build again whenever the picture's texels change.
+struct Picture {
+    std::vector<uint8_t> texels;
+    int width = 0, height = 0;  // of the picture itself
+    void Build(const eng::raster::Sampler& plane);
+    const uint8_t* Row(int y) const {
+        return texels.data() + size_t(y + 1) * size_t(width + 2) + 1;
+    }  // y in [-1, height]
+};
+
+bool Plan(const eng::raster::Target& t, const eng::raster::Vertex<2>* const a[3],
+          const eng::raster::Vertex<2>* const b[3], const eng::raster::Sampler& plane, Quad& out);
+
+// Max-blends the stamp into the target; returns the covered texels (what the two
+// triangles report as touched).
+eng::IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture,
+                  const PlaneRuns& runs);
+
+}  // namespace scr::stamp
