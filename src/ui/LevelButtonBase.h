@@ -25,7 +25,8 @@ class LevelButtonBase : public eng::Component {
 };
 
 // The common step of both cells: store the choice, then let the HUD's level-load
-// sequence hide the change (no rating prompt) with `closeGrid` as its preload step.
+// sequence hide the change (no rating prompt) with `closeGrid` as its preload step, and
+// send "select_level".
 // False (nothing done, no sound) when `level` is past `reachable`.
 bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()> closeGrid);
 
