@@ -5,6 +5,7 @@
 #include "ui/EraserButtonAnim.h"
 #include "ui/EraserPopup.h"
 #include "ui/RewardController.h"
+#include "ui/SkinAutoplayer.h"
 #include "ui/SceneEventRegistry.h"
 
 namespace scr {
@@ -17,6 +18,7 @@ void RegisterSkinComponents() {
     ComponentRegistry::Register<EraserSelectionView>("EraserSelectionView");
     ComponentRegistry::Register<RewardController>("RewardController");
     ComponentRegistry::Register<EraserButtonAnim>("EraserButtonAnim");
+    ComponentRegistry::Register<SkinAutoplayer>("SkinAutoplayer");
     R::Register<EraserPopup>("SelectButtonPressed", &EraserPopup::SelectButtonPressed);
     R::Register<EraserPopup>("UnlockButtonPressed", &EraserPopup::UnlockButtonPressed);
     R::Register<EraserPopup>("OnVisible", &EraserPopup::OnVisible);
