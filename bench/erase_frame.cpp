@@ -1,8 +1,9 @@
 // Per-frame cost of the erasing work (stamps into the brush target, every mask updated),
 // plain form against the fast form, for several stamp and mask counts and both ways of
 // sampling the brush target. One frame = one 32-texel move of the eraser (brush texel =
-// mask texel = 0.01 world units; stamps 32 texels wide; masks 512 x 512 stacked under
-// the stroke, as layers of a picture are).
+// 0.01 world units; stamps 32 texels wide; masks stacked under the stroke, as layers of a
+// picture are, 5.12 units wide at 256, 512, 1024 or 2048 texels: 512 is one mask texel a
+// brush texel).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,7 +24,7 @@ namespace {
 struct Scene {
     ErasingController* ctrl = nullptr;
 
-    Scene(int masks, int stamps, FilterMode sampling) {
+    Scene(int masks, int stamps, FilterMode sampling, int maskSize) {
         Engine::Get().Reset();
         gfx::Init();
         Graphics::SetScreenSize(1024, 1024);
@@ -54,7 +55,9 @@ struct Scene {
             auto* go = GameObject::Create("Layer");
             go->transform().SetLocalPosition({0.05f * float(i), 0, 0});
             go->AddComponent<SpriteRenderer>()->sprite = Sprite::Create(picture, 50);  // 5.12 units
-            list.push_back(go->AddComponent<SpriteRendererMask>());
+            auto* mask = go->AddComponent<SpriteRendererMask>();
+            mask->width = mask->height = maskSize;
+            list.push_back(mask);
         }
         ctrl->StartStage(list);
         ctrl->OnPointerDown(ctrl->ScreenPositionFor({-2.4f, -2.4f}));
@@ -65,13 +68,14 @@ struct Scene {
 void EraseFrame(benchmark::State& state) {
     const bool fast = state.range(0) == 1;
     const FilterMode sampling = state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear;
-    const int stamps = int(state.range(2)), masks = int(state.range(3));
+    const int stamps = int(state.range(2)), masks = int(state.range(3)), maskSize = int(state.range(4));
     RendererMask::updateMode = fast ? RendererMask::UpdateMode::Fast : RendererMask::UpdateMode::Reference;
-    Scene scene(masks, stamps, sampling);
+    Scene scene(masks, stamps, sampling, maskSize);
     // Forward over fresh picture each frame (an erased texel costs less), in rows 0.4
     // apart across the layers; when the snake has covered them, the masks start over.
     Vec2 p(-2.4f, -2.4f);
     float dir = 1;
+    double stampSum = 0, rectTexels = 0, frames = 0;
     for (auto _ : state) {
         p.x += 0.32f * dir;
         if (p.x > 2.4f || p.x < -2.4f) {
@@ -91,19 +95,25 @@ void EraseFrame(benchmark::State& state) {
         }
         scene.ctrl->OnPointerDrag(scene.ctrl->ScreenPositionFor(p));
         Engine::Get().Step(0.1f);  // 1/10 s: the eraser covers the whole move
+        // What the frames drew on average (the last one may be the first of a fresh stroke).
+        const IntRect r = RendererMask::brushStampRect;
+        stampSum += double(scene.ctrl->brushController->brushMesh->vertexCount() / 4);
+        rectTexels += double(r.width()) * double(r.height());
+        ++frames;
     }
-    const IntRect r = RendererMask::brushStampRect;
-    state.counters["stamps"] = double(scene.ctrl->brushController->brushMesh->vertexCount() / 4);
-    state.counters["stampRectTexels"] = double(r.width()) * double(r.height());
+    state.counters["stamps"] = frames > 0 ? stampSum / frames : 0;
+    state.counters["stampRectTexels"] = frames > 0 ? rectTexels / frames : 0;
     state.SetLabel(std::string(fast ? "fast" : "reference") + (sampling == FilterMode::Point ? " point" : " bilinear"));
 }
 
 void Args(benchmark::internal::Benchmark* b) {
     for (int fast : {0, 1})
-        for (int sampling : {0, 1})
+        for (int sampling : {0, 1}) {
             for (int stamps : {1, 13, 50})
-                for (int masks : {1, 4, 10}) b->Args({fast, sampling, stamps, masks});
-    b->ArgNames({"fast", "bilinear", "stamps", "masks"})->Unit(benchmark::kMicrosecond);
+                for (int masks : {1, 4, 10}) b->Args({fast, sampling, stamps, masks, 512});
+            for (int size : {256, 1024, 2048}) b->Args({fast, sampling, 13, 4, size});
+        }
+    b->ArgNames({"fast", "bilinear", "stamps", "masks", "size"})->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

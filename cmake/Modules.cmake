@@ -32,9 +32,7 @@ function(scrubla_tests name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE
     SCRUBLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SCRUBLA_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  if(TARGET content)
-    add_dependencies(test_${name} content)
-  endif()
+  add_dependencies(test_${name} content)
   include(GoogleTest)
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60

@@ -2,18 +2,19 @@
 
 #include <SDL.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "app/SceneList.h"
+#include "app/StartupChecks.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/gfx/FrameRenderer.h"
+#include "engine/persist/DataDirectory.h"
 #include "engine/persist/PlayerPrefs.h"
+#include "engine/platform/Autoplay.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameClock.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Input.h"
 #include "engine/system/Application.h"
 #include "engine/system/QuitSignals.h"
@@ -26,26 +27,29 @@ namespace {
 // every machine; a window follows the real clock.
 constexpr float kHeadlessStep = 1.0f / 60.0f;
 
-bool CheckOptions(const eng::CommandLineOptions& o) {
-    if (!o.logFile.empty()) {
-        if (!std::ofstream(o.logFile, std::ios::app)) {
-            eng::Log::Error("--log: cannot write to ", o.logFile);
-            return false;
-        }
-        eng::Log::SetFile(o.logFile);
+bool CheckScene(const eng::CommandLineOptions& o) {
+    if (o.scene.empty() || eng::SceneManager::IsRegistered(o.scene)) return true;
+    std::string names;
+    for (const auto& n : eng::SceneManager::RegisteredNames()) names += (names.empty() ? "" : ", ") + n;
+    eng::Log::Error("--scene: no scene named \"", o.scene, "\" (scenes: ", names, ")");
+    return false;
+}
+
+std::unique_ptr<eng::Display> OpenDisplay(const eng::CommandLineOptions& o, int& code) {
+    if (o.headless) return eng::Display::Headless({540, 960});
+    std::string err;
+    // An invisible window would play for ever with nobody to see or stop it.
+    if (!eng::Window::CanShow(&err)) {
+        eng::Log::Error(err, "; to play without a window, add --headless");
+        code = 2;
+        return nullptr;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.contentDir, ec)) {
-        eng::Log::Error("content folder ", o.contentDir, " does not exist (set it with --content-dir DIR)");
-        return false;
+    auto display = eng::Display::Windowed({}, &err);
+    if (!display) {
+        eng::Log::Error(err);
+        code = 1;
     }
-    if (!o.scene.empty() && !eng::SceneManager::IsRegistered(o.scene)) {
-        std::string names;
-        for (const auto& n : eng::SceneManager::RegisteredNames()) names += (names.empty() ? "" : ", ") + n;
-        eng::Log::Error("--scene: no scene named \"", o.scene, "\" (scenes: ", names, ")");
-        return false;
-    }
-    return true;
+    return display;
 }
 
 void ApplyScreen(const eng::Display& d) {
@@ -56,12 +60,36 @@ void ApplyScreen(const eng::Display& d) {
 eng::FrameView CurrentFrame() {
     eng::RenderTexture& t = eng::FrameRenderer::Get().target();
     if (t.empty() || t.format() != eng::TextureFormat::RGBA8) return {};
-    return {t.data(), t.width(), t.height(), true};
+    return {t.data(), t.width(), t.height(), true, eng::FrameRenderer::Get().frameNumber()};
+}
+
+// The exit code an autoplay verdict asks for; -1 while the run goes on.
+int AutoplayExit(eng::Autoplay::Verdict v, const std::string& scene) {
+    using V = eng::Autoplay::Verdict;
+    switch (v) {
+        case V::Unclaimed:
+            eng::Log::Error("--autoplay: scene \"", scene, "\" has nothing to play");
+            return 2;
+        case V::Stalled:
+            eng::Log::Error("autoplay (", eng::Autoplay::Player(), "): no progress in ", eng::Autoplay::StallFrames(),
+                            " frames; stopped");
+            return 1;
+        case V::Failed: return 1;
+        default: return -1;
+    }
 }
 
 }  // namespace
 
-int RunGame(const eng::CommandLineOptions& options) {
+int RunGame(const eng::CommandLineOptions& given) {
+    // First of all, so a signal during start-up still ends in a normal quit; SDL is told
+    // to keep its own handlers out.
+    eng::QuitSignals::Install();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
+    eng::CommandLineOptions options = given;
+    if (!options.dataDir.empty()) eng::PlayerPrefs::SetDataDirectory(options.dataDir);
+    if (!CheckPaths(options)) return 2;
     eng::CommandLine::SetCurrent(options);
     // Input's frame hook goes first, so every pointer dispatch a module adds sees the
     // events of the current frame.
@@ -69,57 +97,69 @@ int RunGame(const eng::CommandLineOptions& options) {
     eng::Assets::SetContentDir(options.contentDir);
     RegisterModules();
     RegisterScenes();
-    if (!CheckOptions(options)) return 2;
-    if (!options.dataDir.empty()) eng::PlayerPrefs::SetDataDirectory(options.dataDir);
+    if (!CheckScene(options)) return 2;
     if (options.seed) eng::Random::Seed(*options.seed);
     if (options.safeArea) eng::Screen::SetSafeAreaInsets(*options.safeArea);
 
-    std::unique_ptr<eng::Display> display;
-    if (options.headless) {
-        display = eng::Display::Headless({540, 960});
-    } else {
-        std::string err;
-        display = eng::Display::Windowed({}, &err);
-        if (!display) {
-            eng::Log::Error(err, " (no display? try --headless)");
-            SDL_Quit();
-            return 1;
-        }
+    int code = 0;
+    std::unique_ptr<eng::Display> display = OpenDisplay(options, code);
+    if (!display) {
+        SDL_Quit();
+        return code;
     }
     display->Install();
     ApplyScreen(*display);
     eng::FrameRenderer::Get().InstallHook();
-    eng::QuitSignals::Install();
+    // Until the main screen has a quit dialog, Escape leaves the game.
+    eng::Input::SetBackQuits(true);
 
     auto& engine = eng::Engine::Get();
     const std::string first = options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene;
+    eng::Autoplay::Begin(options.autoplay);
     if (!first.empty()) eng::SceneManager::LoadScene(first);
+    eng::Log::Info("scene ", first.empty() ? "(none)" : first, options.headless ? ", headless" : ", in a window",
+                   ", data in ", eng::DataDirectory::Get());
 
     eng::FrameClock clock(options.headless ? kHeadlessStep : 0.0f);
+    std::unique_ptr<eng::FramePacer> pacer;
+    if (display->window()) pacer = std::make_unique<eng::FramePacer>(display->window()->refreshRate());
     long frames = 0;
+    int signal = 0;
     while (!engine.quitRequested() && (options.frames < 0 || frames < options.frames)) {
-        eng::Application::PollQuitSignals();
-        if (engine.quitRequested()) break;
+        if (eng::Application::PollQuitSignals()) {
+            signal = eng::QuitSignals::LastSignal();
+            break;
+        }
         ApplyScreen(*display);
         engine.Step(clock.Tick());
         display->Present(CurrentFrame());
         ++frames;
+        if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
+            code = c;
+            break;
+        }
+        if (pacer) pacer->Wait(engine.paused());
     }
-    // Every way out (closed window, Escape-driven quit, signal, --frames) says goodbye
-    // once, so the player's record is saved.
+    if (code == 0 && eng::Autoplay::Check() == eng::Autoplay::Verdict::Running && !signal) {
+        eng::Log::Error("autoplay: stopped after ", frames, " frames, before the run was over");
+        code = 1;
+    }
+    // Every way out (closed window, Escape, signal, --frames, autoplay) says goodbye once,
+    // so the player's record is saved once; signals that come now only set a flag.
     engine.NotifyQuit();
     // Settings written by scenes without a record keeper still reach the disk.
-    eng::PlayerPrefs::Save();
+    const bool saved = eng::PlayerPrefs::Save();
+    eng::Log::Info("quit", signal ? std::string(" on ") + eng::QuitSignals::Name(signal) : std::string(),
+                   saved ? ", progress saved" : ", progress NOT saved", " after ", frames, " frames");
 
-    int code = 0;
     if (!options.screenshot.empty()) {
         if (eng::WriteFramePNG(options.screenshot, CurrentFrame()))
             eng::Log::Info("screenshot ", options.screenshot, " after ", frames, " frames");
-        else
+        else if (code == 0)
             code = 1;
     }
-    eng::QuitSignals::Uninstall();
-    // Objects go while the modules' own lists (renderers, canvases, sounds) still exist.
+    // The signal handlers stay until the process ends: one more signal during the
+    // teardown must not turn a clean exit into a killed one.
     engine.Reset();
     display.reset();
     SDL_Quit();

@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/platform/CommandLine.h"
+#include "engine/platform/Autoplay.h"
 #include "engine/ui/EventSystem.h"
 #include "erase/EraseAutoplayer.h"
 
@@ -17,7 +17,8 @@ void EraseSandbox::Start() {
         eng::Log::Error("EraseSandbox: no controller set");
         return;
     }
-    if (autoplay == 0 && eng::CommandLine::Current().autoplay > 0) autoplay = eng::CommandLine::Current().autoplay;
+    if (autoplay == 0 && eng::Autoplay::Requested()) autoplay = eng::Autoplay::Count();
+    if (autoplay > 0) eng::Autoplay::Claim("erase-sandbox");
     eng::EventSystem::Get().Install();
     std::shared_ptr<EraserProperty> skin = eraserPool ? eraserPool->Get(eraserId) : nullptr;
     if (!skin) eng::Log::Warning("erase-sandbox: no eraser skin \"", eraserId, "\"; the scene's eraser stays");
@@ -25,6 +26,7 @@ void EraseSandbox::Start() {
     controller->Initialize();
     controller->PointerUpEvent = [this] {
         ++strokes_;
+        eng::Autoplay::Progress();
         if (!controller->IsCompleted()) ++failures_;
         eng::Log::Info("erase-sandbox: stroke ", strokes_, controller->IsCompleted() ? " completed the stage" : " failed");
     };
@@ -44,12 +46,12 @@ void EraseSandbox::StartAutoplay() {
     const long startFrame = eng::Engine::Get().frame();
     bot->Play([this, startFrame](const EraseAutoplayer::Result& r) {
         const long frames = eng::Engine::Get().frame() - startFrame;
-        std::printf("autoplay erase-sandbox: %s, 1 stage, %d waypoints, %ld frames, %d strokes, %d failed%s%s\n",
-                    r.completed ? "stage complete" : "stage NOT complete", r.waypoints, frames, strokes_, failures_,
-                    r.reason.empty() ? "" : ", ", r.reason.c_str());
+        std::printf("autoplay erase-sandbox: %s, 1 stage, %d waypoints, %ld frames, %d stroke%s, %d failed%s%s\n",
+                    r.completed ? "stage complete" : "stage NOT complete", r.waypoints, frames, strokes_,
+                    strokes_ == 1 ? "" : "s", failures_, r.reason.empty() ? "" : ", ", r.reason.c_str());
         std::fflush(stdout);
         if (autoplay > 1) eng::Log::Info("erase-sandbox has one stage; it was played once");
-        eng::Engine::Get().RequestQuit();
+        eng::Autoplay::Finish(r.completed);
     });
 }
 

@@ -111,7 +111,9 @@ void AdvertiseManager::StartGateWait(float seconds) {
     StartCoroutine(GateWait(this, seconds, generation, &waitGeneration_));
 }
 
-void AdvertiseManager::StartIntervalWait() { StartGateWait(RemoteConfig::interstitialAds_Interval); }
+void AdvertiseManager::StartIntervalWait() {
+    StartGateWait(RemoteConfig::interstitialAds_Interval);
+}
 
 void AdvertiseManager::SetAdsInterval() {
     StartIntervalWait();

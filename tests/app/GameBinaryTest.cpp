@@ -1,21 +1,12 @@
 // Runs the real game binary as a child process, the way scripts and CI start it.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "app/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p);
@@ -26,35 +17,10 @@ std::string ReadAll(const fs::path& p) {
 
 class GameBinary : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("scrubla_app_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "content" / "scenes");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Outcome Start(std::vector<std::string> args) {
-        args.insert(args.begin(), SCRUBLA_GAME_BINARY);
-        const fs::path out = dir / "out.txt", err = dir / "err.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            freopen(out.c_str(), "w", stdout);
-            freopen(err.c_str(), "w", stderr);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Outcome r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadAll(out);
-        r.err = ReadAll(err);
-        return r;
-    }
+    GameProcess game;
+    fs::path dir = game.dir;
+    void SetUp() override { fs::create_directories(dir / "content" / "scenes"); }
+    Outcome Start(std::vector<std::string> args) { return game.Run(std::move(args)); }
 };
 
 TEST_F(GameBinary, HelpAndBadOptions) {

@@ -13,7 +13,7 @@ namespace s = sdk::settings;
 
 namespace {
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::DataDirectory::Set(dir.path);
         s::ClearOverrides();
@@ -53,16 +53,11 @@ TEST_F(SettingsTest, AccountValuesAreCheckedAgainstTheirFormsAndNeverLogged) {
     };
     const std::string key(86, 'A');
     const Case cases[] = {
-        {key.c_str(), s::Form::SdkKey, true},
-        {"short", s::Form::SdkKey, false},
-        {"0123456789abcdef", s::Form::UnitId, true},
-        {"0123456789ABCDEF", s::Form::UnitId, false},
-        {"0123456789abcde", s::Form::UnitId, false},
-        {"ab12cd", s::Form::Token, true},
-        {"ab12c!", s::Form::Token, false},
-        {"org.example.game", s::Form::PackageId, true},
-        {"org..game", s::Form::PackageId, false},
-        {"game", s::Form::PackageId, false},
+        {key.c_str(), s::Form::SdkKey, true},        {"short", s::Form::SdkKey, false},
+        {"0123456789abcdef", s::Form::UnitId, true}, {"0123456789ABCDEF", s::Form::UnitId, false},
+        {"0123456789abcde", s::Form::UnitId, false}, {"ab12cd", s::Form::Token, true},
+        {"ab12c!", s::Form::Token, false},           {"org.example.game", s::Form::PackageId, true},
+        {"org..game", s::Form::PackageId, false},    {"game", s::Form::PackageId, false},
     };
     for (const auto& c : cases) {
         s::SetOverride("some_account_value", std::string(c.value));

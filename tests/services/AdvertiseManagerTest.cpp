@@ -238,3 +238,20 @@ TEST_F(AdvertiseManagerTest, AnotherPlacementsNoticesAreNotCountedHere) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(UserData::current->tempData.fullAdsCount, 0);
 }
+
+TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndEarlyOnesTheCounters) {
+    UserData::current->tempData.session = 1;
+    UserData::current->tempData.activeDay = 2;
+    UserData::current->tempData.rewardedAdsCount = 5;
+    ReadyTracker();
+    AdvertiseManager* m = Open();
+    for (int i = 0; i < 3; ++i) {
+        ads->Loaded(Format::Rewarded, kReward);
+        m->ShowRewardedAd(nullptr, nullptr);
+        ads->Rewarded(kReward);
+        ads->Hidden(Format::Rewarded, kReward);
+        Run(0.3f);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"session1_rewardads_6", "Feature_7RewardedAds", "session1_rewardads_7",
+                                                 "session1_rewardads_8"}));
+}

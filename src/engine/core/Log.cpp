@@ -1,5 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -37,7 +40,10 @@ void Log::Write(LogLevel level, const std::string& text) {
 void Log::SetFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(gMutex);
     if (gFile.is_open()) gFile.close();
-    if (!path.empty()) gFile.open(path, std::ios::app);
+    if (path.empty()) return;
+    // Born 0600 whatever the umask: the log names the player's folders and files.
+    if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+    gFile.open(path, std::ios::app);
 }
 
 void Log::SetStderrLevel(LogLevel level) { gStderrLevel = level; }

@@ -1,7 +1,7 @@
 #include "engine/gfx/FrameRenderer.h"
 
 #include <algorithm>
-#include <thread>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/gfx/Camera.h"
@@ -27,8 +27,9 @@ void FrameRenderer::SetThreadCount(int threads) { threads_ = std::max(0, threads
 
 int FrameRenderer::threadCount() const {
     if (threads_ > 0) return threads_;
-    const int hw = int(std::thread::hardware_concurrency());
-    return std::clamp(hw, 1, kMaxAutoThreads);
+    // Asked once: the affinity mask and the environment do not change under a running game.
+    static const int automatic = WorkerPool::DefaultThreads(kMaxAutoThreads);
+    return automatic;
 }
 
 RenderTexture& FrameRenderer::target() {
@@ -68,6 +69,14 @@ void FrameRenderer::Render() {
         p.fn(rt);
     }
     Graphics::SetViewProjection(savedVp);
+    // Passes and kernels mark what they draw; only a frame that came out different counts
+    // as new, which costs one compare of the bytes (and a copy when they changed).
+    const size_t bytes = rt.byteSize();
+    changed_ = previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
+    if (changed_) {
+        previous_.assign(rt.data(), rt.data() + bytes);
+        ++frameNumber_;
+    }
     rt.MarkAllDirty();
 }
 

@@ -7,8 +7,9 @@
 //     int id = fr.AddOverlayPass([](eng::RenderTexture& target) { ...draw UI... });
 //     fr.Render();                       // or InstallHook(): renders in every Engine::Step
 //     eng::SavePNG(fr.target(), "shot.png");
-// The target's pixels are what the presenter uploads; its change tracking tells the
-// presenter that a new frame exists (version). The target follows Graphics' screen size.
+// The target's pixels are what the presenter uploads; frameNumber() tells it that a new
+// frame exists: a frame whose bytes equal the last one's keeps the number (frameChanged()
+// false), so an idle window presents nothing. The target follows Graphics' screen size.
 // With no camera the frame is cleared to black and overlays still draw.
 // Speed: the cameras' clears and the renderers' and particles' draws are recorded first
 // (single-threaded: caches such as masked textures refresh then), then drawn in bands of
@@ -44,9 +45,14 @@ public:
 
     // Renderers drawn by the last Render (all cameras), for tests and tools.
     int lastDrawCount() const { return lastDrawCount_; }
+    // Whether the last Render's bytes differ from the frame before (or its size changed).
+    bool frameChanged() const { return changed_; }
+    // Counts the frames that came out different; never 0.
+    uint64_t frameNumber() const { return frameNumber_; }
 
-    // Threads drawing the frame: 0 (the default) picks the machine's hardware threads,
-    // at most kMaxAutoThreads; 1 draws everything on the calling thread.
+    // Threads drawing the frame: 0 (the default) picks WorkerPool::DefaultThreads (the
+    // affinity mask's CPUs, at most kMaxAutoThreads, or SCRUBLA_THREADS); 1 draws
+    // everything on the calling thread.
     static constexpr int kMaxAutoThreads = 8;
     void SetThreadCount(int threads);
     int threadCount() const;
@@ -67,6 +73,9 @@ private:
     int nextId_ = 1;
     int hookId_ = -1;
     int lastDrawCount_ = 0;
+    bool changed_ = true;
+    uint64_t frameNumber_ = 1;
+    std::vector<uint8_t> previous_;  // the last frame's bytes, to tell an unchanged frame
 };
 
 }  // namespace eng

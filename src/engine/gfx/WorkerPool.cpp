@@ -1,6 +1,40 @@
 #include "engine/gfx/WorkerPool.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
 namespace eng {
+
+int WorkerPool::AllowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+int WorkerPool::ChooseThreads(const char* env, int allowedCpus, int cap) {
+    if (env && *env) {
+        int n = 0;
+        const char* end = env + std::strlen(env);
+        const auto [at, ec] = std::from_chars(env, end, n);
+        if (ec == std::errc() && at == end && n > 0) return std::min(n, kMaxThreads);
+        static bool told = false;
+        if (!told) Log::Error("SCRUBLA_THREADS: expected a positive number of threads, got \"", env, "\"");
+        told = true;
+    }
+    return std::clamp(allowedCpus, 1, std::max(1, cap));
+}
+
+int WorkerPool::DefaultThreads(int cap) { return ChooseThreads(std::getenv("SCRUBLA_THREADS"), AllowedCpus(), cap); }
 
 WorkerPool::WorkerPool(int threads) {
     for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });

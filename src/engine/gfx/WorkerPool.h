@@ -6,6 +6,8 @@
 // a job must only write what belongs to it. Run is for one thread at a time (the frame
 // renderer's); it is not re-entrant. With one thread Run simply loops on the caller.
 // Memory written by the jobs is visible to the caller when Run returns.
+// How many threads: DefaultThreads() counts the CPUs the process may run on (its affinity
+// mask, so `taskset -c 3` means one), and SCRUBLA_THREADS=N overrides that.
 #pragma once
 
 #include <atomic>
@@ -26,6 +28,15 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     int threadCount() const { return int(workers_.size()) + 1; }
+
+    // SCRUBLA_THREADS when set, else the CPUs of the affinity mask, at most `cap`.
+    static int DefaultThreads(int cap);
+    // The rule itself: `env` is the variable's text (null when unset). An override is
+    // honoured up to kMaxThreads; a value that is not a positive number is reported once
+    // and ignored.
+    static int ChooseThreads(const char* env, int allowedCpus, int cap);
+    static int AllowedCpus();
+    static constexpr int kMaxThreads = 64;
     void Run(int jobs, const std::function<void(int job)>& fn);
 
 private:

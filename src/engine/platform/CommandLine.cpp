@@ -89,7 +89,7 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                               o.screenshot = v;
                               return std::string();
                           }}},
-        {"--autoplay", {true, "N", "let the built-in player solve N levels, then print a summary and quit",
+        {"--autoplay", {true, "N", "let the built-in player solve N levels, print a summary and quit",
                         [](const std::string& v, CommandLineOptions& o) {
                             return PositiveInt(v, o.autoplay, "a whole number of levels of at least 1");
                         }}},

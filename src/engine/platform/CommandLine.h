@@ -6,7 +6,7 @@
 //     eng::CommandLine::SetCurrent(r.options);     // others read it: CommandLine::Current()
 // Values follow their option ("--frames 10") or an equals sign ("--frames=10"); a repeated
 // option keeps its last value. Everything else about an option (does the scene exist, can
-// the screenshot be written) is checked by whoever uses it.
+// the screenshot be written) is checked by the game at start-up, before its first frame.
 // --safe-area simulates a notch: "TOP,BOTTOM,LEFT,RIGHT" pixel insets (engine/system/Screen.h).
 #pragma once
 

@@ -13,6 +13,8 @@ struct FrameView {
     int width = 0;
     int height = 0;
     bool bottomUp = true;
+    // Which frame this is (0: unknown): the window skips presenting a number it has shown.
+    uint64_t number = 0;
     bool valid() const { return rgba && width > 0 && height > 0; }
 };
 

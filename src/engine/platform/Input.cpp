@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace eng {
 namespace {
@@ -26,6 +27,8 @@ struct State {
     std::vector<Touch> touches;
     std::vector<Vec2> lastPos;  // parallel to touches: last event position, for deltas
     std::vector<KeyCode> keysDown;
+    std::vector<KeyCode> keysTaken;
+    bool backQuits = false;
     std::string text;
     Vec2 mouse{0};
     Vec2 scroll{0};
@@ -52,6 +55,12 @@ void Input::Install() {
         if (S().source) S().source();
         BeginFrame();
     });
+    Engine::Get().AddHook(FramePhase::LateFrame, [] {
+        if (S().backQuits && TakeKeyDown(KeyCode::Back)) {
+            Log::Info("back key: quitting");
+            Engine::Get().RequestQuit();
+        }
+    });
     Engine::Get().AddResetHook([] { Clear(); });
 }
 
@@ -68,6 +77,13 @@ bool Input::GetKeyDown(KeyCode key) {
         if (k == key) return true;
     return false;
 }
+bool Input::TakeKeyDown(KeyCode key) {
+    auto& taken = S().keysTaken;
+    if (!GetKeyDown(key) || std::find(taken.begin(), taken.end(), key) != taken.end()) return false;
+    taken.push_back(key);
+    return true;
+}
+void Input::SetBackQuits(bool quits) { S().backQuits = quits; }
 const std::string& Input::inputString() { return S().text; }
 Vec2 Input::mousePosition() { return S().mouse; }
 bool Input::anyPointerDown() {
@@ -96,6 +112,7 @@ void Input::BeginFrame() {
     auto& s = S();
     s.events.clear();
     s.keysDown.clear();
+    s.keysTaken.clear();
     s.text.clear();
     s.scroll = Vec2(0);
     // Touches that ended last frame are gone; the others stand still until moved.
@@ -167,6 +184,7 @@ void Input::Clear() {
     s.touches.clear();
     s.lastPos.clear();
     s.keysDown.clear();
+    s.keysTaken.clear();
     s.text.clear();
     s.mouse = Vec2(0);
     s.scroll = Vec2(0);

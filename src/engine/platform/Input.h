@@ -9,6 +9,10 @@
 //     for (const eng::PointerEvent& e : eng::Input::pointerEvents()) ...   // press, drag, release
 //     if (eng::Input::touchCount() > 0 && eng::Input::GetTouch(0).phase == eng::TouchPhase::Began) ...
 //     if (eng::Input::GetKeyDown(eng::KeyCode::Back)) ...                   // Escape / phone back
+// The back key: a component that answers it (a dialog closing, a quit prompt) takes the
+// press with TakeKeyDown(KeyCode::Back). With SetBackQuits(true) (the game does this) a
+// press nobody took by the end of the frame's LateUpdate quits through the normal quit
+// path, so a scene without a back-key answer is still left with Escape.
 // The left mouse button counts as a touch (pointer id -1), so a desktop player is the
 // finger; fingers of a touch screen get ids 0, 1, ... in order of contact.
 // A press and its release queued for the same frame are spread over two frames, so
@@ -61,6 +65,10 @@ public:
     // A copy of touch i (0 <= i < touchCount()); a default Touch otherwise.
     static Touch GetTouch(int i);
     static bool GetKeyDown(KeyCode key);
+    // True once per press: when the key went down this frame and nobody took it yet.
+    static bool TakeKeyDown(KeyCode key);
+    // An untaken Back press quits the game at the end of the frame (off by default).
+    static void SetBackQuits(bool quits);
     // UTF-8 text typed this frame (for the focused text field).
     static const std::string& inputString();
     static Vec2 mousePosition();

@@ -1,8 +1,27 @@
 #include "engine/platform/Window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 
 namespace eng {
+
+namespace {
+constexpr int kMinW = 180, kMinH = 320;
+}  // namespace
+
+Vec2i FitWindowSize(Vec2i want, Vec2i usable) {
+    if (want.x <= 0 || want.y <= 0 || usable.x <= 0 || usable.y <= 0) return want;
+    // Title bar and a margin: about a tenth of the height, a twentieth of the width.
+    const float roomW = float(usable.x) * 0.95f, roomH = float(usable.y) * 0.9f;
+    const float k = std::min({1.0f, roomW / float(want.x), roomH / float(want.y)});
+    if (k >= 1.0f) return want;
+    Vec2i fit(int(std::floor(float(want.x) * k)), int(std::floor(float(want.y) * k)));
+    if (fit.x < kMinW || fit.y < kMinH) fit = {kMinW, kMinH};
+    return fit;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
@@ -11,10 +30,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     };
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start video");
     std::unique_ptr<Window> w(new Window());
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const Vec2i size = FitWindowSize({o.width, o.height}, {usable.w, usable.h});
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) return fail("cannot open a window");
-    SDL_SetWindowMinimumSize(w->window_, 180, 320);
+    SDL_SetWindowMinimumSize(w->window_, kMinW, kMinH);
 
     const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -24,16 +46,74 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
         w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         w->rendererName_ = info.name ? info.name : "";
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_AddEventWatch(&Window::Watch, w.get());
     w->Refit();
-    Log::Info("window ", o.width, "x", o.height, ", renderer ", w->rendererName_,
-              w->accelerated_ ? " (accelerated)" : " (software)");
+    Log::Info("window ", size.x, "x", size.y, " points, ", w->area_.drawableW, "x", w->area_.drawableH,
+              " pixels on ", SDL_GetCurrentVideoDriver(), ", renderer ", w->rendererName_,
+              w->accelerated_ ? " (accelerated" : " (software", w->vsync_ ? ", vsync)" : ")");
     return w;
 }
 
+bool Window::CanShow(std::string* why) {
+    auto no = [&](const std::string& text) {
+        if (why) *why = text;
+        return false;
+    };
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v ? v : nullptr;
+    };
+    const char* x = set("DISPLAY");
+    const char* wl = set("WAYLAND_DISPLAY");
+    const char* forced = set("SDL_VIDEODRIVER");
+    // Asked first: probing for a compositor that is not there prints its own complaints.
+    if (!x && !wl && !forced) return no("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+    std::string names;
+    if (x) names = std::string("DISPLAY=") + x;
+    if (wl) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wl;
+    const std::string refused = "cannot open a window: the display (" + names + ") refused the connection or is not running";
+    // Only the kind of display that is named is tried, for the same reason.
+    if (!forced && !(x && wl)) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return no(forced ? "cannot open a window with SDL_VIDEODRIVER=" + std::string(forced) + " (" + SDL_GetError() +
+                               (names.empty() ? "" : ", " + names) + ")"
+                         : refused);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return true;
+    if (forced && driver == forced) return no("cannot open a window: SDL_VIDEODRIVER=" + driver + " shows nothing");
+    return no(refused);
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+int Window::Watch(void* self, SDL_Event* e) {
+    auto* w = static_cast<Window*>(self);
+    if (e->type == SDL_WINDOWEVENT && w->window_ && e->window.windowID == SDL_GetWindowID(w->window_)) {
+        switch (e->window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: w->stale_ = true; break;
+            default: break;
+        }
+    } else if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) {
+        w->stale_ = true;
+    }
+    return 0;
+}
+
 Window::~Window() {
+    SDL_DelEventWatch(&Window::Watch, this);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -48,10 +128,21 @@ GameArea Window::Refit() {
         dh = wh;
     }
     area_ = GameArea::Fit(ww, wh, dw, dh);
+    stale_ = true;
     return area_;
 }
 
 void Window::Present(const FrameView& f) {
+    // Nothing new to show: the screen keeps the last picture.
+    // The main loop's pacer holds such frames to the frame rate.
+    if (f.valid() && f.number != 0 && f.number == shownNumber_ && f.width == shownW_ && f.height == shownH_ &&
+        !stale_)
+        return;
+    stale_ = false;
+    shownNumber_ = f.valid() ? f.number : 0;
+    shownW_ = f.width;
+    shownH_ = f.height;
+    ++presents_;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (f.valid()) {

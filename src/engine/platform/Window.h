@@ -9,10 +9,16 @@
 // another size is scaled to fit. The presenter asks SDL for an accelerated renderer and
 // falls back to the software one (and to flags 0, which the dummy driver wants).
 // Presenting never blocks on vertical sync with the software renderer.
+// A window nobody can see is refused before it is opened: CanShow() tells whether the
+// video driver SDL found shows anything (SDL quietly falls back to its offscreen driver
+// when there is no display, or the X server refuses the connection).
+// The window opens at the asked size or, on a screen too small for it, at the largest
+// size of the same shape that fits the screen's usable area (FitWindowSize).
 #pragma once
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -28,9 +34,17 @@ struct WindowOptions {
     bool vsync = true;
 };
 
+// The window size in points for `want` on a screen whose usable area is `usable` (0 or
+// less: unknown, keep `want`): the same shape, shrunk to leave room for the title bar and
+// the screen's edges, never below the window's minimum.
+Vec2i FitWindowSize(Vec2i want, Vec2i usable);
+
 class Window {
 public:
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error);
+    // Starts SDL video if needed; false with the reason (one line, naming the display
+    // variables or the driver) when no visible window can be opened.
+    static bool CanShow(std::string* why);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -40,10 +54,19 @@ public:
     const GameArea& area() const { return area_; }
     Vec2i gameSize() const { return {area_.w, area_.h}; }
     bool accelerated() const { return accelerated_; }
+    // The renderer accepted vertical sync (it may still not block, as under Xvfb).
+    bool vsync() const { return vsync_; }
+    // The display's refresh rate in Hz, 0 when unknown.
+    int refreshRate() const;
     const std::string& rendererName() const { return rendererName_; }
 
-    // Shows the frame (bars in black). An invalid frame shows black.
+    // Shows the frame (bars in black). An invalid frame shows black. A numbered frame
+    // already shown is not presented again unless the window was exposed, resized or
+    // restored since, when what it shows may be gone. A skipped present returns at once:
+    // the main loop's FramePacer keeps the pace.
     void Present(const FrameView& frame);
+    // Presents of the last Present calls that reached the screen, for tests.
+    long presentCount() const { return presents_; }
 
     SDL_Window* sdlWindow() const { return window_; }
 
@@ -54,8 +77,14 @@ private:
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
     bool accelerated_ = false;
+    bool vsync_ = false;
     std::string rendererName_;
     GameArea area_;
+    uint64_t shownNumber_ = 0;
+    int shownW_ = 0, shownH_ = 0;
+    std::atomic<bool> stale_{true};  // set from SDL's event watch, which may run on any thread
+    long presents_ = 0;
+    static int Watch(void* self, SDL_Event* e);
 };
 
 }  // namespace eng

@@ -1,12 +1,15 @@
-// QuitSignals: SIGINT and SIGTERM become a flag that the main loop polls, so an
-// interrupted game still quits normally and saves the player's record.
+// QuitSignals: SIGINT, SIGTERM, SIGHUP and SIGQUIT become a flag that the main loop
+// polls, so a game stopped from outside (Ctrl+C, `timeout`, a closed terminal, a session
+// ending) quits the normal way and saves the player's record.
 //
-//     eng::QuitSignals::Install();                 // once, at start-up
+//     eng::QuitSignals::Install();                 // first thing at start-up
 //     ... each frame: eng::Application::PollQuitSignals();
 //
-// The handler only sets the flag (async-signal-safe). A second signal while the first is
-// still pending restores the default action and re-raises it, so a hung game can still be
-// stopped from the terminal.
+// The handler only sets the flag (async-signal-safe), however many signals come and in
+// whatever rhythm: `timeout` and process-group kills deliver two at once, and a signal
+// that arrives while the save runs must not cut it. A game that hangs is stopped with
+// SIGKILL. Keep the handlers installed until the process exits; a signal that finds the
+// default action after the save would still end the game with a failure code.
 #pragma once
 
 namespace eng::QuitSignals {
@@ -16,4 +19,6 @@ bool Pending();
 void Clear();
 // The number of the last signal received (0 when none).
 int LastSignal();
+// "SIGTERM" and the like, for log lines; "signal N" for others.
+const char* Name(int sig);
 }  // namespace eng::QuitSignals

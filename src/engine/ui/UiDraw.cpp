@@ -1,26 +1,198 @@
 #include "engine/ui/UiDraw.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
+#include "engine/gfx/SpanSampling.h"
 
 namespace eng::uidraw {
 
 namespace {
 
+// ToByte without the library call: the same float product, rounded half up (exact for
+// 0..255, where lround's half-away-from-zero is half up). NaN gives 0 as there.
+inline uint8_t FastByte(float v) {
+    const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    if (!(x >= 0.0f)) return 0;
+    const int t = int(x);
+    return uint8_t(t + (x - float(t) >= 0.5f));
+}
+
+// What a plain-coloured polygon writes over each old byte value, channel by channel:
+// with one colour everywhere, a blended texel depends only on what it held.
+struct PlainTable {
+    std::array<std::array<uint8_t, 256>, 4> out{};
+    // Over a run of equal old texels (a plain background) one look-up serves them all.
+    [[gnu::always_inline]] void Apply(uint8_t* px, int count) const {
+        const uint8_t* const o0 = out[0].data();
+        const uint8_t* const o1 = out[1].data();
+        const uint8_t* const o2 = out[2].data();
+        const uint8_t* const o3 = out[3].data();
+        uint32_t lastIn = 0, lastOut = 0;
+        bool have = false;
+        for (int i = 0; i < count; ++i, px += 4) {
+            uint32_t in;
+            std::memcpy(&in, px, 4);
+            if (!have || in != lastIn) {
+                lastIn = in;
+                lastOut = uint32_t(o0[in & 0xFF]) | uint32_t(o1[(in >> 8) & 0xFF]) << 8 |
+                          uint32_t(o2[(in >> 16) & 0xFF]) << 16 | uint32_t(o3[in >> 24]) << 24;
+                have = true;
+            }
+            std::memcpy(px, &lastOut, 4);
+        }
+    }
+};
+
+// Reads whose four taps hold one and the same texel give that texel whatever the
+// weights (glyph and picture interiors), so what they write depends only on the old
+// texel: remembered for the last such value, as bytes when opaque, else as a table once
+// the value has come back often enough to pay for one.
+struct SameTaps {
+    enum class Kind { Unknown, Clear, Opaque, Blended };
+    uint32_t value = 0;
+    Kind kind = Kind::Unknown;
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    int seen = 0;
+    bool tabled = false;
+    PlainTable table;
+};
+
 struct BlendFrag {
     raster::Sampler sampler;
     Rgba color;
-    void operator()(uint8_t* px, const float* var) const {
-        Vec4 s = sampler.valid() ? raster::Sample4<FilterMode::Bilinear>(sampler, var[0], var[1])
-                                 : Vec4(1);
+    const PlainTable* plain = nullptr;  // plain colour, some alpha below 1
+    SameTaps* same = nullptr;           // textured
+    bool opaque = false;                // plain colour, alpha 1
+    uint8_t bytes[4] = {0, 0, 0, 0};    // the opaque colour's texel
+
+    // Round is ToByte in the texel kernel (the plain form the spans are held to) and
+    // FastByte in the spans.
+    template <uint8_t (*Round)(float) = FastByte>
+    [[gnu::always_inline]] void Blend(uint8_t* px, Vec4 s) const {
         s *= color;
         const float a = s.a;
         if (a <= 0.0f) return;
         const float inv = 1.0f - a;
-        for (int c = 0; c < 3; ++c) px[c] = ToByte(s[c] * a + px[c] * raster::kInv255 * inv);
-        px[3] = ToByte(a + px[3] * raster::kInv255 * inv);
+        for (int c = 0; c < 3; ++c) px[c] = Round(s[c] * a + px[c] * raster::kInv255 * inv);
+        px[3] = Round(a + px[3] * raster::kInv255 * inv);
+    }
+    // One texel of a textured polygon; reads whose four taps are all clear draw nothing.
+    [[gnu::always_inline]] void Textured(uint8_t* px, const float* var) const {
+        if (sampler.bpt == 4) {
+            const raster::Bilinear q = raster::BilinearAt(sampler, var[0], var[1]);
+            const uint8_t* d = sampler.data;
+            if ((d[q.i00 + 3] | d[q.i10 + 3] | d[q.i01 + 3] | d[q.i11 + 3]) == 0) return;
+            Blend(px, Vec4(float(raster::Mix(d, q, 0)), float(raster::Mix(d, q, 1)), float(raster::Mix(d, q, 2)),
+                           float(raster::Mix(d, q, 3))) *
+                          raster::kInvBilinear);
+            return;
+        }
+        Blend(px, raster::Sample4<FilterMode::Bilinear>(sampler, var[0], var[1]));
+    }
+    // A read of four taps all holding `texel`; false when it must be blended in full.
+    [[gnu::always_inline]] bool SameTexel(uint8_t* px, uint32_t texel) const {
+        SameTaps& m = *same;
+        if (texel != m.value || m.kind == SameTaps::Kind::Unknown) Learn(texel);
+        switch (m.kind) {
+            case SameTaps::Kind::Clear: return true;
+            case SameTaps::Kind::Opaque: std::memcpy(px, m.bytes, 4); return true;
+            default: break;
+        }
+        if (!m.tabled) {
+            if (++m.seen < 64) return false;
+            uint8_t probe[4];
+            for (int v = 0; v < 256; ++v) {
+                std::memset(probe, v, 4);
+                Blend(probe, Uniform(texel));
+                for (size_t c = 0; c < 4; ++c) m.table.out[c][size_t(v)] = probe[c];
+            }
+            m.tabled = true;
+        }
+        m.table.Apply(px, 1);
+        return true;
+    }
+    // Sample4's value for four equal taps: each mix is the byte times 65536, exactly.
+    static Vec4 Uniform(uint32_t texel) {
+        Vec4 s;
+        for (int c = 0; c < 4; ++c) s[c] = float(int((texel >> (8 * c)) & 0xFF) * 65536) * raster::kInvBilinear;
+        return s;
+    }
+    void Learn(uint32_t texel) const {
+        SameTaps& m = *same;
+        m.value = texel;
+        m.seen = 0;
+        m.tabled = false;
+        const Vec4 s = Uniform(texel) * color;
+        if (!(s.a > 0.0f)) {
+            m.kind = SameTaps::Kind::Clear;
+        } else if (s.a == 1.0f) {
+            // Nothing of the old texel shows through.
+            std::memset(m.bytes, 0, 4);
+            Blend(m.bytes, Uniform(texel));
+            m.kind = SameTaps::Kind::Opaque;
+        } else {
+            m.kind = SameTaps::Kind::Blended;
+        }
+    }
+    void operator()(uint8_t* px, const float* var) const {
+        Blend<ToByte>(px, sampler.valid() ? raster::Sample4<FilterMode::Bilinear>(sampler, var[0], var[1]) : Vec4(1));
+    }
+    // Same bytes as count calls of operator(), var stepped after each.
+    void Span(uint8_t* px, int count, float* var, const float* step) const {
+        if (!sampler.valid()) {
+            if (opaque) {
+                uint32_t word;
+                std::memcpy(&word, bytes, 4);
+                for (int i = 0; i < count; ++i) std::memcpy(px + 4 * i, &word, 4);
+            } else if (plain) {
+                plain->Apply(px, count);
+            } else {
+                for (int i = 0; i < count; ++i, px += 4) Blend(px, Vec4(1));
+            }
+            return;
+        }
+#if SCRUBLA_SPAN_SIMD
+        if (sampler.bpt == 4) {
+            // Text blocks are mostly clear: reads are placed four at a time and those whose
+            // taps are all clear are passed over without filtering.
+            alignas(16) float u[raster::span::kChunk + 4], v[raster::span::kChunk + 4];
+            raster::span::Coords c;
+            for (int done = 0; done < count;) {
+                const int n = std::min(raster::span::kChunk, count - done);
+                raster::span::Steps(var, step, n, u, v);
+                raster::span::BilinearCoords(sampler, u, v, n, c);
+                for (int i = 0; i < n; ++i, px += 4) {
+                    const raster::span::Quad q = raster::span::LoadQuad(sampler, c, i);
+                    if (((q.top | q.bottom) & raster::span::kAlphaBytes) == 0) continue;
+                    if (q.top == q.bottom && uint32_t(q.top) == uint32_t(q.top >> 32) && SameTexel(px, uint32_t(q.top)))
+                        continue;
+                    // raster::Mix of the loaded taps, channel by channel: the same integers.
+                    const int wx = c.wx[i], wy = c.wy[i];
+                    Vec4 mix;
+                    for (int k = 0; k < 4; ++k) {
+                        const int sh = 8 * k;
+                        const int t00 = int(q.top >> sh) & 0xFF, t10 = int(q.top >> (32 + sh)) & 0xFF;
+                        const int t01 = int(q.bottom >> sh) & 0xFF, t11 = int(q.bottom >> (32 + sh)) & 0xFF;
+                        mix[k] = float((t00 * (256 - wx) + t10 * wx) * (256 - wy) + (t01 * (256 - wx) + t11 * wx) * wy);
+                    }
+                    Blend(px, mix * raster::kInvBilinear);
+                }
+                done += n;
+            }
+            return;
+        }
+#endif
+        float u = var[0], v = var[1];
+        for (int i = 0; i < count; ++i, px += 4) {
+            const float at[2] = {u, v};
+            Textured(px, at);
+            u += step[0];
+            v += step[1];
+        }
     }
 };
 
@@ -48,6 +220,26 @@ void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::
         return v;
     };
     BlendFrag frag{raster::Sampler::Of(tex), color};
+    PlainTable table;
+    SameTaps same;
+    frag.same = &same;
+    if (!frag.sampler.valid()) {
+        // Every texel's result from its old bytes, worked out by the texel kernel itself.
+        uint8_t probe[4];
+        if (color.a == 1.0f) {
+            std::memset(probe, 0, 4);
+            frag(probe, nullptr);
+            std::memcpy(frag.bytes, probe, 4);
+            frag.opaque = true;
+        } else {
+            for (int v = 0; v < 256; ++v) {
+                std::memset(probe, v, 4);
+                frag(probe, nullptr);
+                for (size_t c = 0; c < 4; ++c) table.out[c][size_t(v)] = probe[c];
+            }
+            frag.plain = &table;
+        }
+    }
     IntRect touched;
     const raster::Vertex<2> v0 = vert(0);
     for (size_t i = 1; i + 1 < pixels.size(); ++i)

@@ -52,6 +52,7 @@ EventSink::~EventSink() {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         stop_ = true;
     }
+    cancel_ = true;
     wake_.notify_all();
     if (uploader_.joinable()) uploader_.join();
 }
@@ -119,8 +120,8 @@ bool EventSink::UploadOnce() {
     if (batch.size() > options_.batchLines) batch.resize(options_.batchLines);
     std::string body;
     for (const auto& l : batch) body += l + "\n";
-    const net::Response r =
-        net::Post(options_.collectorUrl, body, "application/x-ndjson", options_.timeoutSeconds);
+    const net::Response r = net::Post(options_.collectorUrl, body, "application/x-ndjson",
+                                      options_.timeoutSeconds, &cancel_);
     if (!r.ok()) return false;
     // Only this thread takes lines off the front, so the first batch.size() are the ones sent.
     std::lock_guard<std::mutex> lock(fileMutex_);

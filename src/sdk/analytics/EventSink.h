@@ -11,6 +11,7 @@
 // calls UploadOnce itself.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -55,6 +56,7 @@ class EventSink {
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     bool stop_ = false;
+    std::atomic<bool> cancel_{false};  // ends a POST in flight when the sink goes
     bool pendingUpload_ = false;
     std::thread uploader_;
 };

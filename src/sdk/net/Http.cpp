@@ -31,8 +31,13 @@ bool StartsWith(const std::string& s, const char* p) {
     return s.rfind(p, 0) == 0;
 }
 
+int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 Response Perform(const std::string& url, const std::string* postBody,
-                 const std::string& contentType, double timeoutSeconds) {
+                 const std::string& contentType, double timeoutSeconds,
+                 const std::atomic<bool>* cancel) {
     Response r;
     if (!IsSupportedUrl(url)) {
         r.error = "unsupported URL scheme";
@@ -57,6 +62,11 @@ Response Perform(const std::string& url, const std::string* postBody,
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.retryAfter);
+    if (cancel) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    }
     if (postBody) {
         headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -73,7 +83,9 @@ Response Perform(const std::string& url, const std::string* postBody,
         }
     } else {
         r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-        r.error = r.timedOut ? "timeout" : curl_easy_strerror(code);
+        r.error = r.timedOut                          ? "timeout"
+                  : code == CURLE_ABORTED_BY_CALLBACK ? "cancelled"
+                                                      : curl_easy_strerror(code);
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(c);
@@ -85,13 +97,13 @@ bool IsSupportedUrl(const std::string& url) {
     return StartsWith(url, "http://") || StartsWith(url, "https://") || StartsWith(url, "file:");
 }
 
-Response Get(const std::string& url, double timeoutSeconds) {
-    return Perform(url, nullptr, "", timeoutSeconds);
+Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel) {
+    return Perform(url, nullptr, "", timeoutSeconds, cancel);
 }
 
 Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              double timeoutSeconds) {
-    return Perform(url, &body, contentType, timeoutSeconds);
+              double timeoutSeconds, const std::atomic<bool>* cancel) {
+    return Perform(url, &body, contentType, timeoutSeconds, cancel);
 }
 
 }  // namespace sdk::net

@@ -8,6 +8,7 @@
 // holds the URL, which may carry account values. Never call these on the main loop.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace sdk::net {
@@ -22,8 +23,11 @@ struct Response {
 };
 
 bool IsSupportedUrl(const std::string& url);
-Response Get(const std::string& url, double timeoutSeconds);
+// `cancel`, when given and set from another thread, ends the transfer early (error
+// "cancelled"), so a service shutting down never waits out a slow host.
+Response Get(const std::string& url, double timeoutSeconds,
+             const std::atomic<bool>* cancel = nullptr);
 Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              double timeoutSeconds);
+              double timeoutSeconds, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace sdk::net

@@ -1,5 +1,6 @@
 #include "sdk/remote_config/RemoteConfigService.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -40,6 +41,7 @@ class DesktopRemoteConfig : public RemoteConfigStore {
             url_.clear();
         }
     }
+    ~DesktopRemoteConfig() override { cancel_ = true; }
     bool IsConfigured() const override { return !url_.empty(); }
 
     void FetchAsync(double, std::function<void(TaskStatus)> done) override {
@@ -52,7 +54,7 @@ class DesktopRemoteConfig : public RemoteConfigStore {
             info_.lastFetchStatus = LastFetchStatus::Pending;
         }
         worker_.Post([this, done = std::move(done)] {
-            const net::Response r = net::Get(url_, timeout_);
+            const net::Response r = net::Get(url_, timeout_, &cancel_);
             TaskStatus task = TaskStatus::Faulted;
             if (r.status == 429) {
                 FetchFailed(FetchFailureReason::Throttled, "throttled",
@@ -72,6 +74,7 @@ class DesktopRemoteConfig : public RemoteConfigStore {
   private:
     std::string url_;
     double timeout_;
+    std::atomic<bool> cancel_{false};
     Worker worker_;  // last: stopped before the rest goes
 };
 

@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <atomic>
 #include <vector>
 
@@ -106,6 +108,40 @@ TEST(WorkerPool, EveryJobOfEveryRunExactlyOnce) {
         for (int j = 0; j < jobs; ++j) ASSERT_EQ(hits[size_t(j)].load(), 1) << "run " << run << " job " << j;
         ASSERT_EQ(hits[size_t(jobs)].load(), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkerPool, ThreadCountFollowsAffinityUnlessOverridden) {
+    struct Case {
+        const char* env;
+        int cpus, cap, want;
+    };
+    const Case cases[] = {
+        {nullptr, 1, 8, 1},   // taskset to one core: no helpers
+        {nullptr, 15, 8, 8},  // capped
+        {nullptr, 3, 8, 3},   {"", 3, 8, 3},
+        {"2", 15, 8, 2},      {"12", 1, 8, 12},  // the override beats both mask and cap
+        {"0", 3, 8, 3},       {"-4", 3, 8, 3},  {"4x", 3, 8, 3}, {"many", 3, 8, 3},
+        {"100000", 3, 8, eng::WorkerPool::kMaxThreads},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eng::WorkerPool::ChooseThreads(c.env, c.cpus, c.cap), c.want) << (c.env ? c.env : "(unset)");
+}
+
+TEST(WorkerPool, AllowedCpusSeesTheAffinityMask) {
+    cpu_set_t saved, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved)) ++first;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const int seen = eng::WorkerPool::AllowedCpus();
+    sched_setaffinity(0, sizeof(saved), &saved);
+    EXPECT_EQ(seen, 1);
 }
 
 }  // namespace

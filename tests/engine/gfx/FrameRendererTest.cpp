@@ -102,3 +102,36 @@ TEST_F(GfxTest, ConfettiBurstsFallsAndStopsWithChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame whose bytes equal the last one's is no new frame; any change, an overlay's
+// too, is one.
+TEST_F(GfxTest, FrameNumberMovesOnlyWhenTheFrameChanges) {
+    MakeCamera({0, 0, 0, 1});
+    auto* sq = Square("Square", {0, 0, 0}, {1, 0, 0, 1}, 0);
+    auto& fr = eng::FrameRenderer::Get();
+    fr.Render();
+    const uint64_t first = fr.frameNumber();
+    fr.Render();
+    EXPECT_FALSE(fr.frameChanged());
+    EXPECT_EQ(fr.frameNumber(), first);
+    sq->color = {0, 1, 0, 1};
+    fr.Render();
+    EXPECT_TRUE(fr.frameChanged());
+    EXPECT_EQ(fr.frameNumber(), first + 1);
+    bool dot = true;
+    const int id = fr.AddOverlayPass([&](eng::RenderTexture& t) {
+        if (dot) t.SetPixel(3, 3, {1, 1, 1, 1});
+    });
+    fr.Render();
+    EXPECT_EQ(fr.frameNumber(), first + 2);
+    fr.Render();
+    EXPECT_EQ(fr.frameNumber(), first + 2);
+    dot = false;
+    fr.Render();
+    EXPECT_EQ(fr.frameNumber(), first + 3);
+    fr.RemoveOverlayPass(id);
+}
+
+}  // namespace

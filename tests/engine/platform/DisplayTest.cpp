@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameClock.h"
+#include "engine/platform/Window.h"
 
 namespace {
 
@@ -68,6 +69,54 @@ TEST(Frame, PngIsWrittenTopRowFirst) {
     EXPECT_EQ(cap.Count(eng::LogLevel::Error), 2);
 }
 
+TEST(Window, OpensAtAPortraitSizeThatFitsTheScreen) {
+    struct Case {
+        eng::Vec2i want, usable, got;
+    };
+    const Case cases[] = {
+        {{540, 960}, {1920, 1080}, {540, 960}},   // fits: as asked
+        {{540, 960}, {1366, 728}, {368, 655}},    // a laptop: 90 % of the height, same shape
+        {{540, 960}, {600, 2000}, {540, 960}},    // tall and narrow, still fits
+        {{540, 960}, {400, 2000}, {380, 675}},    // too narrow: 95 % of the width
+        {{540, 960}, {200, 300}, {180, 320}},     // never below the minimum
+        {{540, 960}, {0, 0}, {540, 960}},         // no screen known
+    };
+    for (const Case& c : cases) EXPECT_EQ(eng::FitWindowSize(c.want, c.usable), c.got) << c.usable.x << "x" << c.usable.y;
+}
+
+TEST(Window, PresentsAFrameOnceUntilTheWindowNeedsItAgain) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    std::string err;
+    auto w = eng::Window::Open({}, &err);
+    ASSERT_TRUE(w) << err;
+    std::vector<uint8_t> px(64 * 64 * 4, 200);
+    const auto presents = [&](uint64_t number, int size = 64) {
+        const long before = w->presentCount();
+        w->Present({px.data(), size, size, true, number});
+        return w->presentCount() - before;
+    };
+    EXPECT_EQ(presents(7), 1);
+    EXPECT_EQ(presents(7), 0);  // an idle frame: nothing to show
+    EXPECT_EQ(presents(8), 1);
+    EXPECT_EQ(presents(8, 32), 1);  // another size is another picture
+    EXPECT_EQ(presents(0), 1);      // unnumbered frames always show
+    EXPECT_EQ(presents(0), 1);
+    EXPECT_EQ(presents(9), 1);
+    // Uncovered: what the window showed may be gone.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(w->sdlWindow());
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(presents(9), 1);
+    EXPECT_EQ(presents(9), 0);
+    w->Refit();
+    EXPECT_EQ(presents(9), 1);
+    w.reset();
+    SDL_Quit();
+}
+
 TEST(Display, WindowFallsBackToARendererThatWorksAndHeadlessHasNoWindow) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
@@ -76,7 +125,10 @@ TEST(Display, WindowFallsBackToARendererThatWorksAndHeadlessHasNoWindow) {
     auto d = eng::Display::Windowed({}, &err);
     ASSERT_TRUE(d) << err;
     EXPECT_FALSE(d->headless());
-    EXPECT_EQ(d->gameSize(), eng::Vec2i(540, 960));
+    // The dummy screen may be too small for 540 x 960: the window then shrinks to fit it.
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    EXPECT_EQ(d->gameSize(), eng::FitWindowSize({540, 960}, {usable.w, usable.h}));
     std::vector<uint8_t> px(540 * 960 * 4, 128);
     d->Present({px.data(), 540, 960, true});
     d->Present({px.data(), 10, 10, false});  // another size is scaled, not refused

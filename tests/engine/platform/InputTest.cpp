@@ -22,6 +22,13 @@ public:
     void OnApplicationQuit() override { ++quits; }
 };
 
+// Answers the back key itself, as a dialog would.
+class BackTaker : public eng::Component {
+public:
+    int taken = 0;
+    void Update() override { taken += Input::TakeKeyDown(eng::KeyCode::Back); }
+};
+
 class InputTest : public ::testing::Test {
 protected:
     eng::EventPump pump;
@@ -38,6 +45,7 @@ protected:
     }
     void TearDown() override {
         Input::SetSource(nullptr);
+        Input::SetBackQuits(false);
         eng::Engine::Get().Reset();
         SDL_Quit();
     }
@@ -184,6 +192,26 @@ TEST_F(InputTest, BackKeyLastsOneFrameAndWindowEventsNotifyOnce) {
     WindowEvent(SDL_WINDOWEVENT_CLOSE);
     Frame();
     EXPECT_TRUE(eng::Engine::Get().quitRequested());
+}
+
+// Until a scene answers the back key, Escape leaves the game the normal way; a scene
+// that takes the press keeps the game running.
+TEST_F(InputTest, UntakenBackKeyQuitsAndATakenOneDoesNot) {
+    Input::SetBackQuits(true);
+    auto* taker = eng::GameObject::Create("Dialog")->AddComponent<BackTaker>();
+    Input::QueueKeyDown(eng::KeyCode::Back);
+    Frame();
+    EXPECT_EQ(taker->taken, 1);
+    EXPECT_FALSE(Input::TakeKeyDown(eng::KeyCode::Back));  // once per press
+    EXPECT_FALSE(eng::Engine::Get().quitRequested());
+
+    taker->SetEnabled(false);
+    Frame();
+    EXPECT_FALSE(eng::Engine::Get().quitRequested());  // no press, no quit
+    Input::QueueKeyDown(eng::KeyCode::Back);
+    Frame();
+    EXPECT_TRUE(eng::Engine::Get().quitRequested());
+    EXPECT_EQ(taker->taken, 1);
 }
 
 }  // namespace

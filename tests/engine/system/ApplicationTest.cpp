@@ -110,7 +110,7 @@ TEST_F(ApplicationTest, FocusLossAndMinimisingPauseOncePerChange) {
 TEST_F(ApplicationTest, QuitSignalBecomesAQuitRequest) {
     eng::QuitSignals::Install();
     EXPECT_FALSE(eng::Application::PollQuitSignals());
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         eng::Engine::Get().Reset();
         ::raise(sig);
         EXPECT_EQ(eng::QuitSignals::LastSignal(), sig);
@@ -119,21 +119,26 @@ TEST_F(ApplicationTest, QuitSignalBecomesAQuitRequest) {
         EXPECT_TRUE(eng::Engine::Get().quitRequested());
         EXPECT_FALSE(eng::QuitSignals::Pending());
     }
+    EXPECT_STREQ(eng::QuitSignals::Name(SIGHUP), "SIGHUP");
 }
 
-TEST_F(ApplicationTest, SecondUnpolledSignalStopsTheProcess) {
+// `timeout` signals the game and its process group, so two arrive before the loop polls;
+// none of them may end the process before it has saved.
+TEST_F(ApplicationTest, UnpolledSignalsInAnyNumberStayOneQuitRequest) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         eng::QuitSignals::Install();
-        ::raise(SIGINT);
-        ::raise(SIGINT);
-        ::_exit(0);
+        for (int round = 0; round < 3; ++round)
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::raise(sig);
+        const bool first = eng::Application::PollQuitSignals();
+        const bool second = eng::Application::PollQuitSignals();
+        ::_exit(first && !second && eng::QuitSignals::LastSignal() == SIGQUIT ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ApplicationTest, ReachabilityCanBePinned) {

@@ -1,0 +1,88 @@
+// The UI fill's span kernels against its texel-by-texel kernel, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/gfx/Raster.h"
+#include "engine/gfx/Texture.h"
+#include "engine/ui/UiDraw.h"
+
+using namespace eng;
+
+namespace {
+
+// Old texels of every kind: noise, a plain band (the usual background) and clear ones.
+void Paint(RenderTexture& t) {
+    uint32_t seed = 12345;
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < t.width(); ++x) {
+            uint8_t* p = t.data() + (size_t(y) * size_t(t.width()) + size_t(x)) * 4;
+            for (int c = 0; c < 4; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                p[c] = y < 20 ? uint8_t(seed >> 24) : (y < 40 ? uint8_t(60 + 40 * c) : 0);
+            }
+        }
+}
+
+// Clear corners, a solid middle, soft edges and a few odd texels: every path of the spans.
+std::shared_ptr<Texture2D> GlyphLike(TextureFormat format) {
+    auto t = std::make_shared<Texture2D>(23, 17, format);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x) {
+            const float d = std::hypot(x - 11.0f, y - 8.0f);
+            const float a = d < 5 ? 1.0f : (d < 8 ? (8 - d) / 3 : 0.0f);
+            // Colour in blocks, so many reads see four equal taps.
+            t->SetPixel(x, y, Rgba((x / 6) / 4.0f, 0.8f, (x / 6 + y / 6) % 2 ? 1.0f : 0.3f, x == 13 && y % 4 == 1 ? 0.5f : a));
+        }
+    t->Apply();
+    return t;
+}
+
+TEST(UiDraw, SpansWriteTheTexelKernelsBytes) {
+    const auto rgba = GlyphLike(TextureFormat::RGBA8), red = GlyphLike(TextureFormat::R8);
+    struct Case {
+        const char* name;
+        const Texture* tex;
+        Rgba color;
+        float turn;  // radians; 0 keeps rows aligned with the texture's
+    };
+    const Case cases[] = {
+        {"plain opaque", nullptr, {0.2f, 0.6f, 0.35f, 1}, 0},
+        {"plain translucent", nullptr, {0.93f, 0.3f, 0.96f, 0.37f}, 0},
+        {"plain turned", nullptr, {0.1f, 0.9f, 0.5f, 0.6f}, 0.4f},
+        {"textured", rgba.get(), {1, 1, 1, 1}, 0},
+        {"textured tinted", rgba.get(), {1, 0.85f, 0.4f, 0.55f}, 0},
+        {"textured turned", rgba.get(), {0.9f, 1, 1, 1}, 0.7f},
+        {"one channel", red.get(), {1, 1, 1, 0.8f}, 0.2f},
+    };
+    for (const Case& c : cases) {
+        RenderTexture spans(96, 64), texels(96, 64);
+        spans.Create();
+        texels.Create();
+        Paint(spans);
+        Paint(texels);
+        // Scaled up over the three bands, so every texture texel covers many target texels.
+        std::vector<Vec2> pts, uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const Vec2 centre(48.3f, 31.7f), half(41.0f, 29.0f);
+        for (const Vec2 k : uv) {
+            const Vec2 d((k.x * 2 - 1) * half.x, (k.y * 2 - 1) * half.y);
+            pts.push_back(centre + Vec2(d.x * std::cos(c.turn) - d.y * std::sin(c.turn),
+                                        d.x * std::sin(c.turn) + d.y * std::cos(c.turn)));
+        }
+        uidraw::Polygon(spans, pts, uv, c.tex, c.color);
+        raster::spanKernels = false;
+        uidraw::Polygon(texels, pts, uv, c.tex, c.color);
+        raster::spanKernels = true;
+        size_t differ = 0;
+        for (size_t i = 0; i < spans.byteSize(); ++i) differ += spans.data()[i] != texels.data()[i];
+        EXPECT_EQ(differ, 0u) << c.name;
+        // Something was drawn.
+        RenderTexture untouched(96, 64);
+        untouched.Create();
+        Paint(untouched);
+        EXPECT_NE(std::memcmp(untouched.data(), spans.data(), spans.byteSize()), 0) << c.name;
+    }
+}
+
+}  // namespace

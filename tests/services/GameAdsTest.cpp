@@ -1,0 +1,116 @@
+// The shipped main scene with house ads: the built-in player moves from level to level,
+// an interstitial card comes up on a level change, the banner sits at the bottom, and the
+// player closes the card as a person would.
+#include <gtest/gtest.h>
+
+#include "ServicesFixture.h"
+#include "audio/AudioManager.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/content/Assets.h"
+#include "engine/content/Template.h"
+#include "engine/gfx/Gfx.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Ui.h"
+#include "erase/EraseRegistration.h"
+#include "erase/RenderTextureCache.h"
+#include "game/GameRegistration.h"
+#include "game/PlayerRecordRegistration.h"
+#include "localization/LocalizationRegistration.h"
+#include "sdk/ads/HouseAdOverlay.h"
+#include "sdk/ads/HouseAds.h"
+#include "services/AdvertiseManager.h"
+#include "services/ServicesRegistration.h"
+#include "ui/CanvasController.h"
+#include "ui/DialogRegistration.h"
+#include "ui/GameAutoplayer.h"
+#include "ui/SceneUtilityRegistration.h"
+#include "ui/ScreenFittingRegistration.h"
+#include "ui/SettingsManager.h"
+
+using namespace scr;
+
+namespace {
+class GameAdsTest : public ServicesFixture {
+protected:
+    void SetUp() override {
+        ServicesFixture::SetUp();
+        eng::SceneManager::ClearRegistry();
+        RenderTextureCache::ResetClassState();
+        AdvertiseManager::ResetClassState();
+        eng::Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
+        eng::gfx::Init();
+        eng::ui::Init();
+        eng::RegisterAnimModule();
+        RegisterPlayerRecordComponents();
+        RegisterLocalizationComponents();
+        RegisterAudioComponents();
+        RegisterEraseComponents();
+        RegisterGameComponents();
+        RegisterScreenFittingComponents();
+        RegisterSettingsComponents();
+        RegisterSceneUtilityComponents();
+        RegisterDialogComponents();
+        RegisterCanvasController();
+        RegisterServiceComponents();
+        eng::Input::Install();
+        eng::Graphics::SetScreenSize(540, 960);
+        eng::RegisterTemplateScene("main", "scenes/main.json");
+        for (int k = 0; k < 3; ++k)
+            eng::RegisterTemplateScene("LevelSubscene_" + std::to_string(k),
+                                       "scenes/LevelSubscene_" + std::to_string(k) + ".json");
+    }
+    void TearDown() override {
+        eng::Input::Clear();
+        eng::Engine::Get().Reset();
+        eng::SceneManager::ClearRegistry();
+        AdvertiseManager::ResetClassState();
+        sdk::ads::SetService(nullptr);
+        ServicesFixture::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
+    sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
+    sdk::settings::SetOverride("ad_interstitial_unit_id", "0123456789abcdef");
+    sdk::settings::SetOverride("ad_rewarded_unit_id", "fedcba9876543210");
+    sdk::settings::SetOverride("ad_banner_unit_id", "00000000000000aa");
+    sdk::ads::HouseAds::Options o;
+    o.manualWorker = true;
+    o.latency = 0.5;
+    o.countdown = 0;  // closed at once, before the player starts the next stroke
+    auto house = std::make_unique<sdk::ads::HouseAds>(o);
+    sdk::ads::HouseAds* ads = house.get();
+    sdk::ads::SetService(std::move(house));
+    RemoteConfig::interstitialAds_StartDelay = 0;  // nothing cached: these stay for the run
+    RemoteConfig::forceAds_LevelStart = 1;
+
+    ASSERT_TRUE(eng::SceneManager::LoadScene("main"));
+    auto* bot = eng::FindObjectOfType<GameAutoplayer>();
+    ASSERT_TRUE(bot);
+    bot->levels = 3;
+    bot->quitWhenDone = false;
+    bool bannerSeen = false, cardSeen = false;
+    int cards = 0;
+    for (int frame = 0; frame < 8000 && !bot->summary().finished; ++frame) {
+        Step();
+        ads->worker().SetManualNow(eng::Time::realtimeSinceStartup);
+        ads->worker().RunDue();
+        auto* overlay = sdk::ads::HouseAdOverlay::Current();
+        if (!overlay) continue;
+        bannerSeen = bannerSeen || overlay->bannerShowing();
+        if (overlay->cardShowing()) {
+            if (!cardSeen) ++cards;
+            cardSeen = true;
+            if (overlay->closeAvailable()) overlay->PressClose();  // the player closes it
+        } else {
+            cardSeen = false;
+        }
+    }
+    ASSERT_TRUE(bot->summary().finished) << bot->SummaryLine();
+    EXPECT_EQ(bot->summary().levelsWon, 3);
+    EXPECT_TRUE(bannerSeen);
+    EXPECT_GE(cards, 1);
+    EXPECT_GE(UserData::current->tempData.fullAdsCount, 1);
+}
