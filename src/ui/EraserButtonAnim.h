@@ -2,7 +2,8 @@
 // cycle of delayTime + duration + loopInterval seconds, from its first frame on.
 //
 //     {"type": "EraserButtonAnim", "targetScale": [1.15, 1.15], "duration": 0.6,
-//      "curve": {"keys": [{"time": 0, "value": 0}, {"time": 0.5, "value": 1}, {"time": 1, "value": 0}]}}
+//      "curve": {"keys": [{"time": 0, "value": 0}, {"time": 0.5, "value": 1},
+//                         {"time": 1, "value": 0}]}}
 // The curve is the progress of a scale tween from the start scale to targetScale, so it
 // should rise and fall back to 0: then each cycle is one pulse and ends where it began.
 // Traps: only x and y pulse; the depth scale stays as it is, since a flat (zero-depth)
@@ -15,7 +16,7 @@
 namespace scr {
 
 class EraserButtonAnim : public eng::Component {
-public:
+  public:
     eng::AnimationCurve curve;
     eng::Vec2 targetScale{1, 1};
     float duration = 1;
@@ -28,7 +29,7 @@ public:
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-private:
+  private:
     eng::Sequence tween;
 };
 

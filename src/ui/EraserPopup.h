@@ -7,8 +7,9 @@
 //
 //     {"type": "EraserPopup", "canvasGroup": "EraserPopup", "selectedColor": "#8fe388ff",
 //      "selections": ["EraserPopup/Panel/Grid/Cell_0", ...]}
-//     cell frame:   "onClick": [{"target": "EraserPopup", "operation": "EraserPopup.SelectButtonPressed",
-//                                "argumentType": "int", "intArgument": 0}]
+//     cell frame:   "onClick": [{"target": "EraserPopup",
+//                    "operation": "EraserPopup.SelectButtonPressed",
+//                    "argumentType": "int", "intArgument": 0}]
 //     cell overlay: "EraserPopup.UnlockButtonPressed" with the same index
 // `brushController` may stay unset in a template that cannot reach the eraser: the
 // popup then uses the scene's one. Traps: the record changes in memory only; it reaches
@@ -26,7 +27,7 @@
 namespace scr {
 
 class EraserPopup : public eng::Component {
-public:
+  public:
     eng::Ref<eng::CanvasGroup> canvasGroup;
     std::vector<eng::Ref<EraserSelectionView>> selections;
     eng::Rgba selectedColor{0.56f, 0.89f, 0.53f, 1};
@@ -43,7 +44,7 @@ public:
 
     void Reflect(eng::FieldVisitor& f) override;
 
-private:
+  private:
     EraserSelectionView* CellAt(int index, const char* what) const;
 
     eng::Ref<EraserSelectionView> selected;

@@ -4,7 +4,8 @@
 // frame choose the skin; the frame's colour marks the chosen cell.
 //
 //     {"type": "EraserSelectionView", "eraserProperty": "erase/eraser_3.eraser.json",
-//      "buttonUnlock": "EraserPopup/Panel/Cell_3/Unlock", "layoutImage": "EraserPopup/Panel/Cell_3"}
+//      "buttonUnlock": "EraserPopup/Panel/Grid/Cell_3/Locked",
+//      "layoutImage": "EraserPopup/Panel/Grid/Cell_3"}
 // Traps: the locked look at start comes from the template (overlay active, frame button
 // not interactable); nothing locks a cell again. The cell's buttons call the popup's
 // SelectButtonPressed / UnlockButtonPressed with the cell's index, not the cell itself.
@@ -20,7 +21,7 @@
 namespace scr {
 
 class EraserSelectionView : public eng::Component {
-public:
+  public:
     std::shared_ptr<EraserProperty> eraserProperty;
     eng::Ref<eng::Button> buttonUnlock;
     eng::Ref<eng::Image> layoutImage;

@@ -8,8 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Input.h"
-#include "engine/ui/Button.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameController.h"
 #include "game/UserData.h"
@@ -26,7 +26,8 @@ constexpr int kPointer = 8;
 std::string Owned() {
     std::string out;
     if (UserData::current)
-        for (const auto& id : UserData::current->unlockedEraserIds) out += (out.empty() ? "" : " ") + id;
+        for (const auto& id : UserData::current->unlockedEraserIds)
+            out += (out.empty() ? "" : " ") + id;
     return out;
 }
 
@@ -69,7 +70,9 @@ eng::Routine SkinAutoplayer::Tap(eng::GameObject* target) {
     co_await eng::NextFrame{};
 }
 
-eng::Routine SkinAutoplayer::Wait(float seconds) { co_await eng::WaitForSeconds{seconds}; }
+eng::Routine SkinAutoplayer::Wait(float seconds) {
+    co_await eng::WaitForSeconds{seconds};
+}
 
 eng::Routine SkinAutoplayer::DismissVideo() {
     // The video card stays up after its reward until the player closes it.
@@ -93,12 +96,14 @@ bool SkinAutoplayer::WarningOpen() const {
 eng::Routine SkinAutoplayer::Play() {
     int waited = 0;
     for (GameController* g = GameController::Current();
-         !(g && g->level() && !g->loading() && g->state()->levelLoadingFinished && !hud->startLoadRunning());
+         !(g && g->level() && !g->loading() && g->state()->levelLoadingFinished &&
+           !hud->startLoadRunning());
          g = GameController::Current()) {
         if (++waited > kStuckFrames) co_return Finish("stopped: the level never loaded");
         co_await eng::NextFrame{};
     }
-    eng::Log::Info("skin autoplay: the brush starts with ", BrushSkin("skin autoplay"), ", owned: ", Owned());
+    eng::Log::Info("skin autoplay: the brush starts with ", BrushSkin("skin autoplay"),
+                   ", owned: ", Owned());
     if (script == "reward")
         co_await ClaimReward();
     else
@@ -110,7 +115,8 @@ eng::Routine SkinAutoplayer::Play() {
     const auto& skin = brush ? brush->eraserProperty : nullptr;
     if (!skin) co_return Finish("stopped: the brush has no skin");
     char line[160];
-    std::snprintf(line, sizeof line, "%s chosen (scale %.2f, radius %.2f), owned: ", skin->id.c_str(), skin->scale,
+    std::snprintf(line, sizeof line,
+                  "%s chosen (scale %.2f, radius %.2f), owned: ", skin->id.c_str(), skin->scale,
                   skin->detectPointRadius);
     Finish(line + Owned());
 }
@@ -209,7 +215,9 @@ void SkinAutoplayer::StartStroke() {
         for (int k = 1; k <= 6; ++k) {
             t += 0.016f;
             const eng::Vec2 at = ctrl->ScreenPositionFor(from + (p - from) * (k / 6.0f));
-            eng::Tweens::DelayedCall(t, [at] { eng::Input::QueuePointerMove(kPointer, at); }).SetLink(this);
+            eng::Tweens::DelayedCall(t, [at] {
+                eng::Input::QueuePointerMove(kPointer, at);
+            }).SetLink(this);
         }
         last = p;
     }

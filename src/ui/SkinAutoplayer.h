@@ -22,7 +22,7 @@
 namespace scr {
 
 class SkinAutoplayer : public eng::Component {
-public:
+  public:
     eng::Ref<CanvasController> hud;
     // The script; empty = read SCRUBLA_AUTOPLAY_SKIN.
     std::string script;
@@ -33,7 +33,7 @@ public:
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-private:
+  private:
     eng::Routine Play();
     eng::Routine Tap(eng::GameObject* target);
     eng::Routine Wait(float seconds);

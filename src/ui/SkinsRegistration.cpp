@@ -5,8 +5,8 @@
 #include "ui/EraserButtonAnim.h"
 #include "ui/EraserPopup.h"
 #include "ui/RewardController.h"
-#include "ui/SkinAutoplayer.h"
 #include "ui/SceneEventRegistry.h"
+#include "ui/SkinAutoplayer.h"
 
 namespace scr {
 

@@ -19,7 +19,7 @@ constexpr int kDesignedLevels = 24;
 constexpr int kShippedSkins = 9;
 
 class SkinLevels : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override { rig.SetUp(); }
     void TearDown() override { rig.TearDown(); }
     LevelRig rig;
@@ -46,7 +46,8 @@ TEST_P(SkinLevels, EveryStageIsWonWithThisSkinAndScrubbingEverythingFails) {
         for (int i = 0; i < level->StageCount(); ++i) {
             SCOPED_TRACE("stage " + std::to_string(i + 1));
             rig.StartStage(i);
-            EXPECT_FALSE(StrokeSatisfies(scrub, rig.Problem())) << "scrubbing everything wins with " << skin->id;
+            EXPECT_FALSE(StrokeSatisfies(scrub, rig.Problem()))
+                << "scrubbing everything wins with " << skin->id;
             std::string why;
             ASSERT_TRUE(rig.PlayPlanned(&why)) << skin->id << ": " << why;
             level->GetStage(i).OnCompleted();

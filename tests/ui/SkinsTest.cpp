@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/gfx/Renderer.h"
+#include "engine/persist/DataDirectory.h"
 #include "engine/tween/Tween.h"
 #include "erase/EraseBrushController.h"
 #include "erase/EraseRegistration.h"
@@ -11,7 +12,6 @@
 #include "sdk/analytics/Analytics.h"
 #include "sdk/core/Dependencies.h"
 #include "sdk/settings/ServiceSettings.h"
-#include "engine/persist/DataDirectory.h"
 #include "services/AdvertiseManager.h"
 #include "services/CallBackMainThreadBack.h"
 #include "services/TrackerController.h"
@@ -28,7 +28,7 @@ using sdk::ads::Format;
 const std::string kReward = "fedcba9876543210";
 
 class SkinsTest : public HudFixture {
-protected:
+  protected:
     void SetUp() override {
         HudFixture::SetUp();
         DataDirectory::Set(dir.path);
@@ -155,7 +155,8 @@ TEST_F(SkinsTest, AVideoUnlocksAndChoosesTheSkinOnTheBrushAndInTheRecordOnce) {
     // The same cell's overlay again before the popup refreshes: still owned once.
     WatchVideo([&] { popup->UnlockButtonPressed(4); });
     EXPECT_EQ(Owned(), (std::vector<std::string>{"eraser_0", "eraser_4"}));
-    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_popup:_succeed", "unlock_eraser_popup:_succeed"}));
+    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_popup:_succeed",
+                                                    "unlock_eraser_popup:_succeed"}));
     // The ad manager counts each video once; the popup adds nothing.
     EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 2);
 }
@@ -234,7 +235,8 @@ TEST_F(SkinsTest, TheRewardScreenLetsThePlayerDeclineOnlyAfterThreeSecondsAndPul
     EXPECT_TRUE(loseIt->activeSelf());
     Run(0.4f);
     EXPECT_FLOAT_EQ(reward->loseItCanvasGroup->alpha(), 1.0f);
-    EXPECT_LE(reward->claimTransform->transform().localScale().x, RewardController::kPulseScale + 1e-4f);
+    EXPECT_LE(reward->claimTransform->transform().localScale().x,
+              RewardController::kPulseScale + 1e-4f);
     const int tweens = Tweens::ActiveCount();
     reward->Lose();
     EXPECT_FALSE(reward->gameObject()->activeSelf());
@@ -260,7 +262,8 @@ TEST_F(SkinsTest, AClaimGivesTheOfferedSkinAndClosesAndAFailedOneStaysOpen) {
     EXPECT_EQ(UserData::current->eraserId, offered);
     EXPECT_EQ(Owned(), (std::vector<std::string>{"eraser_0", offered}));
     EXPECT_EQ(brush->eraserProperty, reward->eraserProperty);
-    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_reward:_fail", "unlock_eraser_reward:_succeed"}));
+    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_reward:_fail",
+                                                    "unlock_eraser_reward:_succeed"}));
     // One video, one count: the seventh sends its milestone once.
     EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 7);
     EXPECT_EQ(EventCount("Feature_7RewardedAds"), 1);
@@ -271,7 +274,8 @@ TEST_F(SkinsTest, AClaimGivesTheOfferedSkinAndClosesAndAFailedOneStaysOpen) {
     EXPECT_EQ(claimed->SkinId(), offered);
     EXPECT_TRUE(claimed->IsUnlocked());
     int highlighted = 0;
-    for (auto& c : popup->selections) highlighted += c->layoutImage->color() == popup->selectedColor;
+    for (auto& c : popup->selections)
+        highlighted += c->layoutImage->color() == popup->selectedColor;
     EXPECT_EQ(highlighted, 1);
 }
 
