@@ -108,7 +108,10 @@ eng::Routine SkinAutoplayer::Play() {
         co_await ClaimReward();
     else
         co_await ChooseInPopup(script);
-    if (!failure_.empty()) co_return Finish("stopped: " + failure_);
+    if (!failure_.empty()) {
+        co_await Wait(0.5f);  // so that a closing screenshot shows why
+        co_return Finish("stopped: " + failure_);
+    }
     StartStroke();
     co_await Wait(0.6f);
     EraseBrushController* brush = BrushOrScene({}, "skin autoplay");
