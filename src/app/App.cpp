@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include "app/DevOverlay.h"
+#include "app/RenderTargets.h"
 #include "app/SceneList.h"
 #include "app/StartupChecks.h"
+#include "app/StrokeSession.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,8 +38,9 @@ bool CheckScene(const eng::CommandLineOptions& o) {
     return false;
 }
 
-std::unique_ptr<eng::Display> OpenDisplay(const eng::CommandLineOptions& o, int& code) {
-    if (o.headless) return eng::Display::Headless({540, 960});
+// `size`: the game area (a replay asks for the recording's).
+std::unique_ptr<eng::Display> OpenDisplay(const eng::CommandLineOptions& o, eng::Vec2i size, int& code) {
+    if (o.headless) return eng::Display::Headless(size);
     std::string err;
     // An invisible window would play for ever with nobody to see or stop it.
     if (!eng::Window::CanShow(&err)) {
@@ -44,7 +48,10 @@ std::unique_ptr<eng::Display> OpenDisplay(const eng::CommandLineOptions& o, int&
         code = 2;
         return nullptr;
     }
-    auto display = eng::Display::Windowed({}, &err);
+    eng::WindowOptions window;
+    window.width = size.x;
+    window.height = size.y;
+    auto display = eng::Display::Windowed(window, &err);
     if (!display) {
         eng::Log::Error(err);
         code = 1;
@@ -100,9 +107,11 @@ int RunGame(const eng::CommandLineOptions& given) {
     if (!CheckScene(options)) return 2;
     if (options.seed) eng::Random::Seed(*options.seed);
     if (options.safeArea) eng::Screen::SetSafeAreaInsets(*options.safeArea);
+    StrokeSession strokes;
+    if (!strokes.Prepare(options)) return 2;
 
     int code = 0;
-    std::unique_ptr<eng::Display> display = OpenDisplay(options, code);
+    std::unique_ptr<eng::Display> display = OpenDisplay(options, strokes.GameSize({540, 960}), code);
     if (!display) {
         SDL_Quit();
         return code;
@@ -114,7 +123,8 @@ int RunGame(const eng::CommandLineOptions& given) {
     eng::Input::SetBackQuits(true);
 
     auto& engine = eng::Engine::Get();
-    const std::string first = options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene;
+    const std::string first = strokes.Scene(options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene);
+    strokes.Begin(display->gameSize(), first);
     eng::Autoplay::Begin(options.autoplay);
     if (!first.empty()) eng::SceneManager::LoadScene(first);
     eng::Log::Info("scene ", first.empty() ? "(none)" : first, options.headless ? ", headless" : ", in a window",
@@ -125,14 +135,19 @@ int RunGame(const eng::CommandLineOptions& given) {
     if (display->window()) pacer = std::make_unique<eng::FramePacer>(display->window()->refreshRate());
     long frames = 0;
     int signal = 0;
-    while (!engine.quitRequested() && (options.frames < 0 || frames < options.frames)) {
+    const int frameLimit = strokes.FrameLimit(options.frames);
+    DevOverlay dev(options);
+    while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit)) {
         if (eng::Application::PollQuitSignals()) {
             signal = eng::QuitSignals::LastSignal();
             break;
         }
         ApplyScreen(*display);
-        engine.Step(clock.Tick());
-        display->Present(CurrentFrame());
+        dev.FrameStart();
+        engine.Step(strokes.Step(clock.Tick()));
+        dev.AfterStep(frames);
+        dev.FrameEnd();
+        display->Present(dev.Compose(CurrentFrame()));
         ++frames;
         if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
             code = c;
@@ -153,11 +168,13 @@ int RunGame(const eng::CommandLineOptions& given) {
                    saved ? ", progress saved" : ", progress NOT saved", " after ", frames, " frames");
 
     if (!options.screenshot.empty()) {
-        if (eng::WriteFramePNG(options.screenshot, CurrentFrame()))
+        if (eng::WriteFramePNG(options.screenshot, dev.Compose(CurrentFrame())))
             eng::Log::Info("screenshot ", options.screenshot, " after ", frames, " frames");
         else if (code == 0)
             code = 1;
     }
+    if (!options.dumpTargetsDir.empty() && WriteRenderTargets(options.dumpTargetsDir, "") < 0) code = 1;
+    code = strokes.Finish(frames, code);
     // The signal handlers stay until the process ends: one more signal during the
     // teardown must not turn a clean exit into a killed one.
     engine.Reset();

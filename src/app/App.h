@@ -7,4 +7,7 @@
 
 namespace scr {
 int RunGame(const eng::CommandLineOptions& options);
+// --check-levels: the level checker over the content folder, headless; 0 when every
+// level passed, 1 when one failed, 2 when the content folder is missing.
+int RunLevelCheck(const eng::CommandLineOptions& options);
 }

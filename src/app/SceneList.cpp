@@ -25,6 +25,7 @@
 #include "ui/SettingsManager.h"
 #include "ui/SceneUtilityRegistration.h"
 #include "ui/DialogRegistration.h"
+#include "levelcheck/LevelScene.h"
 #include "services/ServicesRegistration.h"
 
 namespace scr {
@@ -45,6 +46,7 @@ void RegisterModules() {
     RegisterDialogComponents();
     RegisterCanvasController();
     RegisterServiceComponents();
+    RegisterLevelPlayComponent();
 }
 
 namespace {
@@ -80,6 +82,7 @@ void RegisterScenes() {
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
     eng::ui::RegisterUiDemoScene();
     RegisterContentScenes();
+    RegisterLevelScenes();
 }
 
 }  // namespace scr

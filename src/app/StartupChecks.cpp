@@ -1,5 +1,7 @@
 #include "app/StartupChecks.h"
 
+#include "engine/platform/ContentDir.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,18 +140,8 @@ bool CheckScreenshot(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ContentDirCandidates() {
-    std::vector<std::string> dirs{eng::CommandLine::DefaultContentDir()};
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        // build/<preset>/src/app/scrubla: the content is build/<preset>/content.
-        const fs::path bin = exe.parent_path();
-        for (const fs::path& p : {bin.parent_path().parent_path() / "content", bin / "content"}) {
-            const std::string s = p.lexically_normal().string();
-            if (std::find(dirs.begin(), dirs.end(), s) == dirs.end()) dirs.push_back(s);
-        }
-    }
-    return dirs;
+    // Beside the build folder, then the install prefix's share folder (ContentDir.h).
+    return eng::ContentDir::Candidates(eng::ContentDir::BinaryDir());
 }
 
 bool CheckPaths(eng::CommandLineOptions& o) {

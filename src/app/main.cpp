@@ -13,6 +13,11 @@ int main(int argc, char** argv) {
         std::fputs(eng::CommandLine::Usage().c_str(), stdout);
         return 0;
     }
+    if (cl.options.version) {
+        std::puts("scrubla " SCRUBLA_VERSION);
+        return 0;
+    }
+    if (cl.options.checkLevels) return scr::RunLevelCheck(cl.options);
     if (cl.options.dueReminders) return scr::RunDueReminders(cl.options);
     return scr::RunGame(cl.options);
 }

@@ -26,7 +26,18 @@ bool EraseAutoplayer::Play(std::function<void(const Result&)> done) {
         if (done_) done_(result_);
         return false;
     }
-    path_ = std::move(plan.path);
+    return PlayPath(std::move(plan.path), std::move(done_));
+}
+
+bool EraseAutoplayer::PlayPath(std::vector<eng::Vec2> path, std::function<void(const Result&)> done) {
+    done_ = std::move(done);
+    result_ = {};
+    if (!controller || path.empty()) {
+        result_.reason = path.empty() ? "an empty stroke" : "no controller";
+        if (done_) done_(result_);
+        return false;
+    }
+    path_ = std::move(path);
     result_.planned = true;
     result_.waypoints = static_cast<int>(path_.size());
     step_ = 0;

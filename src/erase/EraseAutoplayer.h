@@ -36,6 +36,9 @@ public:
     // Plans now from the registry and starts on the next frame; false (and `done` called
     // with the reason) when no stroke can solve the stage.
     bool Play(std::function<void(const Result&)> done);
+    // Drives a given polyline of eraser positions (world units) the same way, planned or
+    // not: the level checker's careless strokes.
+    bool PlayPath(std::vector<eng::Vec2> path, std::function<void(const Result&)> done);
     bool playing() const { return step_ >= 0; }
 
     void Update() override;

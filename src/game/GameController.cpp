@@ -264,32 +264,46 @@ void GameController::ReloadLevel() {
 
 void GameController::HintButton() {
     if (isHint) return;
+    if (!levelController || loading_) return;
     eng::Ref<GameController> self(this);
-    AdvertiseManager::Instance()->ShowRewardedAd(
-        [self] {
-            if (!self) return;
-            GameController& g = *self;
-            if (!g.levelController || g.levelStageIndex >= g.levelController->StageCount()) return;
-            g.isHint = true;
-            g.useHint = true;
-            LevelController::Stage& stage = g.levelController->GetStage(g.levelStageIndex);
-            g.erasingController->rendererMasks = stage.hintMasks;
-            g.erasingController->EnableHintMode(true);
-            if (g.hintController) {
-                g.hintController->SetTargets(stage.hintMasks);
-                g.hintController->PlayAnimation();
-            }
-            AppEventTracker::PushEvent_Rewarded_Ads("hint", true);
-            TempData& t = UserData::current->tempData;
-            t.useHintCount += 1;
-            t.rewardedAdsCount += 1;
-            if (t.useHintCount == 5) AppEventTracker::PushEvent_5Hints();
-            if (t.rewardedAdsCount == 7) AppEventTracker::PushEvent_7RewardedAds();
-        },
-        [self] {
-            if (self && self->canvasController) self->canvasController->ShowWarning();
-            AppEventTracker::PushEvent_Rewarded_Ads("hint", false);
-        });
+    const int serial = levelSerial_;
+    auto succeeded = [self, serial] {
+        if (self) self->OnHintRewarded(serial);
+    };
+    auto failed = [self] {
+        if (self) self->OnHintAdFailed();
+    };
+    if (rewardedAdOverride)
+        rewardedAdOverride(std::move(succeeded), std::move(failed));
+    else
+        AdvertiseManager::Instance()->ShowRewardedAd(std::move(succeeded), std::move(failed));
+}
+
+void GameController::OnHintRewarded(int serial) {
+    if (serial != levelSerial_ || !levelController || levelStageIndex >= levelController->StageCount() || isHint) {
+        eng::Log::Info("hint reward arrived for a level or stage that is gone; nothing granted");
+        return;
+    }
+    if (!erasingController || erasingController->IsCompleted()) return;
+    isHint = true;
+    useHint = true;
+    LevelController::Stage& stage = levelController->GetStage(levelStageIndex);
+    erasingController->rendererMasks = stage.hintMasks;
+    erasingController->EnableHintMode(true);
+    if (hintController) {
+        hintController->SetTargets(stage.hintMasks);
+        // A finger already on the picture sees the pulse when it lifts.
+        if (erasingController->PointerDownCount() == 0) hintController->PlayAnimation();
+    }
+    AppEventTracker::PushEvent_Rewarded_Ads("hint", true);
+    TempData& t = UserData::current->tempData;
+    t.useHintCount += 1;
+    if (t.useHintCount == 5) AppEventTracker::PushEvent_5Hints();
+}
+
+void GameController::OnHintAdFailed() {
+    if (canvasController) canvasController->ShowWarning();
+    AppEventTracker::PushEvent_Rewarded_Ads("hint", false);
 }
 
 void GameController::ClearHint() {
@@ -300,12 +314,16 @@ void GameController::ErasePointerDown() {
     if (isHint && hintController) hintController->StopAnimation();
 }
 
+// With two fingers down the pulse waits for the last one to lift.
 void GameController::ErasePointerUp() {
-    if (isHint && hintController && erasingController && !erasingController->IsCompleted())
+    if (isHint && hintController && erasingController && !erasingController->IsCompleted() &&
+        erasingController->PointerDownCount() == 0)
         hintController->PlayAnimation();
 }
 
 void GameController::ClearLevel() {
+    ++levelSerial_;
+    isHint = false;
     ClearHint();
     DestroyLevelInstance();
     ClearDetectPoints();

@@ -15,8 +15,13 @@
 // naming the level and is not started; a sub-scene that never hands over gives one error
 // line after kHandOverTimeout seconds and the cover comes down. Only one level load runs
 // at a time: a next press or reload arriving meanwhile is ignored.
+// Hints: HintButton asks for a rewarded ad; its reward puts the stage into hint mode (the
+// eraser works on the stage's hint layers only, invalid points are forgiven, the layers
+// pulse) unless the level was cleared, reloaded or changed while the ad played. The ad
+// manager counts every rewarded ad itself, so a hint adds only to the hint counter.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +55,10 @@ public:
     std::shared_ptr<EraserPropertyPool> eraserPropertyPool;
     eng::Ref<LocalizeManager> localizeManager;
 
+    // Where the hint's rewarded ad comes from when set (the built-in player's scripted
+    // ads); unset, the advertising manager shows one. Same contract: one of the two runs.
+    std::function<void(std::function<void()> succeeded, std::function<void()> failed)> rewardedAdOverride;
+
     static constexpr float kHandOverTimeout = 10.0f;  // seconds of real time
 
     // Designed level played at player level `level` with `maxLevel` designed levels.
@@ -70,6 +79,9 @@ public:
     void NextLevel();
     void ReloadLevel();
     void HintButton();
+    // The two answers to the hint's ad; `levelSerial` is levelSerial() when it was asked.
+    void OnHintRewarded(int levelSerial);
+    void OnHintAdFailed();
     void ClearHint();
     void ErasePointerDown();
     void ErasePointerUp();
@@ -89,6 +101,8 @@ public:
     bool hintActive() const { return isHint; }
     bool hintUsed() const { return useHint; }
     bool tutorialLevel() const { return tutorial; }
+    // Changes whenever the level on screen is cleared, so a late answer can tell.
+    int levelSerial() const { return levelSerial_; }
     // Empty while the catalogue can be played.
     const std::string& catalogueProblem() const { return catalogueProblem_; }
 
@@ -116,6 +130,7 @@ private:
     std::shared_ptr<GameState> gameState = std::make_shared<GameState>();
 
     bool loading_ = false;
+    int levelSerial_ = 0;
     std::string requestedScene_;
     std::string catalogueProblem_;
 };

@@ -8,6 +8,8 @@
 #include "game/LevelController.h"
 #include "game/SubLevelPoolController.h"
 #include "game/TutorialController.h"
+#include "game/TutorialLevel.h"
+#include "game/TweenPath.h"
 
 namespace scr {
 
@@ -19,6 +21,8 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<GameController>("GameController");
     ComponentRegistry::Register<HintController>("HintController");
     ComponentRegistry::Register<TutorialController>("TutorialController");
+    ComponentRegistry::Register<TutorialLevel>("TutorialLevel");
+    ComponentRegistry::Register<TweenPath>("TweenPath");
     eng::Assets::RegisterLoader<LevelIndexData>(
         [](const std::string& file, std::string& err) { return LevelIndexData::LoadFile(file, err); });
     eng::Assets::RegisterLoader<SubLevelPool>(

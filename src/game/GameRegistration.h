@@ -1,5 +1,6 @@
 // Makes the game's components (GameController, HintController, TutorialController,
-// LevelController, SubLevelPoolController, ConstantManager) known to templates and registers the catalogue asset loaders
+// TutorialLevel, TweenPath, LevelController, SubLevelPoolController, ConstantManager)
+// known to templates and registers the catalogue asset loaders
 // (LevelIndexData, SubLevelPool). The app calls it once at start-up.
 #pragma once
 

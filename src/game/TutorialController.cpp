@@ -2,50 +2,58 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
-#include "erase/PointDetectManager.h"
+#include "engine/platform/Input.h"
 
 namespace scr {
 
 void TutorialController::PlayTutorialAtLevel(int level) {
-    StopAnimation();
-    level_ = level;
-    auto* registry = PointDetectManager::Current();
-    if (!hand || !registry) return;
-    std::vector<eng::Vec3> points;
-    for (const auto& g : registry->pointGroups) {
-        if (!g.valid || !g.points) continue;
-        for (eng::Vec2 p : *g.points) {
-            // Static groups hold world positions already; others follow their object.
-            const eng::Vec3 w = g.isStatic || !g.transform ? eng::Vec3(p.x, p.y, 0)
-                                                           : g.transform->TransformPoint(eng::Vec3(p.x, p.y, 0));
-            points.push_back(w);
-        }
-    }
-    if (points.empty()) return;
-    hand->gameObject()->SetActive(true);
-    hand->SetPosition(points.front());
-    path_ = eng::Tweens::NewSequence();
-    for (size_t i = 1; i < points.size(); ++i)
-        path_.Append(eng::Tweens::Move(hand.get(), points[i], secondsPerPoint).SetEase(eng::Ease::InOutQuad));
-    path_.AppendInterval(0.6f);
-    path_.AppendCallback([this, first = points.front()] {
-        if (hand) hand->SetPosition(first);
-    });
-    path_.SetLoops(-1).SetLink(this);
+    eng::Ref<TutorialLevel> chosen = currentTutorial;
+    if (level == 1) chosen = tutorialLevel1;
+    if (level == 2) chosen = tutorialLevel2;
+    if (currentTutorial && currentTutorial != chosen) StopAnimation();
+    currentTutorial = chosen;
+    fingerDown_ = false;
+    if (!currentTutorial) return;
+    currentTutorial->gameObject()->SetActive(true);
+    currentTutorial->PlayAnimation();
 }
 
 void TutorialController::StopAnimation() {
-    if (path_.IsActive()) path_.Kill();
-    if (hand) hand->gameObject()->SetActive(false);
+    if (currentTutorial) {
+        currentTutorial->StopAnimation();
+        currentTutorial->gameObject()->SetActive(false);
+    }
+    currentTutorial.reset();
+    fingerDown_ = false;
 }
 
-void TutorialController::OnDestroy() {
-    if (path_.IsActive()) path_.Kill();
+void TutorialController::OnEnable() {
+    fingerDown_ = false;
+}
+
+void TutorialController::Update() {
+    const int n = eng::Input::touchCount();
+    if (n == 0 || !currentTutorial) return;
+    bool began = false, stillDown = false;
+    for (int i = 0; i < n; ++i) {
+        const eng::TouchPhase phase = eng::Input::GetTouch(i).phase;
+        if (phase == eng::TouchPhase::Began) began = true;
+        if (phase != eng::TouchPhase::Ended && phase != eng::TouchPhase::Canceled) stillDown = true;
+    }
+    if (began) {
+        currentTutorial->StopAnimation();
+        fingerDown_ = true;
+        return;
+    }
+    if (fingerDown_ && !stillDown) {
+        fingerDown_ = false;
+        currentTutorial->PlayAnimation();
+    }
 }
 
 void TutorialController::Reflect(eng::FieldVisitor& f) {
-    f.Field("hand", hand);
-    f.Field("secondsPerPoint", secondsPerPoint);
+    f.Field("tutorialLevel1", tutorialLevel1);
+    f.Field("tutorialLevel2", tutorialLevel2);
 }
 
 }  // namespace scr

@@ -1,37 +1,37 @@
-// TutorialController: the guiding hand of the first levels. The game controller activates
-// its object and calls PlayTutorialAtLevel when a tutorial level has loaded, and stops it
-// at the first completed stage (deactivating the object again).
+// TutorialController: the guiding hand of the first two levels. The game controller
+// activates its object and calls PlayTutorialAtLevel when level 1 or 2 has loaded, and
+// stops it (deactivating the object again) at the first completed stage or the next load.
 //
 //     tutorial->gameObject()->SetActive(true);  tutorial->PlayTutorialAtLevel(1);
-// The hand (a child sprite set in the scene) traces the stage's valid points, in the order
-// they were registered, and starts over, until StopAnimation.
-// Trap: the hand must sit at the scene root or under an unmoved parent: it is moved in
-// world units.
+//     tutorial->StopAnimation();  tutorial->gameObject()->SetActive(false);
+// Each level's hand is a TutorialLevel child (`tutorialLevel1`, `tutorialLevel2`). While a
+// finger is on the screen the hand is hidden; when the last finger lifts it starts over.
+// Traps: a lift whose press this controller did not see (the finger came down before the
+// tutorial started) leaves the hand as it is; a cancelled touch counts as a lift.
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Transform.h"
-#include "engine/tween/Tween.h"
+#include "game/TutorialLevel.h"
 
 namespace scr {
 
 class TutorialController : public eng::Component {
-public:
-    eng::Ref<eng::Transform> hand;
-    float secondsPerPoint = 0.45f;
+  public:
+    eng::Ref<TutorialLevel> tutorialLevel1;
+    eng::Ref<TutorialLevel> tutorialLevel2;
 
     void PlayTutorialAtLevel(int level);
     void StopAnimation();
 
-    int playedLevel() const { return level_; }
-    bool playing() const { return path_.IsActive(); }
+    TutorialLevel* current() const { return currentTutorial.get(); }
 
-    void OnDestroy() override;
+    void OnEnable() override;
+    void Update() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-private:
-    eng::Sequence path_;
-    int level_ = 0;
+  private:
+    eng::Ref<TutorialLevel> currentTutorial;
+    bool fingerDown_ = false;  // a press was seen and not all fingers have lifted since
 };
 
 }  // namespace scr

@@ -1,10 +1,12 @@
 #include "ui/GameAutoplayer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "game/UserData.h"
+#include "sdk/ads/HouseAdOverlay.h"
 
 // The main loop's watch over --autoplay runs, where the engine has one: it must hear that
 // this player took the run, of every step forward, and of the end.
@@ -65,6 +68,14 @@ eng::Vec2 GameAutoplayer::ScreenCentre(const eng::RectTransform& rt) {
 void GameAutoplayer::Start() {
     if (levels == 0 && eng::CommandLine::Current().autoplay > 0) levels = eng::CommandLine::Current().autoplay;
     if (levels <= 0) return;
+    if (hints == Hints::Off) {
+        const char* env = std::getenv("SCRUBLA_AUTOPLAY_HINTS");
+        const std::string h = env ? env : "";
+        if (h == "ads") hints = Hints::Ads;
+        if (h == "scripted") hints = Hints::Scripted;
+        if (!h.empty() && hints == Hints::Off)
+            eng::Log::Error("SCRUBLA_AUTOPLAY_HINTS must be \"ads\" or \"scripted\", got \"", h, "\"; no hints taken");
+    }
     TellClaim();
     if (!game) game = GameController::Current();
     if (!hud) hud = CanvasController::current();
@@ -72,6 +83,10 @@ void GameAutoplayer::Start() {
         Finish("the scene has no game controller, HUD or erasing controller");
         return;
     }
+    if (hints == Hints::Scripted)
+        game->rewardedAdOverride = [](std::function<void()> succeeded, std::function<void()>) {
+            if (succeeded) succeeded();
+        };
     eng::EventSystem::Get().Install();
     startFrame_ = eng::Engine::Get().frame();
     StartCoroutine(Play());
@@ -82,6 +97,66 @@ eng::Routine GameAutoplayer::Tap(eng::Vec2 screen) {
     co_await eng::NextFrame{};
     eng::Input::QueuePointerUp(kAutoplayPointer, screen);
     co_await eng::NextFrame{};
+}
+
+eng::Routine GameAutoplayer::TakeHint() {
+    int waited = 0;
+    while (!hud->canPressHintNow() || !hud->buttonHint || !hud->buttonHint->gameObject()->activeInHierarchy()) {
+        if (++waited > kStuckFrames) {
+            hintTrouble_ = "the hint button never became ready";
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
+    co_await Tap(ScreenCentre(*hud->buttonHint->gameObject()->GetComponent<eng::RectTransform>()));
+    // An ad card plays in real time, seconds of it, however fast the frames go.
+    const double asked = eng::Time::realtimeSinceStartup;
+    for (int frame = 0;; ++frame) {
+        sdk::ads::HouseAdOverlay* overlay = sdk::ads::HouseAdOverlay::Current();
+        const bool card = overlay && overlay->cardShowing();
+        if (game->hintActive() && !card) break;
+        WarningController* warning = hud->warningController.get();
+        if (!card && warning && warning->IsOpen()) {
+            ++summary_.hintsRefused;
+            eng::Log::Info("autoplay: no rewarded ad for the hint; playing on without one");
+            co_await CloseWarning(*warning);
+            co_return;
+        }
+        if (card) {
+            TellProgress();  // watching the ad is the step forward here
+            // Closing a rewarded video before its bar is full forfeits the reward.
+            const bool watched = overlay->format() != sdk::ads::AdFormat::Rewarded || overlay->progress() >= 1;
+            if (watched && overlay->closeAvailable() && frame % 30 == 0) {
+                for (eng::Button* b : overlay->gameObject()->GetComponentsInChildren<eng::Button>())
+                    if (b->gameObject()->name() == "Close")
+                        co_await Tap(ScreenCentre(*b->gameObject()->GetComponent<eng::RectTransform>()));
+            }
+        }
+        if (eng::Time::realtimeSinceStartup - asked > kAdSeconds) {
+            hintTrouble_ = "the hint was never granted nor refused";
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
+    ++summary_.hints;
+    // Looks at one pulse before it plays, as a player would (and a screenshot can).
+    co_await eng::WaitForSeconds{game->hintController ? game->hintController->duration : 1.5f};
+}
+
+// The panel takes presses once it has faded in; a tap before that is lost, so tap again.
+eng::Routine GameAutoplayer::CloseWarning(WarningController& warning) {
+    auto buttons = warning.gameObject()->GetComponentsInChildren<eng::Button>();
+    eng::Ref<WarningController> alive(&warning);
+    for (int frame = 0; alive && alive->IsOpen(); ++frame) {
+        const bool ready = !alive->canvasGroup || alive->canvasGroup->blocksRaycasts;
+        if (ready && !buttons.empty() && frame % 30 == 0)
+            co_await Tap(ScreenCentre(*buttons.front()->gameObject()->GetComponent<eng::RectTransform>()));
+        if (frame > kStuckFrames) {
+            hintTrouble_ = "the warning never closed";
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
 }
 
 eng::Routine GameAutoplayer::Play() {
@@ -98,6 +173,10 @@ eng::Routine GameAutoplayer::Play() {
         const int stages = game->level()->StageCount();
         for (int stage = 0; stage < stages; ++stage) {
             bool solved = false;
+            if (hints != Hints::Off && !game->hintActive()) {
+                co_await TakeHint();
+                if (!hintTrouble_.empty()) co_return Finish(hintTrouble_);
+            }
             for (int attempt = 0; attempt < kTriesPerStage && !solved; ++attempt) {
                 bool done = false;
                 EraseAutoplayer::Result result;
@@ -164,7 +243,9 @@ eng::Routine GameAutoplayer::Play() {
 std::string GameAutoplayer::SummaryLine() const {
     std::string line = "autoplay: " + std::to_string(summary_.levelsWon) + " levels won of " + std::to_string(levels) +
                        ", " + std::to_string(summary_.strokes) + " strokes, " +
-                       std::to_string(summary_.failedStrokes) + " failed, " + std::to_string(summary_.frames) + " frames";
+                       std::to_string(summary_.failedStrokes) + " failed, ";
+    if (hints != Hints::Off) line += std::to_string(summary_.hints) + " hints, ";
+    line += std::to_string(summary_.frames) + " frames";
     if (!summary_.stopReason.empty()) line += "; stopped: " + summary_.stopReason;
     return line;
 }
@@ -187,6 +268,7 @@ void GameAutoplayer::Reflect(eng::FieldVisitor& f) {
     f.Field("hud", hud);
     f.Field("levels", levels);
     f.Field("quitWhenDone", quitWhenDone);
+    f.Field("hints", hints, {"Off", "Ads", "Scripted"});
 }
 
 }  // namespace scr

@@ -10,6 +10,13 @@
 // A level counts as won when the game raises its win. It gives up (and says why) when a
 // stage cannot be planned, when strokes keep failing, or when nothing moves for
 // kStuckFrames frames; the line then ends with "stopped: <why>" and an error line follows.
+//
+// Hints: with `hints` set (or SCRUBLA_AUTOPLAY_HINTS=ads|scripted in the environment) it
+// presses the hint button at the start of every stage and solves the stage in hint mode.
+// "ads" takes whatever the ad manager answers: it sits through a house-ad card until its
+// bar is full and closes it, or, with no ad, closes the warning and plays on without a hint; "scripted" answers the game's rewarded-ad requests itself, granting
+// each at once, so a run shows hint mode on a machine with no ad service. The line then
+// counts the hints: "..., 0 failed, 3 hints, 620 frames".
 #pragma once
 
 #include <string>
@@ -20,6 +27,7 @@
 #include "erase/EraseAutoplayer.h"
 #include "game/GameController.h"
 #include "ui/CanvasController.h"
+#include "ui/WarningController.h"
 
 namespace scr {
 
@@ -30,14 +38,19 @@ public:
     // Levels to play; 0 = off unless the command line's --autoplay asks.
     int levels = 0;
     bool quitWhenDone = true;
+    enum class Hints { Off, Ads, Scripted };
+    Hints hints = Hints::Off;
 
     static constexpr int kStuckFrames = 1200;
     static constexpr int kTriesPerStage = 3;
+    static constexpr double kAdSeconds = 60;  // real time an asked-for hint may take
 
     struct Summary {
         int levelsWon = 0;
         int strokes = 0;
         int failedStrokes = 0;
+        int hints = 0;         // stages played in hint mode
+        int hintsRefused = 0;  // asked, but no ad was there
         long frames = 0;
         bool finished = false;
         std::string stopReason;  // empty when every level was won
@@ -54,10 +67,14 @@ public:
 private:
     eng::Routine Play();
     eng::Routine Tap(eng::Vec2 screen);
+    // Presses the hint button and waits for the hint or the warning (which it closes).
+    eng::Routine TakeHint();
+    eng::Routine CloseWarning(WarningController& warning);
     void Finish(std::string reason);
 
     Summary summary_;
     long startFrame_ = 0;
+    std::string hintTrouble_;  // set by TakeHint when it got stuck
 };
 
 }  // namespace scr

@@ -27,7 +27,8 @@ TEST_F(GameBinary, HelpAndBadOptions) {
     Outcome help = Start({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* opt : {"--data-dir", "--scene", "--frames", "--headless", "--screenshot", "--autoplay",
-                            "--safe-area", "--content-dir", "--seed", "--log"})
+                            "--safe-area", "--content-dir", "--seed", "--log", "--version", "--record", "--replay",
+                            "--dump-targets", "--fps", "--check-levels"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 
     Outcome bogus = Start({"--bogus"});

@@ -31,5 +31,34 @@ TEST_F(GameFixture, HintPulsesTheStagesLayersAndGivesTheirColoursBack) {
     EXPECT_EQ(hint->targetCount(), 0u);
 }
 
+TEST_F(GameFixture, ALaterHintReplacesTheEarlierTargetsAndSkipsDestroyedOnes) {
+    Build(Scenes22(), Positions22(), 2);
+    StartGame(3);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    auto& first = game->level()->GetStage(0).hintMasks;
+    auto& second = game->level()->GetStage(1).hintMasks;
+    auto* a = first[0]->gameObject()->GetComponent<SpriteRenderer>();
+    auto* b = second[0]->gameObject()->GetComponent<SpriteRenderer>();
+    a->color = Rgba(0.2f, 0.4f, 0.6f, 1);
+    hint->SetTargets(first);
+    hint->PlayAnimation();
+    Frames(30);
+    ASSERT_LT(a->color.a, 0.9f);
+    hint->SetTargets(second);  // the next stage's hint, while the first one still pulses
+    EXPECT_EQ(hint->targetCount(), 1u);
+    EXPECT_EQ(a->color, Rgba(0.2f, 0.4f, 0.6f, 1)) << "the earlier layer is given its colour back";
+    hint->PlayAnimation();
+    Frames(30);
+    EXPECT_FLOAT_EQ(a->color.a, 1.0f) << "only the new target pulses";
+    EXPECT_LT(b->color.a, 0.9f);
+    Destroy(b->gameObject());
+    Frames(2);  // the pulse and the stop go on over a target that is gone
+    hint->StopAnimation();
+    Frames(60);
+    EXPECT_FALSE(hint->pulsing());
+    EXPECT_FALSE(hint->fadingBack());
+}
+
 }  // namespace
 }  // namespace gametest

@@ -21,11 +21,12 @@
 #include "erase/StrokePlanner.h"
 #include "game/LevelCatalogue.h"
 #include "game/LevelController.h"
+#include "levelcheck/StageRules.h"
 
 namespace leveltest {
 
 // Where a level picture may draw and the eraser may go (world units).
-inline const eng::Rect kPictureArea{-2.6f, -3.2f, 5.2f, 6.0f};
+using scr::stagerules::kPictureArea;
 
 class LevelRig {
 public:

@@ -114,3 +114,41 @@ TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
     EXPECT_GE(cards, 1);
     EXPECT_GE(UserData::current->tempData.fullAdsCount, 1);
 }
+
+TEST_F(GameAdsTest, TheAutoplayerWatchesARewardedCardForEachHintAndSolvesInHintMode) {
+    sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
+    sdk::settings::SetOverride("ad_rewarded_unit_id", "fedcba9876543210");
+    sdk::ads::HouseAds::Options o;
+    o.manualWorker = true;
+    o.latency = 0.1;
+    o.countdown = 0.2;
+    o.rewardedLength = 1;
+    auto house = std::make_unique<sdk::ads::HouseAds>(o);
+    sdk::ads::HouseAds* ads = house.get();
+    sdk::ads::SetService(std::move(house));
+
+    ASSERT_TRUE(eng::SceneManager::LoadScene("main"));
+    auto* bot = eng::FindObjectOfType<GameAutoplayer>();
+    ASSERT_TRUE(bot);
+    bot->levels = 3;
+    bot->quitWhenDone = false;
+    bot->hints = GameAutoplayer::Hints::Ads;
+    int cards = 0;
+    bool cardSeen = false;
+    for (int frame = 0; frame < 12000 && !bot->summary().finished; ++frame) {
+        Step();
+        ads->worker().SetManualNow(eng::Time::realtimeSinceStartup);
+        ads->worker().RunDue();
+        auto* overlay = sdk::ads::HouseAdOverlay::Current();
+        const bool card = overlay && overlay->cardShowing();
+        if (card && !cardSeen) ++cards;
+        cardSeen = card;
+    }
+    ASSERT_TRUE(bot->summary().finished) << bot->SummaryLine();
+    EXPECT_EQ(bot->summary().stopReason, "");
+    EXPECT_EQ(bot->summary().levelsWon, 3);
+    EXPECT_GE(bot->summary().hints, 2) << "the first ask may come before the first ad has loaded";
+    EXPECT_EQ(bot->summary().hints, cards) << "every card watched to its reward, none closed early";
+    EXPECT_EQ(UserData::current->tempData.useHintCount, bot->summary().hints);
+    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, bot->summary().hints);
+}

@@ -5,9 +5,7 @@
 #include <functional>
 #include <map>
 
-#ifndef SCRUBLA_DEFAULT_CONTENT_DIR
-#define SCRUBLA_DEFAULT_CONTENT_DIR "content"
-#endif
+#include "engine/platform/ContentDir.h"
 
 namespace eng {
 namespace {
@@ -117,6 +115,38 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                        o.logFile = v;
                        return std::string();
                    }}},
+        {"--version", {false, "", "print the version and exit", [](const std::string&, CommandLineOptions& o) {
+                           o.version = true;
+                           return std::string();
+                       }}},
+        {"--record", {true, "FILE", "write every pointer event and the random seed to FILE, for --replay",
+                      [](const std::string& v, CommandLineOptions& o) {
+                          if (v.empty()) return std::string("expects a file name");
+                          o.recordFile = v;
+                          return std::string();
+                      }}},
+        {"--replay", {true, "FILE", "play the pointer events of a --record file back, then quit",
+                      [](const std::string& v, CommandLineOptions& o) {
+                          if (v.empty()) return std::string("expects a file name");
+                          o.replayFile = v;
+                          return std::string();
+                      }}},
+        {"--dump-targets", {true, "DIR", "write every live render target (brush, masks) as PNG into DIR at the end",
+                            [](const std::string& v, CommandLineOptions& o) {
+                                if (v.empty()) return std::string("expects a folder");
+                                o.dumpTargetsDir = v;
+                                return std::string();
+                            }}},
+        {"--check-levels", {false, "", "check every level (catalogue, texts, assets, strokes), print a report and exit",
+                            [](const std::string&, CommandLineOptions& o) {
+                                o.checkLevels = true;
+                                return std::string();
+                            }}},
+        {"--fps", {false, "", "show the frame-rate label from the start (F3 toggles it)",
+                   [](const std::string&, CommandLineOptions& o) {
+                       o.fpsOverlay = true;
+                       return std::string();
+                   }}},
     };
     return opts;
 }
@@ -129,7 +159,7 @@ const Option* FindOption(const std::string& name) {
 
 }  // namespace
 
-std::string CommandLine::DefaultContentDir() { return SCRUBLA_DEFAULT_CONTENT_DIR; }
+std::string CommandLine::DefaultContentDir() { return ContentDir::Find(); }
 
 const CommandLineOptions& CommandLine::Current() { return CurrentOptions(); }
 void CommandLine::SetCurrent(const CommandLineOptions& options) { CurrentOptions() = options; }

@@ -31,6 +31,12 @@ struct CommandLineOptions {
     std::string contentDir;   // the build's content folder unless given
     std::optional<uint64_t> seed;
     std::string logFile;
+    bool version = false;
+    std::string recordFile;   // pointer events, frame by frame, for --replay
+    std::string replayFile;
+    std::string dumpTargetsDir;  // every live render target as PNG after the last frame
+    bool fpsOverlay = false;     // start with the frame-rate label shown (F3 toggles it)
+    bool checkLevels = false;    // prove every level by machine, print a report, exit
     bool dueReminders = false;  // show the reminders that are due, then exit
 };
 
@@ -44,6 +50,7 @@ namespace CommandLine {
 CommandLineResult Parse(int argc, const char* const* argv);
 CommandLineResult Parse(const std::vector<std::string>& args);  // without the program name
 std::string Usage();
+// The first content folder found (engine/platform/ContentDir.h); "" when none is.
 std::string DefaultContentDir();
 // The options the running game was started with (defaults until SetCurrent).
 const CommandLineOptions& Current();

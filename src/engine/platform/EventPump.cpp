@@ -67,6 +67,10 @@ bool EventPump::Handle(const SDL_Event& e) {
                 Input::QueueKeyDown(KeyCode::Return);
                 return true;
             }
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_F3 || e.key.keysym.sym == SDLK_F9)) {
+                Input::QueueKeyDown(e.key.keysym.sym == SDLK_F3 ? KeyCode::F3 : KeyCode::F9);
+                return true;
+            }
             return false;
         case SDL_TEXTINPUT:
             Input::QueueText(e.text.text);

@@ -22,6 +22,9 @@ struct Raw {
 struct State {
     bool installed = false;
     std::function<void()> source;
+    std::function<void(const RawPointerEvent&)> observer;
+    std::function<void()> feed;
+    bool feeding = false;
     std::deque<Raw> queue;
     std::vector<PointerEvent> events;
     std::vector<Touch> touches;
@@ -53,6 +56,11 @@ void Input::Install() {
     S().installed = true;
     Engine::Get().AddHook(FramePhase::Input, [] {
         if (S().source) S().source();
+        if (S().feed) {
+            S().feeding = true;
+            S().feed();
+            S().feeding = false;
+        }
         BeginFrame();
     });
     Engine::Get().AddHook(FramePhase::LateFrame, [] {
@@ -65,6 +73,10 @@ void Input::Install() {
 }
 
 void Input::SetSource(std::function<void()> source) { S().source = std::move(source); }
+void Input::SetPointerObserver(std::function<void(const RawPointerEvent&)> observer) {
+    S().observer = std::move(observer);
+}
+void Input::SetPointerFeed(std::function<void()> feed) { S().feed = std::move(feed); }
 
 const std::vector<PointerEvent>& Input::pointerEvents() { return S().events; }
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
@@ -93,10 +105,35 @@ bool Input::anyPointerDown() {
 }
 
 namespace {
+bool IsPointer(RawKind k) { return k != RawKind::Key && k != RawKind::Text; }
+
 void Push(RawKind kind, int id = 0, Vec2 pos = Vec2(0), KeyCode key = KeyCode::Back, std::string text = {}) {
+    // A replay owns the pointer: the live mouse must not draw into the recorded strokes.
+    if (S().feed && !S().feeding && IsPointer(kind)) return;
     S().queue.push_back(Raw{kind, id, pos, key, std::move(text)});
 }
+
+RawPointerEvent::Kind ToRecorded(RawKind k) {
+    switch (k) {
+        case RawKind::Down: return RawPointerEvent::Kind::Down;
+        case RawKind::Move: return RawPointerEvent::Kind::Move;
+        case RawKind::Up: return RawPointerEvent::Kind::Up;
+        case RawKind::Cancel: return RawPointerEvent::Kind::Cancel;
+        default: return RawPointerEvent::Kind::Mouse;
+    }
+}
 }  // namespace
+
+void Input::QueuePointer(const RawPointerEvent& e) {
+    using K = RawPointerEvent::Kind;
+    switch (e.kind) {
+        case K::Down: Push(RawKind::Down, e.pointerId, e.position); break;
+        case K::Move: Push(RawKind::Move, e.pointerId, e.position); break;
+        case K::Up: Push(RawKind::Up, e.pointerId, e.position); break;
+        case K::Cancel: Push(RawKind::Cancel, e.pointerId, e.position); break;
+        case K::Mouse: Push(RawKind::Mouse, e.pointerId, e.position); break;
+    }
+}
 
 void Input::QueuePointerDown(int id, Vec2 p) { Push(RawKind::Down, id, p); }
 void Input::QueuePointerMove(int id, Vec2 p) { Push(RawKind::Move, id, p); }
@@ -138,6 +175,7 @@ void Input::BeginFrame() {
         if (t && (r.kind == RawKind::Up || r.kind == RawKind::Cancel) && t->phase == TouchPhase::Began) break;
         if (t && r.kind == RawKind::Down && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)) break;
         s.queue.pop_front();
+        if (s.observer && IsPointer(r.kind)) s.observer({ToRecorded(r.kind), r.id, r.pos});
         if (r.id == -1 && r.kind != RawKind::Key && r.kind != RawKind::Text && r.kind != RawKind::Cancel)
             s.mouse = r.pos;
         switch (r.kind) {

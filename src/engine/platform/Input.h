@@ -20,6 +20,11 @@
 // Producers (the SDL event pump, the autoplayer, tests) use the Queue* calls; Install()
 // adds the frame hook once; call it before the UI's pointer dispatch adds its own hook,
 // so the dispatch sees this frame's events.
+// Recording and replay (engine/platform/StrokeRecord.h) hook in here: an observer sees
+// every pointer event (press, move, release, cancel, mouse position) in the frame it is
+// applied, in order; while a feed is set, pointer events from every other producer are
+// dropped and the feed queues the frame's events just before they are applied. Keys and
+// text stay live, so a replayed window can still be closed.
 #pragma once
 
 #include <functional>
@@ -48,8 +53,17 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-// Back is Escape or the phone's back key; Backspace and Return serve text fields.
-enum class KeyCode { Back, Backspace, Return };
+// Back is Escape or the phone's back key; Backspace and Return serve text fields; F3 and
+// F9 are the designer's keys (frame-rate label, render-target snapshot).
+enum class KeyCode { Back, Backspace, Return, F3, F9 };
+
+// A raw pointer event as queued: what a recording holds.
+struct RawPointerEvent {
+    enum class Kind { Down, Move, Up, Cancel, Mouse };
+    Kind kind = Kind::Down;
+    int pointerId = -1;
+    Vec2 position{0};
+};
 
 class Input {
 public:
@@ -85,6 +99,11 @@ public:
     static void QueueKeyDown(KeyCode key);
     static void QueueText(const std::string& utf8);
     static void QueueScroll(Vec2 notches);
+
+    // Null removes them.
+    static void SetPointerObserver(std::function<void(const RawPointerEvent&)> observer);
+    static void SetPointerFeed(std::function<void()> feed);
+    static void QueuePointer(const RawPointerEvent& e);
 
     // Turns the queue into this frame's state (the hook calls it; tests may too).
     static void BeginFrame();

@@ -1,0 +1,117 @@
+// The hint paid for through the real ad manager, its scripted ad service and the tracker:
+// one watched ad is one rewarded ad in the record, and each milestone is sent once.
+#include "game/GameFixture.h"
+#include "engine/persist/DataDirectory.h"
+#include "engine/system/Application.h"
+#include "sdk/ads/ScriptedAds.h"
+#include "sdk/analytics/Analytics.h"
+#include "sdk/attribution/Attribution.h"
+#include "sdk/core/Dependencies.h"
+#include "sdk/settings/ServiceSettings.h"
+#include "services/CallBackMainThreadBack.h"
+#include "services/TrackerController.h"
+
+namespace gametest {
+namespace {
+
+using sdk::ads::Format;
+const std::string kReward = "fedcba9876543210";
+
+class HintAd : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        DataDirectory::Set(dir.path);
+        sdk::settings::ClearOverrides();
+        sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
+        sdk::settings::SetOverride("ad_rewarded_unit_id", kReward);
+        sdk::PinDependencyStatus(sdk::DependencyStatus::Available);
+        Application::SetInternetReachableOverride(true);
+        auto a = std::make_unique<sdk::ads::ScriptedAds>();
+        ads = a.get();
+        sdk::ads::SetService(std::move(a));
+        auto rec = std::make_unique<sdk::analytics::RecordingAnalytics>();
+        analytics = rec.get();
+        sdk::analytics::SetService(std::move(rec));
+        sdk::attribution::SetService(std::make_unique<sdk::attribution::RecordingAttribution>());
+        CallBackMainThreadBack::InstallFrameHook();
+        GameObject::Create("Tracker")->AddComponent<TrackerController>();
+        AdvertiseManager::Instance();
+        Build(Scenes22(), Positions22(), 2);
+        StartGame(1);
+        FinishLoadingBar();
+        ASSERT_GT(FramesUntilLoaded(), 0);
+        ads->FinishInitialization();
+        Frames(3);
+    }
+    void TearDown() override {
+        Engine::Get().Reset();
+        AdvertiseManager::ResetClassState();
+        TrackerController::ResetClassState();
+        CallBackMainThreadBack::ResetClassState();
+        sdk::ads::SetService(nullptr);
+        sdk::analytics::SetService(nullptr);
+        sdk::attribution::SetService(nullptr);
+        sdk::PinDependencyStatus(std::nullopt);
+        sdk::settings::ClearOverrides();
+        Application::SetInternetReachableOverride(std::nullopt);
+        DataDirectory::Set("");
+        GameFixture::TearDown();
+    }
+    // The player presses the hint button and watches the whole video.
+    void WatchHintAd() {
+        ads->Loaded(Format::Rewarded, kReward);
+        Frames(2);
+        game->HintButton();
+        ads->Displayed(Format::Rewarded, kReward);
+        ads->Rewarded(kReward);
+        ads->Hidden(Format::Rewarded, kReward);
+        Frames(30);  // the reward reaches the game 0.25 s later
+    }
+    int Sent(const std::string& name) const {
+        int n = 0;
+        for (const auto& r : analytics->records) n += r.name == name;
+        return n;
+    }
+
+    sdk::ads::ScriptedAds* ads = nullptr;
+    sdk::analytics::RecordingAnalytics* analytics = nullptr;
+};
+
+TEST_F(HintAd, OneWatchedAdIsOneRewardedAdAndEachMilestoneIsSentOnce) {
+    TempData& t = UserData::current->tempData;
+    t.useHintCount = 4;
+    t.rewardedAdsCount = 5;
+    WatchHintAd();
+    ASSERT_TRUE(game->hintActive());
+    EXPECT_EQ(t.useHintCount, 5);
+    EXPECT_EQ(t.rewardedAdsCount, 6) << "the hint adds nothing to the manager's count";
+    EXPECT_EQ(Sent("Feature_RewardedHint5"), 1);
+    EXPECT_EQ(Sent("Feature_7RewardedAds"), 0);
+
+    game->OnStageCompleted();  // the second stage, a second hint
+    WatchHintAd();
+    ASSERT_TRUE(game->hintActive());
+    EXPECT_EQ(t.useHintCount, 6);
+    EXPECT_EQ(t.rewardedAdsCount, 7);
+    EXPECT_EQ(Sent("Feature_RewardedHint5"), 1);
+    EXPECT_EQ(Sent("Feature_7RewardedAds"), 1);
+}
+
+TEST_F(HintAd, AVideoClosedEarlyGrantsNothingAndNoAdShowsTheWarning) {
+    ads->Loaded(Format::Rewarded, kReward);
+    Frames(2);
+    game->HintButton();
+    ads->Displayed(Format::Rewarded, kReward);
+    ads->Hidden(Format::Rewarded, kReward);
+    Frames(30);
+    EXPECT_FALSE(game->hintActive());
+    EXPECT_EQ(UserData::current->tempData.useHintCount, 0);
+    EXPECT_NE(hud->calls.back(), "warning");
+    game->HintButton();  // nothing loaded any more
+    EXPECT_EQ(hud->calls.back(), "warning");
+    EXPECT_FALSE(game->hintActive());
+}
+
+}  // namespace
+}  // namespace gametest

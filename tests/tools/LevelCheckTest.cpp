@@ -1,0 +1,192 @@
+// scrubla --check-levels over a copy of the built content whose catalogue plays a small
+// fixture level, once as it is and once per kind of breakage a level designer can make:
+// each must fail that level with a line that says where and why.
+#include <nlohmann/json.hpp>
+
+#include "app/GameBinary.h"
+
+namespace {
+
+using nlohmann::json;
+using scrubla_test::GameBinary;
+using scrubla_test::Outcome;
+using scrubla_test::ReadAll;
+namespace fs = std::filesystem;
+
+class LevelCheck : public GameBinary {
+  protected:
+    fs::path content;
+    void SetUp() override {
+        GameBinary::SetUp();
+        content = dir / "copy";
+        fs::copy(SCRUBLA_BUILD_DIR "/content", content, fs::copy_options::recursive);
+        // Every level of the catalogue becomes the small fixture, with its description in
+        // every language, so each run of the checker stays quick (also under sanitizers).
+        fs::copy_file(SCRUBLA_SOURCE_DIR "/tests/fixtures/levels/probe_level.json",
+                      content / kProbe, fs::copy_options::overwrite_existing);
+        json index = Read("levels/level_index.json");
+        for (auto& v : index["subsceneIndices"]) v = 0;
+        for (auto& v : index["subIndices"]) v = 0;
+        Write("levels/level_index.json", index);
+        Write("levels/pool_0.json", {{"levelPrefabs_1", {kProbe}}});
+        std::string row = "9001";
+        for (int lang = 1; lang <= 13; ++lang) row += "\tScrape the mud off";
+        AppendRow(row);
+    }
+    static constexpr const char* kProbe = "levels/probe_level.json";
+    void AppendRow(const std::string& row) {
+        const std::string table = ReadAll(content / "localization/language_table.tsv");
+        std::ofstream(content / "localization/language_table.tsv")
+            << table << (table.empty() || table.back() == '\n' ? "" : "\n") << row << "\n";
+    }
+    json Read(const std::string& rel) { return json::parse(ReadAll(content / rel)); }
+    void Write(const std::string& rel, const json& j) { std::ofstream(content / rel) << j.dump(1); }
+    Outcome Check() { return Start({"--check-levels", "--content-dir", content.string()}); }
+    // The checker's line for designed level 1.
+    static std::string LevelOne(const std::string& out) {
+        const size_t at = out.find("level  1 ");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+};
+
+// Every node of a template, depth first.
+void ForEachNode(json& node, const std::function<void(json&)>& fn) {
+    fn(node);
+    if (node.contains("children"))
+        for (auto& c : node["children"]) ForEachNode(c, fn);
+}
+json* FirstComponent(json& root, const std::string& type) {
+    json* found = nullptr;
+    ForEachNode(root, [&](json& n) {
+        if (found || !n.contains("components")) return;
+        for (auto& c : n["components"])
+            if (!found && c.value("type", "") == type) found = &c;
+    });
+    return found;
+}
+
+TEST_F(LevelCheck, PrintsALinePerLevelAndASummary) {
+    Outcome r = Check();
+    const json index = Read("levels/level_index.json");
+    const size_t n = index["subIndices"].size();
+    for (size_t i = 1; i <= n; ++i) {
+        char head[16];
+        std::snprintf(head, sizeof head, "level %2zu ", i);
+        EXPECT_NE(r.out.find(head), std::string::npos) << head << "\n" << r.out;
+    }
+    EXPECT_NE(r.out.find(std::to_string(n) + " levels checked: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.code, r.out.find("FAIL") == std::string::npos ? 0 : 1) << r.out;
+}
+
+TEST_F(LevelCheck, EachBreakageFailsItsLevelWithFileObjectAndField) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> breakLevel;  // edits the first level's template
+        std::vector<const char*> mentions;
+    };
+    const Case cases[] = {
+        {"a missing asset",
+         [](json& t) {
+             (*FirstComponent(t, "SpriteRenderer"))["sprite"] = "art/levels/no_such_picture.png";
+         },
+         {"no_such_picture.png", "SpriteRenderer.sprite", "object "}},
+        {"a point list that is not pairs",
+         [](json& t) {
+             (*FirstComponent(t, "PointCollection"))["points"] = json::parse("[[0.5], [0.1, 0.2]]");
+         },
+         {"points"}},
+        {"a stage naming a mask the template lacks",
+         [](json& t) {
+             t["components"][0]["stages"][0]["rendererMasks"] = {t["name"].get<std::string>() +
+                                                                 "/NoSuchLayer"};
+         },
+         {"NoSuchLayer"}},
+        {"invalid points a careless stroke misses",
+         [](json& t) { t["children"][2]["components"][0]["points"] = json::parse("[[40, 40]]"); },
+         {"stage 1: a straight swipe through the valid points solved it; its invalid points must "
+          "stop careless strokes",
+          "stage 1: the straight swipe from",
+          "invalid point (40.00, 41.65) lies outside the picture"}},
+        {"nothing to keep",
+         [](json& t) { t["children"].erase(2); },
+         {"stage 1: nothing to keep: scrubbing everything would win"}},
+        {"a valid point off the layer to erase",
+         [](json& t) {
+             t["children"][1]["components"][2]["points"].push_back({0, -2.5});
+         },
+         {"stage 1: valid point (0.00, -1.00) is off the layer to erase"}},
+        {"a stage no stroke can solve",
+         [](json& t) {
+             // An invalid point on top of a valid one.
+             t["children"][1]["components"].push_back({{"type", "PointCollection"},
+                                                       {"valid", false},
+                                                       {"points", json::parse("[[0, 0.3]]")}});
+         },
+         {"stage 1: no stroke solves it"}},
+    };
+    const std::string file = kProbe;
+    const json original = Read(file);
+    const std::string before = LevelOne(Check().out);
+    ASSERT_NE(before.find(" ok "), std::string::npos) << before;
+    for (const Case& c : cases) {
+        json t = original;
+        c.breakLevel(t);
+        Write(file, t);
+        Outcome r = Check();
+        EXPECT_EQ(r.code, 1) << c.name;
+        const std::string line = LevelOne(r.out);
+        EXPECT_NE(line.find("FAIL"), std::string::npos) << c.name << ": " << line;
+        EXPECT_NE(line.find(file), std::string::npos) << c.name << ": " << line;
+        for (const char* m : c.mentions) {
+            EXPECT_NE(line.find(m), std::string::npos) << c.name << ": wants \"" << m << "\" in\n"
+                                                       << line;
+            EXPECT_EQ(before.find(m), std::string::npos)
+                << c.name << ": \"" << m << "\" already in\n"
+                << before;
+        }
+    }
+}
+
+TEST_F(LevelCheck, CatalogueAndTextFaultsAreNamed) {
+    json index = Read("levels/level_index.json");
+    const json good = index;
+    index["subIndices"][0] = 99;
+    Write("levels/level_index.json", index);
+    Outcome r = Check();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(LevelOne(r.out).find("subIndices = 99"), std::string::npos) << r.out;
+
+    index = good;
+    for (const char* key : {"subsceneIndices", "subIndices", "levelIconIndices_Config_1"})
+        index[key].get_ref<json::array_t&>().resize(20);
+    index["levelIconIndices_Config_1"][1] = index["levelIconIndices_Config_1"][0];
+    Write("levels/level_index.json", index);
+    r = Check();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: it holds 20 levels"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("repeats an icon"), std::string::npos) << r.out;
+    Write("levels/level_index.json", good);
+
+    // The fixture's key again, later in the table: one text missing, one that the
+    // language's font cannot draw.
+    json level = Read(kProbe);
+    level["components"][0]["designId"] = 9002;
+    Write(kProbe, level);
+    const std::string key = "9002";
+    std::string row = key + "\t漢字 only";
+    for (int lang = 2; lang <= 13; ++lang) row += lang == 2 ? "\t" : "\tsome text";
+    AppendRow(row);
+    r = Check();
+    EXPECT_EQ(r.code, 1);
+    const std::string line = LevelOne(r.out);
+    EXPECT_NE(line.find("Vietnamese text of key \"" + key + "\" is empty"), std::string::npos)
+        << line;
+    EXPECT_NE(
+        line.find("English text of key \"" + key + "\" has 2 characters its font cannot draw"),
+        std::string::npos)
+        << line;
+}
+
+}  // namespace
