@@ -126,7 +126,15 @@ int RunGame(const eng::CommandLineOptions& given) {
     const std::string first = strokes.Scene(options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene);
     strokes.Begin(display->gameSize(), first);
     eng::Autoplay::Begin(options.autoplay);
-    if (!first.empty()) eng::SceneManager::LoadScene(first);
+    eng::Scene* start = first.empty() ? nullptr : eng::SceneManager::LoadScene(first);
+    if (start && start->buildFailed()) {
+        // The template's own error line said what is wrong; an empty screen would not.
+        eng::Log::Error("start scene \"", first, "\" could not be built; stopping");
+        engine.Reset();
+        display.reset();
+        SDL_Quit();
+        return 2;
+    }
     eng::Log::Info("scene ", first.empty() ? "(none)" : first, options.headless ? ", headless" : ", in a window",
                    ", data in ", eng::DataDirectory::Get());
 

@@ -118,6 +118,9 @@ bool CheckDataDir() {
     const std::string store = dir + "/prefs.db";
     if (fs::exists(fs::symlink_status(store))) {
         const int s = ::open(store.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        // A store we may only read is played from memory (the store says so itself);
+        // anything else in its place (a folder, a link) cannot be played at all.
+        if (s < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) return true;
         if (s < 0) {
             eng::Log::Error("preference store ", store, " cannot be opened read-write (", Reason(),
                             "); it was left untouched");

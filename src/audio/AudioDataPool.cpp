@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/content/JsonFieldReader.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace scr {
@@ -94,8 +95,12 @@ std::map<BGMId, std::shared_ptr<eng::AudioClip>> AudioDataPool::GetMusicDictiona
 
 std::shared_ptr<AudioDataPool> AudioDataPool::Parse(const std::string& text,
                                                     const std::string& name, std::string& err) {
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    nlohmann::json doc;
+    if (std::string why; !eng::ParseJson(text, doc, why)) {
+        err = "not valid JSON: " + why;
+        return nullptr;
+    }
+    if (!doc.is_object()) {
         err = "not a JSON object";
         return nullptr;
     }

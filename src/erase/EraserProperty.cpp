@@ -6,21 +6,15 @@
 
 #include "engine/content/Assets.h"
 #include "engine/content/JsonFieldReader.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace scr {
 namespace {
 
 bool ReadJson(const std::string& file, nlohmann::json& out, std::string& err) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err = "cannot read the file";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
+    if (!eng::ReadJsonFile(file, out, err)) return false;
+    if (!out.is_object()) {
         err = "not a JSON object";
         return false;
     }

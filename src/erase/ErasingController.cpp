@@ -1,5 +1,7 @@
 #include "erase/ErasingController.h"
 
+#include <algorithm>
+
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -131,8 +133,11 @@ void ErasingController::EraseUpdate() {
     const float len = glm::length(s);
     if (len > 0 && brushDragDistance > 0) {
         const eng::Vec2 dir = s / len;
-        const int n = static_cast<int>(len / brushDragDistance);
-        for (int i = 1; i <= n; ++i) drawPositions.push_back(start + dir * (brushDragDistance * static_cast<float>(i)));
+        // A spacing set too fine in code, or a move across the whole picture, costs at
+        // most the cap: past it the stamps spread out evenly over the same path.
+        const float spacing = std::max(brushDragDistance, len / kMaxStampsPerFrame);
+        const int n = std::min(static_cast<int>(len / spacing), kMaxStampsPerFrame - 1);
+        for (int i = 1; i <= n; ++i) drawPositions.push_back(start + dir * (spacing * static_cast<float>(i)));
     }
     drawPositions.push_back(eraserPositionCurrent);
     if (pointDetectManager) pointDetectManager->CheckLine(start, eraserPositionCurrent, DetectRadius(brushController));
@@ -212,8 +217,9 @@ void ErasingController::Reflect(eng::FieldVisitor& f) {
     f.Field("uvSpaceMaskMaterial", uvSpaceMaskMaterial);
     f.Field("brushMaterial", brushMaterial);
     f.Field("brushDragDistance", brushDragDistance);
-    if (!(brushDragDistance > 0))
-        f.Reject("brushDragDistance", "must be greater than 0, got " + std::to_string(brushDragDistance));
+    if (!(brushDragDistance >= kMinBrushDragDistance))
+        f.Reject("brushDragDistance", "must be at least " + std::to_string(kMinBrushDragDistance) +
+                                          " world units, got " + std::to_string(brushDragDistance));
     f.Field("brushController", brushController);
     f.Field("brushOffset", brushOffset);
     f.Field("interpolateFactor", interpolateFactor);

@@ -16,6 +16,8 @@
 // - The eraser object must sit at the scene root (its local position is its world one).
 // - Every release judges, also the first of two fingers; a release after completion
 //   judges nothing but still raises PointerUpEvent.
+// - brushDragDistance is at least kMinBrushDragDistance in templates, and one frame lays
+//   at most kMaxStampsPerFrame stamps: a longer move spreads them out evenly instead.
 #pragma once
 
 #include <functional>
@@ -42,6 +44,8 @@ public:
     std::shared_ptr<eng::Material> uvSpaceMaskMaterial;
     std::shared_ptr<eng::Material> brushMaterial;
     float brushDragDistance = 0.04f;
+    static constexpr float kMinBrushDragDistance = 0.001f;  // world units
+    static constexpr int kMaxStampsPerFrame = 2048;
     eng::Ref<EraseBrushController> brushController;
     eng::Vec3 brushOffset{0};
     float interpolateFactor = 15;

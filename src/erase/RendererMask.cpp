@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/Texture.h"
 #include "erase/MaskUpdate.h"
 
 namespace scr {
@@ -37,12 +38,14 @@ std::string PathOf(const eng::GameObject* go) {
 
 }  // namespace
 
-bool RendererMask::HasValidSize() const { return width > 0 && height > 0; }
+bool RendererMask::HasValidSize() const {
+    return width > 0 && height > 0 && width <= eng::kMaxTextureSize && height <= eng::kMaxTextureSize;
+}
 
 void RendererMask::Initialize() {
     if (!HasValidSize()) {
         eng::Log::Error("RendererMask on \"", PathOf(gameObject()), "\": mask size ", width, " x ", height,
-                        " is not positive; the mask stays off");
+                        " is not within 1 .. ", eng::kMaxTextureSize, "; the mask stays off");
         maskTextureState.reset();
         return;
     }
@@ -88,8 +91,14 @@ void RendererMask::OnDestroy() {
 void RendererMask::Reflect(eng::FieldVisitor& f) {
     f.Field("width", width);
     f.Field("height", height);
-    if (width <= 0) f.Reject("width", "a mask needs a positive size, got " + std::to_string(width));
-    if (height <= 0) f.Reject("height", "a mask needs a positive size, got " + std::to_string(height));
+    const auto check = [&f](const char* name, int v) {
+        if (v <= 0) f.Reject(name, "a mask needs a positive size, got " + std::to_string(v));
+        if (v > eng::kMaxTextureSize)
+            f.Reject(name, "a mask is at most " + std::to_string(eng::kMaxTextureSize) + " texels wide and high, got " +
+                               std::to_string(v));
+    };
+    check("width", width);
+    check("height", height);
     f.Field("transformChangedOvertime", transformChangedOvertime);
     f.Field("uvSpaceMaskMaterial", uvSpaceMaskMaterial);
 }

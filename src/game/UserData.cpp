@@ -30,16 +30,18 @@ std::string Join(const std::vector<std::string>& items) {
     return out;
 }
 
-// The first backup slot that is free or already holds this very text.
+// The first backup slot that is free or already holds this very text. With every slot
+// taken the text goes to a file beside the store: a backup is never overwritten.
 std::string KeepAside(const std::string& text) {
-    std::string key;
     for (int n = 1; n <= kMaxBackups; ++n) {
-        key = n == 1 ? UserData::kBackupKey
-                     : std::string(UserData::kBackupKey) + "_" + std::to_string(n);
-        if (!eng::PlayerPrefs::HasKey(key) || eng::PlayerPrefs::GetString(key) == text) break;
+        const std::string key = n == 1 ? UserData::kBackupKey
+                                       : std::string(UserData::kBackupKey) + "_" + std::to_string(n);
+        if (eng::PlayerPrefs::HasKey(key) && eng::PlayerPrefs::GetString(key) != text) continue;
+        eng::PlayerPrefs::SetString(key, text);
+        return "under \"" + key + "\"";
     }
-    eng::PlayerPrefs::SetString(key, text);
-    return key;
+    const std::string file = eng::PlayerPrefs::WriteBesideStore(UserData::kBackupKey, text);
+    return file.empty() ? "nowhere (no backup slot is free and no file can be written)" : "in " + file;
 }
 
 // Reads digits into v; advances p.
@@ -150,16 +152,15 @@ bool UserData::Load(bool forceReload) {
         UserData parsed;
         std::vector<std::string> problems;
         if (!eng::Json::FromText(text, parsed, &problems)) {
-            std::string key = KeepAside(text);
-            eng::Log::Error("Stored \"", kStoreKey, "\" is not a valid record; kept under \"", key,
-                            "\", starting from a fresh record");
+            const std::string where = KeepAside(text);
+            eng::Log::Error("Stored \"", kStoreKey, "\" is not a valid record; kept ", where,
+                            ", starting from a fresh record");
         } else {
             parsed.CheckRanges(problems);
             if (!problems.empty()) {
-                std::string key = KeepAside(text);
-                eng::Log::Warning(
-                    "Stored \"", kStoreKey, "\" has unusable values (", Join(problems),
-                    "); they start fresh, the stored text is kept under \"", key, "\"");
+                const std::string where = KeepAside(text);
+                eng::Log::Warning("Stored \"", kStoreKey, "\" has unusable values (", Join(problems),
+                                  "); they start fresh, the stored text is kept ", where);
             }
             record = std::move(parsed);
         }

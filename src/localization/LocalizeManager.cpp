@@ -41,9 +41,26 @@ void LocalizeManager::BuildFontData() {
     }
 }
 
+namespace {
+// A table that is not a table at all (a wrong file, garbage) would say the same thing
+// for every line; a few lines say enough.
+constexpr int kBadLinesLogged = 20;
+
+std::string Shortened(const std::string& s) { return s.size() > 40 ? s.substr(0, 37) + "..." : s; }
+}  // namespace
+
 void LocalizeManager::BuildLanguageData() {
     const std::string& text = textAsset ? textAsset->text : std::string();
-    data = ParseLocalizeTable(text, [](const std::string& firstCell) { eng::Log::Error(firstCell); });
+    const std::string file = textAsset ? textAsset->path : std::string("(no table)");
+    int bad = 0;
+    data = ParseLocalizeTable(text, [&](size_t line, const std::vector<std::string>& cells) {
+        if (++bad > kBadLinesLogged) return;
+        eng::Log::Error("language table ", file, ", line ", line, ": \"", Shortened(cells.front()), "\" has ",
+                        cells.size(), cells.size() == 1 ? " cell" : " cells", ", expected 14");
+    });
+    if (bad > kBadLinesLogged)
+        eng::Log::Error("language table ", file, ": ", bad - kBadLinesLogged,
+                        " more lines without 14 cells");
 }
 
 void LocalizeManager::SetCurrentLanguage(LanguageType value) {

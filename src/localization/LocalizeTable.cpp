@@ -11,6 +11,10 @@ const std::vector<std::string>& LanguageTypeNames() {
     return names;
 }
 
+std::string StripByteOrderMark(const std::string& text) {
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string cur;

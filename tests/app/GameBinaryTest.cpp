@@ -65,12 +65,19 @@ TEST_F(GameBinary, HeadlessFramesRenderASceneFileIntoAScreenshot) {
     EXPECT_EQ(px[mid + 2], 0x99);
     stbi_image_free(px);
 
-    // A broken scene file still runs (empty scene) with one error line naming it.
+    // A broken start scene stops the game with its error, not an empty screen.
     std::ofstream(dir / "content" / "scenes" / "broken.json") << R"([{"name": "X", "components": [{"type": "Nope"}]}])";
-    Outcome b = Start({"--headless", "--frames", "1", "--scene", "broken", "--content-dir", (dir / "content").string()});
-    EXPECT_EQ(b.code, 0);
-    EXPECT_NE(b.err.find("scenes/broken.json"), std::string::npos) << b.err;
-    EXPECT_NE(b.err.find("Nope"), std::string::npos) << b.err;
+    std::ofstream(dir / "content" / "scenes" / "notjson.json") << "[{\"name\": \"X\",\n  oops}]";
+    for (const char* scene : {"broken", "notjson"}) {
+        Outcome b = Start({"--headless", "--frames", "1", "--scene", scene, "--content-dir", (dir / "content").string()});
+        EXPECT_EQ(b.code, 2) << scene;
+        EXPECT_NE(b.err.find(std::string("scenes/") + scene + ".json"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("start scene \"" + std::string(scene) + "\" could not be built"), std::string::npos) << b.err;
+    }
+    Outcome nope = Start({"--headless", "--frames", "1", "--scene", "broken", "--content-dir", (dir / "content").string()});
+    EXPECT_NE(nope.err.find("Nope"), std::string::npos) << nope.err;
+    Outcome where = Start({"--headless", "--frames", "1", "--scene", "notjson", "--content-dir", (dir / "content").string()});
+    EXPECT_NE(where.err.find("line 2, column 3"), std::string::npos) << where.err;
 }
 
 // Every shipped scene opens without a warning or an error, and the erasing sandbox is

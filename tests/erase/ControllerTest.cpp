@@ -104,13 +104,13 @@ TEST_F(ControllerTest, HintModeErasesHintMasksOnlyAndForgivesInvalidPoints) {
 TEST_F(ControllerTest, PointerCountingEdgeCases) {
     ctrl->StartStage({Layer({0, 0, 0})});
     Points({{0, 0}, {-2, 0}}, true);
+    Points({{-1, 0}}, false);  // between the fingers: a line from the first would touch it
     // A second finger moves the eraser at once, without a line from the first.
     Press({-2, 0});
     Press({0, 0});
     EXPECT_EQ(ctrl->PointerDownCount(), 2);
     EXPECT_EQ(ctrl->EraserPosition(), Vec2(0, 0));
-    Points({{-1, 0}}, false);  // between the fingers: never touched
-    Release({0, 0});           // the first release judges
+    Release({0, 0});  // the first release judges
     EXPECT_EQ(sounds, (std::vector<std::string>{"complete"}));
     Release({0, 0});
     EXPECT_EQ(ctrl->PointerDownCount(), 0);

@@ -62,24 +62,32 @@ TEST_F(MaskTest, StampErasesTheTexelsUnderItAndRendererGetsTheMask) {
 
 TEST_F(MaskTest, BadMaskSizeInTemplateNamesFileAndObject) {
     RegisterEraseComponents();
-    LogCapture cap;
-    auto tpl = Template::Parse(R"({"name": "Level", "children": [{"name": "Cat",
-        "components": [{"type": "SpriteRendererMask", "width": 0}]}]})", "levels/masks.json");
-    ASSERT_TRUE(tpl);
-    EXPECT_EQ(tpl->Instantiate(), nullptr);
-    ASSERT_EQ(cap.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(cap.Contains("levels/masks.json"));
-    EXPECT_TRUE(cap.Contains("Level/Cat"));
-    EXPECT_TRUE(cap.Contains("width"));
+    for (const char* size : {R"("width": 0)", R"("width": 2147483647, "height": 2147483647)", R"("height": 100000)"}) {
+        SCOPED_TRACE(size);
+        LogCapture cap;
+        auto tpl = Template::Parse(std::string(R"({"name": "Level", "children": [{"name": "Cat",
+            "components": [{"type": "SpriteRendererMask", )") + size + "}]}]}",
+                                   "levels/masks.json");
+        ASSERT_TRUE(tpl);
+        EXPECT_EQ(tpl->Instantiate(), nullptr);
+        ASSERT_EQ(cap.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(cap.Contains("levels/masks.json"));
+        EXPECT_TRUE(cap.Contains("Level/Cat"));
+        EXPECT_TRUE(cap.Contains("width") || cap.Contains("height"));
+    }
 
     // Set by code instead: the mask stays off, nothing breaks.
-    RendererMask* m = Layer({0, 0, 0});
-    m->height = -3;
-    ctrl->StartStage({m});
-    EXPECT_FALSE(m->MaskTextureState());
-    Press({0, 0});
-    Release({0, 0});
-    EXPECT_TRUE(cap.Contains("is not positive"));
+    LogCapture cap;
+    for (int bad : {-3, 100000}) {
+        RendererMask* m = Layer({0, 0, 0});
+        m->height = bad;
+        ctrl->StartStage({m});
+        EXPECT_FALSE(m->MaskTextureState());
+        Press({0, 0});
+        Release({0, 0});
+    }
+    EXPECT_EQ(cap.Count(LogLevel::Error), 2);
+    EXPECT_TRUE(cap.Contains("is not within 1 .. 8192"));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "support/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -245,6 +249,33 @@ TEST_F(UserDataTest, WrongTypesAndOutOfRangeNumbersStartFreshAndKeepTheText) {
     Leave();
     PlayerPrefs::Close();
     EXPECT_EQ(PlayerPrefs::GetString(UserData::kBackupKey), stored);
+}
+
+TEST_F(UserDataTest, BackupsPastTheLastSlotGoToAFileBesideTheStore) {
+    for (int n = 1; n <= 20; ++n)
+        PlayerPrefs::SetString(n == 1 ? "user_data_backup" : "user_data_backup_" + std::to_string(n),
+                               "old damage " + std::to_string(n));
+    for (const std::string damage : {"[21]", "[22]"}) {
+        Store(damage);
+        eng::LogCapture cap;
+        Start();
+        Leave();
+        ASSERT_EQ(cap.lines().size(), 1u);
+        EXPECT_NE(cap.lines()[0].text.find("kept in " + dir.path + "/prefs.db.user_data_backup-"), std::string::npos)
+            << cap.lines()[0].text;
+    }
+    PlayerPrefs::Close();
+    EXPECT_EQ(PlayerPrefs::GetString("user_data_backup_20"), "old damage 20");
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+        if (e.path().filename().string().rfind("prefs.db.user_data_backup-", 0) == 0) {
+            std::ifstream in(e.path());
+            kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            EXPECT_EQ(std::filesystem::status(e.path()).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"[21]", "[22]"}));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(LevelCatalogue, TwentyFourLevelsDescribedInEveryLanguageWithArtOfTheirOwn) 
     std::stringstream text;
     text << in.rdbuf();
     std::map<std::string, std::vector<std::string>> table;
-    for (auto& row : ParseLocalizeTable(text.str(), [](const std::string&) {})) table[row[0]] = row;
+    for (auto& row : ParseLocalizeTable(text.str(), [](size_t, const std::vector<std::string>&) {})) table[row[0]] = row;
 
     std::map<std::string, int> artOwner;
     int multiStage = 0;

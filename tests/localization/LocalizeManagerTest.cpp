@@ -144,3 +144,22 @@ TEST_F(LocalizeTest, DestroyedLabelsLeaveTheListAndBadLinesAreLogged) {
     manager->SetCurrentLanguage(LanguageType::FRENCH);  // no dangling label touched
     EXPECT_EQ(manager->GetText("broken"), std::nullopt);
 }
+
+TEST_F(LocalizeTest, TableFaultsNameFileAndLineAndStopRepeating) {
+    manager->textAsset->path = "content/localization/language_table.tsv";
+    std::string text = "\xEF\xBB\xBF" + Row("level") + "\n" + "level2\tonly two\n" + Row("hint");
+    for (int i = 0; i < 50; ++i) text += "\ngarbage" + std::to_string(i);
+    manager->textAsset->text = text;
+    eng::LogCapture cap;
+    manager->BuildLanguageData();
+    manager->SetCurrentLanguage(LanguageType::ENGLISH);
+    // The byte-order mark is not part of the first key.
+    EXPECT_EQ(manager->GetText("level"), "en:level");
+    EXPECT_EQ(manager->GetText("hint"), "en:hint");
+    ASSERT_EQ(cap.Count(eng::LogLevel::Error), 21);
+    EXPECT_EQ(cap.lines()[0].text,
+              "language table content/localization/language_table.tsv, line 2: \"level2\" has 2 cells, expected 14");
+    EXPECT_EQ(cap.lines()[1].text,
+              "language table content/localization/language_table.tsv, line 4: \"garbage0\" has 1 cell, expected 14");
+    EXPECT_EQ(cap.lines()[20].text, "language table content/localization/language_table.tsv: 31 more lines without 14 cells");
+}

@@ -34,7 +34,7 @@ TEST(ShippedLanguages, EveryTextDrawsWithItsLanguageFont) {
     manager->BuildLanguageData();
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
 
-    auto rows = ParseLocalizeTable(manager->textAsset->text, [](const std::string&) {});
+    auto rows = ParseLocalizeTable(manager->textAsset->text, [](size_t, const std::vector<std::string>&) {});
     for (int lang = static_cast<int>(LanguageType::ENGLISH); lang <= static_cast<int>(LanguageType::INDONESIAN); ++lang) {
         manager->SetCurrentLanguage(static_cast<LanguageType>(lang));
         auto font = manager->GetFont();

@@ -44,7 +44,7 @@ TEST_F(ShippedDialogs, BuildCleanlyWithBoundButtonsAndKnownKeys) {
     auto table = TextAsset::Load(Assets::Resolve("localization/language_table.tsv"));
     ASSERT_TRUE(table);
     std::set<std::string> keys;
-    for (const auto& row : ParseLocalizeTable(table->text, [](const std::string&) {}))
+    for (const auto& row : ParseLocalizeTable(table->text, [](size_t, const std::vector<std::string>&) {}))
         if (!row.empty()) keys.insert(row[0]);
 
     const char* files[] = {"ui/dialogs/rating_answers.json", "ui/dialogs/rating_stars.json",

@@ -102,7 +102,7 @@ DescriptionCheck::DescriptionCheck() : s_(new State) {
     }
     s_->manager->BuildFontData();
     s_->manager->BuildLanguageData();
-    s_->rows = ParseLocalizeTable(s_->manager->textAsset->text, [](const std::string&) {});
+    s_->rows = ParseLocalizeTable(s_->manager->textAsset->text, [](size_t, const std::vector<std::string>&) {});
 }
 
 DescriptionCheck::~DescriptionCheck() {

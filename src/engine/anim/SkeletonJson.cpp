@@ -4,6 +4,7 @@
 
 #include "engine/anim/JsonReader.h"
 #include "engine/anim/SkeletonData.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -306,9 +307,9 @@ std::shared_ptr<const SkeletonData> SkeletonData::Parse(const std::string& text,
                                                                    std::string* err) {
     auto data = std::make_shared<SkeletonData>();
     data->path = path;
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        Report(err, Log::Concat("skeleton data ", path, ": not valid JSON"));
+    Json root;
+    if (std::string why; !ParseJson(text, root, why)) {
+        Report(err, Log::Concat("skeleton data ", path, ": not valid JSON: ", why));
         return nullptr;
     }
     try {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/anim/JsonReader.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -62,9 +63,9 @@ std::shared_ptr<const SpriteSkinData> SpriteSkinData::Parse(const std::string& t
                                                                    std::string* err) {
     auto d = std::make_shared<SpriteSkinData>();
     d->path = path;
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        Report(err, Log::Concat("sprite skin ", path, ": not valid JSON"));
+    Json root;
+    if (std::string why; !ParseJson(text, root, why)) {
+        Report(err, Log::Concat("sprite skin ", path, ": not valid JSON: ", why));
         return nullptr;
     }
     try {

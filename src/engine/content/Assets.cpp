@@ -1,5 +1,6 @@
 #include "engine/content/Assets.h"
 
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -68,7 +69,14 @@ std::shared_ptr<void> Load(std::type_index type, const std::string& contentPath,
         why = "no such file " + file;
         return report();
     }
-    auto asset = loader->second(file, why);
+    std::shared_ptr<void> asset;
+    // A loader reports through `why`; anything thrown is one more way content can be bad.
+    try {
+        asset = loader->second(file, why);
+    } catch (const std::exception& e) {
+        why = std::string("cannot be read: ") + e.what();
+        asset = nullptr;
+    }
     if (!asset) {
         if (why.empty()) why = "cannot be read";
         return report();

@@ -9,12 +9,6 @@ namespace eng {
 
 using nlohmann::json;
 
-std::string DescribeJson(const json& j) {
-    std::string s = j.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
-
 JsonFieldReader::JsonFieldReader(const json& object, std::set<std::string> skipKeys)
     : skip_(std::move(skipKeys)) {
     stack_.push_back({&object, ""});

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/Fields.h"
+#include "engine/core/JsonText.h"
 
 namespace eng {
 
@@ -81,8 +82,5 @@ private:
     std::string error_;
     std::string errorField_;
 };
-
-// Short text of a JSON value for error lines ("a string", "3.5", ...).
-std::string DescribeJson(const nlohmann::json& j);
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/JsonFieldReader.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -27,6 +28,9 @@ std::string Demangle(const char* name) {
     if (out.rfind("eng::", 0) == 0) out = out.substr(5);
     return out;
 }
+
+// Objects inside objects; the builder recurses once per level.
+constexpr int kMaxObjectDepth = 100;
 
 struct Failure {
     std::string file;  // where the faulty node is written, with the files that include it
@@ -58,12 +62,23 @@ public:
     std::vector<GameObject*> roots;
     std::optional<Failure> failure;
 
+    // Content can only fail, never throw past here: a stray exception (an allocation a
+    // value asked for) becomes the failure of this document.
     void BuildRoots(const json& doc) {
+        try {
+            BuildRootsUnchecked(doc);
+        } catch (const std::exception& e) {
+            Fail("", "", std::string("cannot be built: ") + e.what());
+        }
+    }
+
+    void BuildRootsUnchecked(const json& doc) {
         if (doc.is_array()) {
             if (doc.empty()) return Fail("", "", "the document has no objects");
-            for (size_t i = 0; i < doc.size() && !failure; ++i) Build(doc[i], nullptr, "", "[" + std::to_string(i) + "]");
+            for (size_t i = 0; i < doc.size() && !failure; ++i)
+                Build(doc[i], nullptr, "", "[" + std::to_string(i) + "]", 1);
         } else {
-            Build(doc, nullptr, "", "");
+            Build(doc, nullptr, "", "", 1);
         }
         if (!failure) ResolveRefs();
     }
@@ -124,7 +139,7 @@ private:
     // {"name": .., "include": "ui/hud.json", "transform": .., "active": ..}: the included
     // file's one root, built in place with its own path scope, then renamed, placed and
     // switched as the include node says.
-    GameObject* BuildInclude(const json& node, GameObject* parent, const std::string& parentPath) {
+    GameObject* BuildInclude(const json& node, GameObject* parent, const std::string& parentPath, int depth) {
         std::string path = parentPath;
         std::string name;
         if (auto it = node.find("name"); it != node.end()) {
@@ -181,7 +196,7 @@ private:
         scopes_.push_back({});
         current_ = files_.size() - 1;
         stack_.push_back(current_);
-        GameObject* root = Build(rootNode, parent, "", "");
+        GameObject* root = Build(rootNode, parent, "", "", depth);
         stack_.pop_back();
         current_ = outer;
         if (!root || failure) return nullptr;
@@ -217,13 +232,18 @@ private:
         return n.is_string() && !n.get<std::string>().empty() && n.get<std::string>().find('/') == std::string::npos;
     }
 
-    GameObject* Build(const json& node, GameObject* parent, const std::string& parentPath, const std::string& where) {
+    GameObject* Build(const json& node, GameObject* parent, const std::string& parentPath, const std::string& where,
+                      int depth) {
         std::string path = parentPath.empty() ? where : parentPath + "/" + where;
+        if (depth > kMaxObjectDepth) {
+            Fail(parentPath, "children", "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            return nullptr;
+        }
         if (!node.is_object()) {
             Fail(path, "", "expected an object node, got " + DescribeJson(node));
             return nullptr;
         }
-        if (node.contains("include")) return BuildInclude(node, parent, parentPath);
+        if (node.contains("include")) return BuildInclude(node, parent, parentPath, depth);
         std::string name = "GameObject";
         if (auto it = node.find("name"); it != node.end()) {
             if (!ValidName(*it)) {
@@ -271,7 +291,7 @@ private:
                 return nullptr;
             }
             for (size_t i = 0; i < it->size() && !failure; ++i)
-                Build((*it)[i], go, path, "children[" + std::to_string(i) + "]");
+                Build((*it)[i], go, path, "children[" + std::to_string(i) + "]", depth + 1);
         }
         return failure ? nullptr : go;
     }
@@ -286,15 +306,17 @@ private:
                 Fail(path, "transform." + it.key(), "unknown key (expected position, rotation, scale)");
                 return false;
             }
-        // Single numbers are shorthands: rotation about z, uniform scale.
-        json tt = t;
-        if (tt.contains("rotation") && tt["rotation"].is_number()) tt["rotation"] = json::array({0, 0, tt["rotation"]});
-        if (tt.contains("scale") && tt["scale"].is_number()) tt["scale"] = json::array({tt["scale"], tt["scale"], tt["scale"]});
+        // Single numbers are shorthands: rotation about z, uniform scale. Only those two
+        // scalars are rewritten; the rest is read in place.
+        json shorthand = json::object();
+        if (auto r = t.find("rotation"); r != t.end() && r->is_number()) shorthand["rotation"] = json::array({0, 0, *r});
+        if (auto s = t.find("scale"); s != t.end() && s->is_number()) shorthand["scale"] = json::array({*s, *s, *s});
         Vec3 pos = go->transform().localPosition(), rot(0), scale = go->transform().localScale();
-        JsonFieldReader r(tt);
+        JsonFieldReader r(t);
+        JsonFieldReader rs(shorthand);
         r.Field("position", pos);
-        r.Field("rotation", rot);
-        r.Field("scale", scale);
+        (shorthand.contains("rotation") ? rs : r).Field("rotation", rot);
+        (shorthand.contains("scale") ? rs : r).Field("scale", scale);
         if (!r.ok()) {
             Fail(path, "transform." + r.errorField(), r.error());
             return false;
@@ -385,17 +407,10 @@ std::shared_ptr<Template> Template::FromJson(json doc, const std::string& file) 
 }
 
 std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& file) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions kept inside this function, only to say where it broke.
-        std::string where;
-        try {
-            const json again = json::parse(text);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            where = std::string(": ") + e.what();
-        }
-        Log::Error("template ", file, ": object \"(document)\", field \"-\": not valid JSON", where);
+    json doc;
+    std::string err;
+    if (!ParseJson(text, doc, err)) {
+        Log::Error("template ", file, ": object \"(document)\", field \"-\": not valid JSON: ", err);
         return nullptr;
     }
     return FromJson(std::move(doc), file);
@@ -445,7 +460,8 @@ bool Template::InstantiateAll(Scene* scene, std::vector<GameObject*>* roots) con
 
 int RegisterTemplateScene(const std::string& sceneName, const std::string& contentPath) {
     return SceneManager::Register(sceneName, [contentPath](Scene& s) {
-        if (auto t = Assets::Load<Template>(contentPath)) t->InstantiateAll(&s);
+        auto t = Assets::Load<Template>(contentPath);
+        if (!t || !t->InstantiateAll(&s)) s.MarkBuildFailed();
     });
 }
 
@@ -453,12 +469,9 @@ namespace {
 // Templates are assets like any other, so components can hold template lists.
 const bool kTemplateLoader = [] {
     Assets::RegisterLoader<Template>([](const std::string& file, std::string& err) -> std::shared_ptr<Template> {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        json doc = json::parse(ss.str(), nullptr, false);
-        if (doc.is_discarded()) {
-            err = "not valid JSON";
+        json doc;
+        if (!ReadJsonFile(file, doc, err)) {
+            err = "not valid JSON: " + err;
             return nullptr;
         }
         return Template::FromJson(std::move(doc), file);

@@ -39,11 +39,7 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     // Runs up to its first wait now. The entry may be stopped while it runs.
     const bool done = ResumeChain(it->routine.handle());
     if (done) {
-        for (auto i = im.routines.begin(); i != im.routines.end(); ++i)
-            if (i->id == id) {
-                im.routines.erase(i);
-                break;
-            }
+        im.routines.erase(it);  // list iterators survive the entries started meanwhile
         return {};
     }
     return RoutineHandle{id};

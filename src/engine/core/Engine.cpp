@@ -76,19 +76,14 @@ void Engine::Impl::StopRoutinesOf(const Component* c) {
 
 void Engine::Impl::RunRoutines() {
     // Routines started during this pass run on the next one (they already ran to a wait).
+    // List iterators survive the resumes: entries are only unlinked here and between frames.
     const long lastId = nextRoutineId;
     for (auto it = routines.begin(); it != routines.end();) {
         if (it->id >= lastId) break;
         bool drop = !it->owner || !it->ownerRef || it->owner->IsDestroyScheduled() ||
                     !it->owner->gameObject()->activeInHierarchy();
-        if (!drop) {
-            const long id = it->id;
-            const bool done = ResumeChain(it->routine.handle());
-            // The routine may have stopped itself (owner cleared) while running.
-            auto cur = std::find_if(routines.begin(), routines.end(), [id](const RoutineEntry& e) { return e.id == id; });
-            it = cur;
-            drop = done || !it->owner;
-        }
+        // The routine may stop itself (owner cleared) while it runs.
+        if (!drop) drop = ResumeChain(it->routine.handle()) || !it->owner;
         if (drop)
             it = routines.erase(it);
         else
@@ -113,34 +108,85 @@ void Engine::Impl::RunRoutines() {
 }
 
 void Engine::Impl::DestroyComponentNow(Component* c) {
-    StopRoutinesOf(c);
+    // Its routines see the dead owner (ownerRef) and go in CompactDestroyed.
     if (c->enableCalled_) {
         c->enableCalled_ = false;
         c->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
     c->Kill();
-    auto it = std::find(components.begin(), components.end(), c);
-    if (it != components.end()) {
-        *it = nullptr;
-        componentsHaveHoles = true;
+    componentsHaveHoles = true;
+}
+
+void Engine::Impl::DestroyNow(GameObject* top) {
+    // Children first, so a parent's OnDestroy still sees a consistent (empty) subtree.
+    // An explicit stack: hierarchies built in code may be deeper than the thread's stack.
+    struct Item {
+        GameObject* go;
+        std::vector<Transform*> kids;
+        size_t next = 0;
+    };
+    auto liveKids = [](GameObject* go) {
+        std::vector<Transform*> out;
+        for (Transform* t : go->transform_.children_)
+            if (!t->Killed()) out.push_back(t);
+        return out;
+    };
+    std::vector<Item> stack;
+    stack.push_back({top, liveKids(top)});
+    while (!stack.empty()) {
+        Item& item = stack.back();
+        if (item.next < item.kids.size()) {
+            GameObject* child = item.kids[item.next++]->gameObject();
+            stack.push_back({child, liveKids(child)});
+            continue;
+        }
+        // A child's OnDestroy may have parented new objects here: they go too.
+        if (auto more = liveKids(item.go); !more.empty()) {
+            item.kids = std::move(more);
+            item.next = 0;
+            continue;
+        }
+        GameObject* go = item.go;
+        stack.pop_back();
+        for (Transform* t : go->transform_.children_) t->parent_ = nullptr;
+        go->transform_.children_.clear();
+        for (auto& c : go->components_)
+            if (!c->Killed()) DestroyComponentNow(c.get());
+        if (Transform* p = go->transform_.parent_) {
+            dirtyParents.push_back(p);
+            go->transform_.parent_ = nullptr;
+        } else if (Scene* s = go->scene_) {
+            dirtyScenes.push_back(s);
+        }
+        go->transform_.Kill();
+        go->Kill();
     }
 }
 
-void Engine::Impl::DestroyNow(GameObject* go) {
-    // Children first, so a parent's OnDestroy still sees a consistent (empty) subtree.
-    for (Transform* ch : std::vector<Transform*>(go->transform().children())) DestroyNow(ch->gameObject());
-    for (auto& c : go->components_) DestroyComponentNow(c.get());
-    if (Transform* p = go->transform_.parent_) {
-        std::erase(p->children_, &go->transform_);
-        go->transform_.parent_ = nullptr;
-    } else if (Scene* s = go->scene_) {
-        std::erase(s->roots_, go);
+void Engine::Impl::CompactDestroyed() {
+    auto unique = [](auto& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    unique(dirtyParents);
+    unique(dirtyScenes);
+    unique(dirtyOwners);
+    for (Transform* p : dirtyParents)
+        if (!p->Killed()) std::erase_if(p->children_, [](Transform* t) { return t->Killed(); });
+    for (Scene* s : dirtyScenes) std::erase_if(s->roots_, [](GameObject* g) { return g->Killed(); });
+    if (componentsHaveHoles) {
+        std::erase_if(components, [](Component* c) { return !c || c->Killed(); });
+        componentsHaveHoles = false;
     }
-    go->transform_.Kill();
-    go->Kill();
-    auto it = std::find_if(objects.begin(), objects.end(), [go](const auto& p) { return p.get() == go; });
-    if (it != objects.end()) objects.erase(it);  // frees the object and its components
+    // Frames of routines whose owner went away are freed now, not on the next pass.
+    routines.remove_if([](const RoutineEntry& e) { return !e.owner || !e.ownerRef; });
+    for (GameObject* g : dirtyOwners)
+        if (!g->Killed()) std::erase_if(g->components_, [](const auto& c) { return c->Killed(); });
+    std::erase_if(objects, [](const auto& g) { return g->Killed(); });  // frees them
+    dirtyParents.clear();
+    dirtyScenes.clear();
+    dirtyOwners.clear();
 }
 
 void Engine::Impl::ProcessDestroy() {
@@ -150,24 +196,15 @@ void Engine::Impl::ProcessDestroy() {
         batch.swap(pendingDestroy);
         for (Object* o : batch) {
             if (auto* go = dynamic_cast<GameObject*>(o)) {
-                DestroyNow(go);
+                if (!go->Killed()) DestroyNow(go);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
-                GameObject* owner = c->gameObject();
-                // Already gone with its object?
-                bool alive = false;
-                for (auto& p : owner->components_) alive |= p.get() == c;
-                if (!alive) continue;
+                if (c->Killed()) continue;  // already gone with its object
                 DestroyComponentNow(c);
-                std::erase_if(owner->components_, [c](const auto& p) { return p.get() == c; });
+                dirtyOwners.push_back(c->gameObject());
             }
         }
     }
-    if (componentsHaveHoles) {
-        std::erase(components, nullptr);
-        componentsHaveHoles = false;
-    }
-    // Frames of routines whose owner went away are freed now, not on the next pass.
-    routines.remove_if([](const RoutineEntry& e) { return !e.owner || !e.ownerRef; });
+    CompactDestroyed();
 }
 
 void Engine::Step(float dt) {
@@ -285,15 +322,13 @@ void Engine::DiscardStaged(GameObject* root) {
     for (size_t i = 0; i < all.size(); ++i)
         for (Transform* c : all[i]->transform().children()) all.push_back(c->gameObject());
     for (GameObject* g : all) {
-        for (auto& c : g->components_) {
-            c->Kill();
-            std::erase(impl_->components, c.get());
-        }
+        for (auto& c : g->components_) c->Kill();
         g->transform_.Kill();
         g->Kill();
     }
-    for (GameObject* g : all)
-        std::erase_if(impl_->objects, [g](const auto& p) { return p.get() == g; });
+    // One pass over each list, whatever the size of the discarded tree.
+    std::erase_if(impl_->components, [](Component* c) { return !c || c->Killed(); });
+    std::erase_if(impl_->objects, [](const auto& p) { return p->Killed(); });
 }
 
 void Engine::Reset() {

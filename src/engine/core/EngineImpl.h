@@ -39,6 +39,11 @@ struct Engine::Impl {
     std::vector<Component*> components;  // creation order; null slots compacted per frame
     bool componentsHaveHoles = false;
     std::vector<Object*> pendingDestroy;
+    // Lists that hold killed entries until the end of the destruction pass; compacting
+    // once there keeps tearing down many siblings linear.
+    std::vector<Transform*> dirtyParents;
+    std::vector<Scene*> dirtyScenes;
+    std::vector<GameObject*> dirtyOwners;
 
     std::vector<std::unique_ptr<Scene>> scenes;  // loaded scenes, first = survivors' scene
     Scene* activeScene = nullptr;
@@ -67,6 +72,7 @@ struct Engine::Impl {
     void RunRoutines();
     void ProcessDestroy();
     void DestroyNow(GameObject* go);
+    void CompactDestroyed();
     void DestroyComponentNow(Component* c);
     void StopRoutinesOf(const Component* c);
     void BuildScene(int buildIndex, LoadSceneMode mode);

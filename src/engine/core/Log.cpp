@@ -24,7 +24,35 @@ const char* Prefix(LogLevel l) {
 }
 }  // namespace
 
-void Log::Write(LogLevel level, const std::string& text) {
+std::string Log::Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f && c != '\\') {
+            out += ch;
+            continue;
+        }
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default: {
+                static const char* hex = "0123456789abcdef";
+                out += "\\x";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+        }
+    }
+    return out;
+}
+
+void Log::Write(LogLevel level, const std::string& raw) {
+    // Names and texts from content reach the log as they are: escaped, a newline or a
+    // terminal sequence in one cannot forge a line or repaint the terminal.
+    const std::string text = Escape(raw);
     std::lock_guard<std::mutex> lock(gMutex);
     if (gCapture) {
         gCapture->lines_.push_back({level, text});

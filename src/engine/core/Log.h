@@ -1,7 +1,9 @@
 // The game's log: information, warning and error lines.
 //
-// Lines go to stderr (and to the log file once SetFile is called). Tests capture them
-// with a LogCapture, which also keeps them off stderr while it lives:
+// Lines go to stderr (and to the log file once SetFile is called). One call is one line:
+// control characters and backslashes in the text are escaped (\n, \t, \x1b, \\), so
+// content strings quoted in a message cannot break it up. Tests capture the escaped
+// lines with a LogCapture, which also keeps them off stderr while it lives:
 //     eng::LogCapture cap;  DoThing();  EXPECT_TRUE(cap.Contains("SFX Id duplicate: "));
 #pragma once
 
@@ -20,6 +22,8 @@ struct LogLine {
 
 namespace Log {
 void Write(LogLevel level, const std::string& text);
+// The text as a line shows it.
+std::string Escape(const std::string& text);
 // Also append every line to this file (created if absent). Empty path stops it.
 void SetFile(const std::string& path);
 // Lines below this level are not printed to stderr (captures still see them).

@@ -30,6 +30,8 @@ protected:
     friend class Engine;
     friend class GameObject;
     void Kill() { alive_.reset(); }
+    // Killed but not yet freed: the engine frees dead objects in one pass per frame.
+    bool Killed() const { return !alive_; }
     bool destroyScheduled_ = false;
 
 private:

@@ -28,6 +28,10 @@ public:
     bool isLoaded() const { return loaded_; }
     int handle() const { return handle_; }
     const std::vector<GameObject*>& rootObjects() const { return roots_; }
+    // Its builder could not make it (a template that failed, with its error logged); the
+    // scene is there but empty, and a game starting in it should stop.
+    bool buildFailed() const { return buildFailed_; }
+    void MarkBuildFailed() { buildFailed_ = true; }
 
 private:
     friend class Engine;
@@ -39,6 +43,7 @@ private:
     int handle_ = 0;
     bool loaded_ = true;
     bool unloading_ = false;
+    bool buildFailed_ = false;
     std::vector<GameObject*> roots_;
 };
 

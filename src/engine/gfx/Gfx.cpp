@@ -6,6 +6,7 @@
 
 #include "engine/content/Assets.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
@@ -21,14 +22,12 @@ namespace {
 using nlohmann::json;
 
 bool ReadJson(const std::string& file, json& out, std::string& err) {
-    std::ifstream in(file);
-    if (!in) {
-        err = "cannot open " + file;
+    if (!ReadJsonFile(file, out, err)) {
+        err = "not valid JSON: " + err;
         return false;
     }
-    out = json::parse(in, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
-        err = "not a JSON object: " + file;
+    if (!out.is_object()) {
+        err = "not a JSON object";
         return false;
     }
     return true;
@@ -107,7 +106,16 @@ std::shared_ptr<Sprite> LoadSprite(const std::string& file, std::string& err) {
 std::shared_ptr<Material> LoadMaterial(const std::string& file, std::string& err) {
     json j;
     if (!ReadJson(file, j, err)) return nullptr;
-    const std::string shaderName = j.value("shader", std::string());
+    if (!j.contains("shader") || !j["shader"].is_string()) {
+        err = "field \"shader\" must be a shader name, got " + (j.contains("shader") ? DescribeJson(j["shader"]) : "nothing");
+        return nullptr;
+    }
+    for (const char* group : {"floats", "colors", "vectors", "textures"})
+        if (j.contains(group) && !j[group].is_object()) {
+            err = std::string("field \"") + group + "\" must be an object of named values, got " + DescribeJson(j[group]);
+            return nullptr;
+        }
+    const std::string shaderName = j["shader"].get<std::string>();
     Shader* shader = Shader::Find(shaderName);
     if (!shader) {
         err = "field \"shader\": no shader named \"" + shaderName + "\"";

@@ -1,6 +1,7 @@
 #include "engine/gfx/ParticleSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
@@ -153,6 +154,9 @@ void ParticleSystem::Reflect(FieldVisitor& f) {
     f.Field("burstCount", burstCount);
     f.Field("emissionRate", emissionRate);
     f.Field("maxParticles", maxParticles);
+    for (auto [name, value] : {std::pair<const char*, int>{"burstCount", burstCount}, {"maxParticles", maxParticles}})
+        if (value < 0 || value > kMaxParticles)
+            f.Reject(name, "expected 0 to " + std::to_string(kMaxParticles) + " particles, got " + std::to_string(value));
     f.Field("startLifetime", startLifetime);
     f.Field("startSpeed", startSpeed);
     f.Field("startSize", startSize);

@@ -45,6 +45,8 @@ public:
     int burstCount = 100;
     float emissionRate = 0;
     int maxParticles = 1000;
+    // Templates may ask for at most this many live particles (and as many in one burst).
+    static constexpr int kMaxParticles = 100000;
     Vec2 startLifetime{2, 3};   // min, max seconds
     Vec2 startSpeed{4, 8};
     Vec2 startSize{0.08f, 0.16f};

@@ -20,6 +20,7 @@ RenderTexture::~RenderTexture() {
 bool RenderTexture::Create() {
     if (IsCreated()) return true;
     if (requestedWidth_ <= 0 || requestedHeight_ <= 0) return false;
+    if (requestedWidth_ > kMaxTextureSize || requestedHeight_ > kMaxTextureSize) return false;
     Allocate(requestedWidth_, requestedHeight_);
     return true;
 }

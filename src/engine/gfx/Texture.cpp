@@ -143,7 +143,13 @@ std::shared_ptr<Texture2D> Texture2D::LoadPNG(const std::string& file, std::stri
     } else {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         tex = std::make_shared<Texture2D>(0, 0);
-        if (!tex->LoadImage(bytes)) {
+        int w = 0, h = 0, n = 0;
+        if (bytes.size() < size_t(INT32_MAX) && stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) &&
+            (w > kMaxTextureSize || h > kMaxTextureSize)) {
+            why = file + " is " + std::to_string(w) + " x " + std::to_string(h) + ", larger than the " +
+                  std::to_string(kMaxTextureSize) + " x " + std::to_string(kMaxTextureSize) + " a texture may be";
+            tex.reset();
+        } else if (!tex->LoadImage(bytes)) {
             why = "not a readable image: " + file;
             tex.reset();
         }
@@ -160,6 +166,9 @@ std::shared_ptr<Texture2D> Texture2D::LoadPNG(const std::string& file, std::stri
 bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return false;
     int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) || w > kMaxTextureSize ||
+        h > kMaxTextureSize)
+        return false;
     stbi_uc* img = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
     if (!img) return false;
     if (format() != TextureFormat::RGBA8) {

@@ -26,6 +26,10 @@
 namespace eng {
 
 enum class TextureFormat { RGBA8, R8 };
+
+// Largest side of any texture or render target: content asking for more is refused with
+// a reason instead of an allocation that cannot succeed.
+inline constexpr int kMaxTextureSize = 8192;
 enum class FilterMode { Point, Bilinear };
 
 // Texel rectangle, max exclusive. Empty when xMax <= xMin or yMax <= yMin.

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/core/JsonText.h"
+
 namespace eng::Json {
 
 std::string Dump(const Ordered& value) {
@@ -10,8 +12,8 @@ std::string Dump(const Ordered& value) {
 }
 
 bool Parse(std::string_view text, Value& out) {
-    out = Value::parse(text.begin(), text.end(), nullptr, false);
-    return !out.is_discarded();
+    std::string err;
+    return ParseJson(std::string(text), out, err);
 }
 
 double detail::FloatForText(float f) {

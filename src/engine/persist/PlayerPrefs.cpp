@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/persist/DataDirectory.h"
@@ -27,7 +29,10 @@ struct Value {
     std::string s;
 };
 
-enum class OpenResult { Ok, Unusable, Busy };
+// Why a store file could not be used, which decides what happens to it: a corrupt file
+// (or one of another shape) is moved aside for a fresh one; a file we may not write is
+// read if it can be and left exactly as it is; a busy one is another process's.
+enum class OpenResult { Ok, Corrupt, Unwritable, Busy };
 
 struct Store {
     bool opened = false;  // an open was attempted (a failed one is not retried)
@@ -36,6 +41,10 @@ struct Store {
     std::map<std::string, Value> values;
     std::set<std::string> dirty;  // keys changed since the last save (set or deleted)
     bool clearAll = false;        // DeleteAll since the last save
+    bool readOnly = false;        // playing from memory, the file untouched; told once
+    // Keys whose stored row has a form we cannot read: their row is copied to a backup
+    // key before a save replaces or deletes it.
+    std::set<std::string> unreadable;
 
     ~Store() { CloseDb(); }
     void CloseDb() {
@@ -98,9 +107,33 @@ bool Exec(sqlite3* db, const char* sql, int* rcOut = nullptr) {
 }
 
 OpenResult Classify(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? OpenResult::Busy
-                                                              : OpenResult::Unusable;
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return OpenResult::Busy;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT: return OpenResult::Corrupt;
+        default: return OpenResult::Unwritable;  // permissions, read-only media, disk trouble
+    }
+}
+
+// The table must be the one we create: a view, another primary key or other columns
+// would fail every save, run after run.
+bool HasOurSchema(sqlite3* db, bool& exists) {
+    exists = false;
+    Statement type(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'");
+    if (!type.Step()) return type.rc() == SQLITE_DONE;
+    exists = true;
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(type.get(), 0));
+    if (!t || std::strcmp(t, "table") != 0) return false;
+    Statement info(db, "PRAGMA table_info(prefs)");
+    std::map<std::string, int> columns;  // name -> position in the primary key
+    while (info.Step()) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+        columns[name ? name : ""] = sqlite3_column_int(info.get(), 5);
+    }
+    return columns.size() == 3 && columns.count("key") && columns["key"] == 1 && columns.count("kind") &&
+           columns["kind"] == 0 && columns.count("value") && columns["value"] == 0;
 }
 
 // Creates the file ourselves so it is born 0600 (SQLite would use the umask).
@@ -116,10 +149,13 @@ bool PrepareFile(const std::string& path, std::string& problem) {
     return true;
 }
 
-OpenResult TryOpen(Store& s, std::string& problem) {
-    if (!PrepareFile(s.path, problem)) return OpenResult::Unusable;
-    int rc = sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+// Opens the file and reads every value. A read-only open only reads (for a store we may
+// not write); the normal open also proves that it can write, so a store that cannot take
+// a save is found now and not at the first save.
+OpenResult TryOpen(Store& s, std::string& problem, bool readOnly = false) {
+    if (!readOnly && !PrepareFile(s.path, problem)) return OpenResult::Unwritable;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    int rc = sqlite3_open_v2(s.path.c_str(), &s.db, flags, nullptr);
     if (rc != SQLITE_OK) {
         problem = DbError(s.db, rc);
         s.CloseDb();
@@ -130,30 +166,42 @@ OpenResult TryOpen(Store& s, std::string& problem) {
         problem = DbError(s.db, code);
         s.CloseDb();
         s.values.clear();
+        s.unreadable.clear();
         return Classify(code);
     };
+    auto failAs = [&](OpenResult r, const std::string& why) {
+        problem = why;
+        s.CloseDb();
+        s.values.clear();
+        s.unreadable.clear();
+        return r;
+    };
+    // SQLite quietly opens a write-protected file read-only.
+    if (!readOnly && sqlite3_db_readonly(s.db, "main") == 1) return failAs(OpenResult::Unwritable, "the file is read-only");
     // A rollback journal with full syncs: a commit is on disk or not at all, even when the
     // process dies between two writes of it.
-    if (!Exec(s.db, "PRAGMA journal_mode=DELETE", &rc) && rc != SQLITE_ROW) return fail(rc);
-    if (!Exec(s.db, "PRAGMA synchronous=FULL", &rc)) return fail(rc);
+    if (!readOnly) {
+        if (!Exec(s.db, "PRAGMA journal_mode=DELETE", &rc) && rc != SQLITE_ROW) return fail(rc);
+        if (!Exec(s.db, "PRAGMA synchronous=FULL", &rc)) return fail(rc);
+    }
     {
         Statement check(s.db, "PRAGMA quick_check");
         if (!check.Step()) return fail(check.rc());
         const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (!verdict || std::strcmp(verdict, "ok") != 0) {
-            problem = verdict ? verdict : "integrity check failed";
-            s.CloseDb();
-            return OpenResult::Unusable;
-        }
+        if (!verdict || std::strcmp(verdict, "ok") != 0)
+            return failAs(OpenResult::Corrupt, verdict ? verdict : "integrity check failed");
     }
-    if (!Exec(s.db,
+    bool exists = false;
+    if (!HasOurSchema(s.db, exists)) return failAs(OpenResult::Corrupt, "its prefs table is not one of ours");
+    if (!exists && !readOnly &&
+        !Exec(s.db,
               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT "
               "NULL, value)",
               &rc))
         return fail(rc);
+    if (!exists) return OpenResult::Ok;
 
     Statement rows(s.db, "SELECT key, kind, value FROM prefs");
-    int skipped = 0;
     while (rows.Step()) {
         sqlite3_stmt* r = rows.get();
         const char* k = reinterpret_cast<const char*>(sqlite3_column_text(r, 0));
@@ -161,14 +209,10 @@ OpenResult TryOpen(Store& s, std::string& problem) {
         int kind = sqlite3_column_int(r, 1);
         int type = sqlite3_column_type(r, 2);
         Value v;
-        if (kind == static_cast<int>(Kind::Int) && type == SQLITE_INTEGER) {
-            int64_t n = sqlite3_column_int64(r, 2);
-            if (n < INT32_MIN || n > INT32_MAX) {
-                ++skipped;
-                continue;
-            }
+        if (kind == static_cast<int>(Kind::Int) && type == SQLITE_INTEGER &&
+            sqlite3_column_int64(r, 2) >= INT32_MIN && sqlite3_column_int64(r, 2) <= INT32_MAX) {
             v.kind = Kind::Int;
-            v.i = static_cast<int>(n);
+            v.i = static_cast<int>(sqlite3_column_int64(r, 2));
         } else if (kind == static_cast<int>(Kind::Float) &&
                    (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
             v.kind = Kind::Float;
@@ -178,15 +222,25 @@ OpenResult TryOpen(Store& s, std::string& problem) {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(r, 2));
             v.s.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(r, 2)));
         } else {
-            ++skipped;
+            s.unreadable.insert(key);
             continue;
         }
         s.values[key] = std::move(v);
     }
     if (rows.rc() != SQLITE_DONE) return fail(rows.rc());
-    if (skipped)
-        Log::Warning("Preference store ", s.path, ": ", skipped,
-                     " entries of an unknown form ignored");
+    if (!readOnly) {
+        // Touches a page and takes it back: the journal and the file must both be writable.
+        if (!Exec(s.db, "BEGIN IMMEDIATE", &rc)) return fail(rc);
+        const bool wrote = Exec(s.db, "CREATE TABLE prefs_write_probe(x)", &rc);
+        Exec(s.db, "ROLLBACK");
+        if (!wrote) return fail(rc);
+    }
+    if (!s.unreadable.empty()) {
+        std::string keys;
+        for (const auto& k : s.unreadable) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+        Log::Warning("Preference store ", s.path, ": ", s.unreadable.size(),
+                     " entries of an unknown form (", keys, ") are kept as they are and read as absent");
+    }
     return OpenResult::Ok;
 }
 
@@ -216,6 +270,8 @@ void Open(Store& s) {
     s.values.clear();
     s.dirty.clear();
     s.clearAll = false;
+    s.readOnly = false;
+    s.unreadable.clear();
     std::string dir = DataDirectory::Ensure();
     if (dir.empty()) return;  // Ensure logged it; the store lives in memory
     s.path = dir + "/" + kFileName;
@@ -226,6 +282,17 @@ void Open(Store& s) {
     if (r == OpenResult::Busy) {
         Log::Error("Preference store ", s.path, " is in use by another process (", problem,
                    "); preferences stay in memory this run");
+        return;
+    }
+    if (r == OpenResult::Unwritable) {
+        // What can be read is played with; nothing is written, the file stays as it is.
+        std::string why;
+        if (TryOpen(s, why, true) != OpenResult::Ok) s.values.clear();
+        s.CloseDb();
+        s.unreadable.clear();
+        s.readOnly = true;
+        Log::Warning("Preference store ", s.path, " cannot be written (", problem,
+                     "): playing from memory, progress will not be saved this run");
         return;
     }
     std::string aside;
@@ -256,6 +323,25 @@ void Put(Store& s, const std::string& key, Value v) {
     s.dirty.insert(key);
 }
 
+bool KeyExists(sqlite3* db, const std::string& key) {
+    Statement q(db, "SELECT 1 FROM prefs WHERE key = ?1");
+    q.Text(1, key);
+    return q.Step();
+}
+
+// Copies a row we could not read to the first free "<key>_unreadable[_N]", inside the
+// caller's transaction.
+bool CopyRowAside(sqlite3* db, const std::string& key, std::string& backup, int& rc) {
+    backup = key + "_unreadable";
+    for (int n = 2; KeyExists(db, backup); ++n) backup = key + "_unreadable_" + std::to_string(n);
+    Statement copy(db, "INSERT INTO prefs(key, kind, value) SELECT ?2, kind, value FROM prefs WHERE key = ?1");
+    copy.Text(1, key);
+    copy.Text(2, backup);
+    copy.Step();
+    rc = copy.rc();
+    return rc == SQLITE_DONE;
+}
+
 bool WritePending(Store& s, std::string& problem) {
     int rc = SQLITE_OK;
     if (!Exec(s.db, "BEGIN IMMEDIATE", &rc)) {
@@ -263,7 +349,14 @@ bool WritePending(Store& s, std::string& problem) {
         return false;
     }
     bool ok = true;
-    if (s.clearAll) ok = Exec(s.db, "DELETE FROM prefs", &rc);
+    std::vector<std::pair<std::string, std::string>> keptAside;
+    for (auto it = s.dirty.begin(); ok && !s.clearAll && it != s.dirty.end(); ++it) {
+        if (!s.unreadable.count(*it)) continue;
+        std::string backup;
+        if (!(ok = CopyRowAside(s.db, *it, backup, rc))) break;
+        keptAside.emplace_back(*it, backup);
+    }
+    if (ok && s.clearAll) ok = Exec(s.db, "DELETE FROM prefs", &rc);
     for (auto it = s.dirty.begin(); ok && it != s.dirty.end(); ++it) {
         auto found = s.values.find(*it);
         if (found == s.values.end()) {
@@ -300,8 +393,15 @@ bool WritePending(Store& s, std::string& problem) {
     if (!ok) {
         problem = DbError(s.db, rc);
         Exec(s.db, "ROLLBACK");
+        return false;
     }
-    return ok;
+    for (const auto& [key, backup] : keptAside) {
+        s.unreadable.erase(key);
+        Log::Warning("Preference store ", s.path, ": the unreadable value of \"", key, "\" is kept under \"",
+                     backup, "\"");
+    }
+    if (s.clearAll) s.unreadable.clear();
+    return true;
 }
 
 }  // namespace
@@ -379,6 +479,7 @@ bool PlayerPrefs::Save() {
     Open(gStore);
     if (gStore.dirty.empty() && !gStore.clearAll) return true;
     if (!gStore.db) {
+        if (gStore.readOnly) return false;  // the player was told when the store opened
         Log::Error("Preferences not saved: no usable store file in ", DataDirectory::Get());
         return false;
     }
@@ -397,6 +498,38 @@ void PlayerPrefs::SetDataDirectory(const std::string& dir) {
     gStore.CloseDb();
     gStore.opened = false;
     DataDirectory::Set(dir);
+}
+
+std::string PlayerPrefs::WriteBesideStore(const std::string& name, const std::string& text) {
+    std::string dir = DataDirectory::Ensure();
+    if (dir.empty()) return "";
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = dir + "/" + kFileName + "." + name + "-" + stamp;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+        // O_EXCL: an earlier backup of the same second is never replaced.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return "";
+        }
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+            if (w <= 0) break;
+            done += static_cast<size_t>(w);
+        }
+        const bool ok = done == text.size() && ::fsync(fd) == 0;
+        ::close(fd);
+        if (ok) return path;
+        ::unlink(path.c_str());
+        return "";
+    }
+    return "";
 }
 
 std::string PlayerPrefs::FilePath() {

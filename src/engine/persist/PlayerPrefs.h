@@ -10,9 +10,13 @@
 // the old or the new values on disk. Call Save when the game pauses or quits.
 // One typed value per key: SetFloat on a key holding an int replaces it, and GetInt on a
 // key holding a float or a string returns the default.
-// A corrupt or unreadable file is moved aside ("prefs.db.corrupt-<time>", never deleted),
-// one error line is logged and a fresh store is used. When no file can be used at all the
-// store keeps working in memory and Save reports false.
+// Open failures are told apart. A corrupt file, or an SQLite file whose prefs table is
+// not ours, is moved aside ("prefs.db.corrupt-<time>", never deleted), one error line is
+// logged and a fresh store is used. A file we may not write (permissions, read-only
+// media) is read if it can be and never touched: the run plays from memory after one
+// warning, and Save reports false. A file another process holds stays in memory too.
+// A row of a form we cannot read (a blob, an unknown kind) reads as absent and is kept:
+// the save that replaces its key first copies it to "<key>_unreadable[_N]".
 // Main loop use; calls are serialised by a lock, so another thread does no harm.
 #pragma once
 
@@ -40,6 +44,9 @@ class PlayerPrefs {
     static void SetDataDirectory(const std::string& dir);
     // Full path of the store file.
     static std::string FilePath();
+    // Writes `text` to a new private file beside the store, "prefs.db.<name>-<time>[-N]"
+    // (never over an existing one). Its path, or "" when it could not be written.
+    static std::string WriteBesideStore(const std::string& name, const std::string& text);
     // Drops the in-memory store without saving (as if the process ended); the next call
     // reopens the file. For tests and for handing the file to another process.
     static void Close();

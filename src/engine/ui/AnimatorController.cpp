@@ -4,6 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
+
 namespace eng {
 
 float AnimationCurveTrack::Evaluate(float t) const {
@@ -129,10 +131,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::string& file,
                                                                  std::string& err) {
-    std::ifstream in(file);
-    if (!in) return err = "cannot read the file", nullptr;
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) return err = "not valid JSON", nullptr;
+    nlohmann::json doc;
+    if (!ReadJsonFile(file, doc, err)) return err = "not valid JSON: " + err, nullptr;
     return FromJson(doc, err);
 }
 

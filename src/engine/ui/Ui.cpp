@@ -6,6 +6,7 @@
 
 #include "engine/content/Assets.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/core/JsonText.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/system/Toast.h"
 #include "engine/ui/Animator.h"
@@ -33,9 +34,8 @@ std::shared_ptr<Font> LoadFont(const std::string& file, std::string& err) {
         if (!f) err = "not a font file";
         return f;
     }
-    std::ifstream in(file);
-    if (!in) return err = "cannot read the file", nullptr;
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json doc;
+    if (!ReadJsonFile(file, doc, err)) return err = "not valid JSON: " + err, nullptr;
     if (!doc.is_object())
         return err = "a font file is a JSON object with \"lang\" and/or \"family\"", nullptr;
     const auto str = [&](const char* k) {

@@ -152,3 +152,55 @@ TEST_F(CoreTest, SurvivorsOutliveSingleSceneLoads) {
     EXPECT_NE(Engine::Get().Find("inB"), nullptr);
     EXPECT_NE(Engine::Get().Find("keep"), nullptr);
 }
+
+TEST_F(CoreTest, TeardownKeepsSurvivorsInOrderAndParentsSeeAnEmptySubtree) {
+    auto* parent = GameObject::Create("parent");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 6; ++i) {
+        kids.push_back(GameObject::Create("k" + std::to_string(i)));
+        kids.back()->transform().SetParent(&parent->transform(), false);
+    }
+    Destroy(kids[1]);
+    Destroy(kids[4]);
+    auto* other = GameObject::Create("other");
+    other->AddComponent<Probe>("o");
+    Destroy(other->GetComponent<Probe>());
+    Engine::Get().Step(0.016f);
+    std::vector<std::string> left;
+    for (Transform* t : parent->transform().children()) left.push_back(t->gameObject()->name());
+    EXPECT_EQ(left, (std::vector<std::string>{"k0", "k2", "k3", "k5"}));
+    EXPECT_EQ(other->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(Engine::Get().objectCount(), 6u);  // parent, four kids, other
+
+    // A parent's OnDestroy sees its children gone, and its own parent keeps the rest.
+    struct Counter : Component {
+        int* seen;
+        explicit Counter(int* s) : seen(s) {}
+        void OnDestroy() override { *seen = transform().childCount(); }
+    };
+    int seen = -1;
+    kids[2]->AddComponent<Counter>(&seen);
+    GameObject::Create("grandchild")->transform().SetParent(&kids[2]->transform(), false);
+    Destroy(kids[2]);
+    Engine::Get().Step(0.016f);
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(parent->transform().childCount(), 3);
+    EXPECT_EQ(Engine::Get().Find("grandchild"), nullptr);
+}
+
+TEST_F(CoreTest, ALongChainGoesTipFirst) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* tip = root;
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* g = GameObject::Create("link");
+        g->transform().SetParent(&tip->transform(), false);
+        tip = g;
+    }
+    tip->AddComponent<Probe>("tip");
+    root->AddComponent<Probe>("root");
+    gCalls.clear();
+    Destroy(root);
+    Engine::Get().Step(0.016f);
+    EXPECT_EQ(Engine::Get().objectCount(), 0u);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"tip.OnDisable", "tip.OnDestroy", "root.OnDisable", "root.OnDestroy"}));
+}
