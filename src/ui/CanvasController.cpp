@@ -206,21 +206,26 @@ void CanvasController::ShowEventLevelPopup() {
 }
 
 void CanvasController::SetEraserPopupVisible(bool visible) {
-    if (!eraserPopup) return;
+    if (!eraserPopup || !eraserPopup->canvasGroup) {
+        eng::Log::Warning("CanvasController: no eraser popup with a canvasGroup in the scene");
+        return;
+    }
     eng::Ref<CanvasController> self(this);
-    eng::Ref<eng::CanvasGroup> popup = eraserPopup;
+    eng::Ref<EraserPopup> popup = eraserPopup;
+    eng::CanvasGroup* group = popup->canvasGroup.get();
     if (visible) {
         if (!canOpenEraserPopup) return;
         canCloseEraserPopup = false;
         popup->gameObject()->SetActive(true);
-        popup->SetAlpha(0);
-        eng::Tweens::Fade(popup.get(), 1.0f, 0.25f).OnComplete([self] {
+        popup->OnVisible();
+        group->SetAlpha(0);
+        eng::Tweens::Fade(group, 1.0f, 0.25f).OnComplete([self] {
             if (self) self->canCloseEraserPopup = true;
         });
     } else {
         if (!canCloseEraserPopup) return;
         canOpenEraserPopup = false;
-        eng::Tweens::Fade(popup.get(), 0.0f, 0.25f).OnComplete([self, popup] {
+        eng::Tweens::Fade(group, 0.0f, 0.25f).OnComplete([self, popup] {
             if (popup) popup->gameObject()->SetActive(false);
             if (self) self->canOpenEraserPopup = true;
         });
@@ -317,10 +322,12 @@ void CanvasController::Reflect(eng::FieldVisitor& f) {
 #include "engine/content/ComponentRegistry.h"
 #include "ui/GameAutoplayer.h"
 #include "ui/SceneEventRegistry.h"
+#include "ui/SkinsRegistration.h"
 
 namespace scr {
 
 void RegisterCanvasController() {
+    RegisterSkinComponents();
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
     eng::ComponentRegistry::Register<GameAutoplayer>("GameAutoplayer");
     using R = SceneEventRegistry;

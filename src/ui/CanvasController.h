@@ -7,7 +7,8 @@
 // Everything is laid out in the HUD template (content/ui/hud.json) and its buttons are bound
 // there to the operations below ("CanvasController.ButtonPressNext", ...).
 // A dialog counts as open while its object is active. The level grids are named by their
-// objects; the HUD opens one by calling its "Show" operation.
+// objects; the HUD opens one by calling its "Show" operation. The eraser popup is faded
+// through its EraserPopup's canvasGroup, and reads the player record before each fade-in.
 // Gates: every button press that starts an animation closes its gate until the animation
 // ends (next: 0.95 s after a win; gear: until the fan-out's last tween), so a double press
 // does nothing; see the table in the .cpp.
@@ -28,6 +29,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/GameHud.h"
+#include "ui/EraserPopup.h"
 #include "ui/LanguageController.h"
 #include "ui/QuitGameController.h"
 #include "ui/RatingController.h"
@@ -58,7 +60,7 @@ public:
     eng::Ref<LanguageController> languageController;
     eng::Ref<eng::GameObject> levelViewController, eventLevelViewController;
     eng::Ref<eng::InputField> inputField;
-    eng::Ref<eng::CanvasGroup> eraserPopup;
+    eng::Ref<EraserPopup> eraserPopup;
 
     // GameHud
     void PlayLoadStartAnimation(std::function<void()> CompleteAction) override;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/UserData.h"
+#include "services/TrackerController.h"
 #include "ui/CanvasController.h"
 
 namespace scr {
@@ -51,6 +52,7 @@ bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()
         hud->PlayLoadLevelAnimation(std::move(closeGrid), false);
     else
         eng::Log::Warning("level select: no HUD to load level ", level);
+    TrackerController::LogEvent("select_level");
     return true;
 }
 

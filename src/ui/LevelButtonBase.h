@@ -53,7 +53,8 @@ Cell* CellToShow(const std::vector<eng::Ref<Cell>>& cells, int current, int reac
 void ScrollToCell(LevelButtonBase* cell);
 
 // The common step of both cells: store the choice, then let the HUD's level-load
-// sequence hide the change (no rating prompt) with `closeGrid` as its preload step.
+// sequence hide the change (no rating prompt) with `closeGrid` as its preload step, and
+// send "select_level".
 // False (nothing done, no sound) when `level` is past `reachable`.
 bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()> closeGrid);
 

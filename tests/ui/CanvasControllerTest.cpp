@@ -194,8 +194,10 @@ TEST_F(HudFixture, EraserPopupFadesIgnoreTheOppositeRequestUntilTheyEnd) {
     popup->transform().SetParent(&hud->gameObject()->transform(), false);
     popup->AddComponent<RectTransform>();
     auto* group = popup->AddComponent<CanvasGroup>();
+    auto* skins = popup->AddComponent<EraserPopup>();
+    skins->canvasGroup = group;
     popup->SetActive(false);
-    hud->eraserPopup = group;
+    hud->eraserPopup = skins;
     hud->SetEraserPopupVisible(true);
     hud->SetEraserPopupVisible(false);  // still fading in
     Run(0.5f);
