@@ -1,6 +1,7 @@
 #include "game/GameController.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -110,6 +111,8 @@ bool GameController::BeginLoad() {
         return false;
     }
     loading_ = true;
+    loadBegan_ = std::chrono::steady_clock::now();
+    loadBeganFrame_ = eng::Time::frameCount;
     gameState->levelLoadingFinished = false;
     levelStageIndex = 0;
     useHint = false;
@@ -165,6 +168,12 @@ eng::Routine GameController::LoadLevel() {
     erasingController->StartLevel();
     StartLevelStage();
     AppEventTracker::PushEvent_Level(L, 0, false, true);
+    // Resumed after the level's first frame has been drawn.
+    co_await eng::NextFrame{};
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f ms",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadBegan_).count());
+    eng::Log::Info("level ", L, " shown ", took, " and ", eng::Time::frameCount - loadBeganFrame_, " frames after its load began");
 }
 
 bool GameController::InstantiateLevel(int effective, int subIndex) {

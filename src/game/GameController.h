@@ -17,6 +17,7 @@
 // at a time: a next press or reload arriving meanwhile is ignored.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,9 @@ private:
     std::shared_ptr<GameState> gameState = std::make_shared<GameState>();
 
     bool loading_ = false;
+    // When and on which frame the current load began, for the "ready" line.
+    std::chrono::steady_clock::time_point loadBegan_;
+    long loadBeganFrame_ = 0;
     std::string requestedScene_;
     std::string catalogueProblem_;
 };
