@@ -174,6 +174,18 @@ eng::Routine GameController::LoadLevel() {
     std::snprintf(took, sizeof took, "%.1f ms",
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadBegan_).count());
     eng::Log::Info("level ", L, " shown ", took, " and ", eng::Time::frameCount - loadBeganFrame_, " frames after its load began");
+    PreloadLevelArt(L + 1);
+}
+
+void GameController::PreloadLevelArt(int level) {
+    nextLevelArt_.clear();
+    int subsceneIndex = 0, subIndex = 0;
+    levelIndexData->GetLevelIndex(EffectiveLevel(level, levelIndexData->MaxLevel()), subsceneIndex, subIndex);
+    // A level of another sub-scene has no template here yet; it loads its art when it comes.
+    if (subsceneIndex != previousSubsceneIndex || subIndex < 0 || size_t(subIndex) >= levelPrefabArray.size() ||
+        !levelPrefabArray[size_t(subIndex)])
+        return;
+    nextLevelArt_ = levelPrefabArray[size_t(subIndex)]->LoadAssets();
 }
 
 bool GameController::InstantiateLevel(int effective, int subIndex) {

@@ -104,6 +104,9 @@ private:
     // Instantiates template `subIndex` of the handed-over list; false (one error line) when
     // the level cannot be played.
     bool InstantiateLevel(int effective, int subIndex);
+    // Decodes the art of `level` while this one plays, so that loading it finds the art
+    // ready; the art is held until the next call.
+    void PreloadLevelArt(int level);
 
     eng::Ref<LevelController> levelController;
     std::vector<std::shared_ptr<eng::Template>> levelPrefabArray;
@@ -122,6 +125,7 @@ private:
     long loadBeganFrame_ = 0;
     std::string requestedScene_;
     std::string catalogueProblem_;
+    std::vector<std::shared_ptr<void>> nextLevelArt_;
 };
 
 }  // namespace scr
