@@ -229,7 +229,8 @@ void CanvasController::SetEraserPopupVisible(bool visible) {
 }
 
 void CanvasController::Update() {
-    if (!eng::Input::GetKeyDown(eng::KeyCode::Back)) return;
+    // Taken, not only read: a back key left untaken quits the game, even under a dialog.
+    if (!eng::Input::TakeKeyDown(eng::KeyCode::Back)) return;
     if (IsOpen(quitGameController) || IsOpen(ratingController) || IsOpen(warningController) ||
         IsOpen(languageController))
         return;

@@ -109,6 +109,8 @@ TEST_F(HudFixture, GearIgnoresASecondPressUntilItsAnimationEnds) {
 
 TEST_F(HudFixture, BackKeyOpensTheQuitDialogOnlyWhenNoDialogIsOpen) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
+    // As the game starts: a back key nobody claims leaves the game.
+    Input::SetBackQuits(true);
     GameObject* quit = hud->quitGameController->gameObject();
     for (GameObject* open : {hud->ratingController->gameObject(), hud->warningController->gameObject(),
                              hud->languageController->gameObject()}) {
@@ -126,6 +128,9 @@ TEST_F(HudFixture, BackKeyOpensTheQuitDialogOnlyWhenNoDialogIsOpen) {
     Input::QueueKeyDown(KeyCode::Back);
     Run(0.5f);
     EXPECT_TRUE(quit->activeSelf());
+    // The main screen owns the key: no press above left the game behind the dialogs.
+    EXPECT_FALSE(Engine::Get().quitRequested());
+    Input::SetBackQuits(false);
 }
 
 TEST_F(HudFixture, StoredSwitchesShowTheirFacesAndTogglesStoreThem) {
