@@ -173,7 +173,8 @@ eng::Routine GameController::LoadLevel() {
     char took[32];
     std::snprintf(took, sizeof took, "%.1f ms",
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadBegan_).count());
-    eng::Log::Info("level ", L, " shown ", took, " and ", eng::Time::frameCount - loadBeganFrame_, " frames after its load began");
+    eng::Log::Info("level ", L, " shown ", took, " and ", eng::Time::frameCount - loadBeganFrame_,
+                   " frames after its load began");
     PreloadLevelArt(L + 1);
 }
 
