@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "app/DevOverlay.h"
 #include "app/RenderTargets.h"
 #include "app/SceneList.h"
@@ -29,6 +32,16 @@ namespace {
 // Headless runs take fixed steps so that screenshots and autoplay come out the same on
 // every machine; a window follows the real clock.
 constexpr float kHeadlessStep = 1.0f / 60.0f;
+
+// Taken before main runs, so the launch time counts SDL, fonts, the store and the first scene.
+const auto kLaunched = std::chrono::steady_clock::now();
+
+std::string MillisecondsSince(std::chrono::steady_clock::time_point t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+    return text;
+}
 
 bool CheckScene(const eng::CommandLineOptions& o) {
     if (o.scene.empty() || eng::SceneManager::IsRegistered(o.scene)) return true;
@@ -156,7 +169,7 @@ int RunGame(const eng::CommandLineOptions& given) {
         dev.AfterStep(frames);
         dev.FrameEnd();
         display->Present(dev.Compose(CurrentFrame()));
-        ++frames;
+        if (++frames == 1) eng::Log::Info("first frame shown ", MillisecondsSince(kLaunched), " after launch");
         if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
             code = c;
             break;

@@ -1,6 +1,7 @@
 #include "game/GameController.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -110,6 +111,8 @@ bool GameController::BeginLoad() {
         return false;
     }
     loading_ = true;
+    loadBegan_ = std::chrono::steady_clock::now();
+    loadBeganFrame_ = eng::Time::frameCount;
     gameState->levelLoadingFinished = false;
     levelStageIndex = 0;
     useHint = false;
@@ -165,6 +168,25 @@ eng::Routine GameController::LoadLevel() {
     erasingController->StartLevel();
     StartLevelStage();
     AppEventTracker::PushEvent_Level(L, 0, false, true);
+    // Resumed after the level's first frame has been drawn.
+    co_await eng::NextFrame{};
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f ms",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadBegan_).count());
+    eng::Log::Info("level ", L, " shown ", took, " and ", eng::Time::frameCount - loadBeganFrame_,
+                   " frames after its load began");
+    PreloadLevelArt(L + 1);
+}
+
+void GameController::PreloadLevelArt(int level) {
+    nextLevelArt_.clear();
+    int subsceneIndex = 0, subIndex = 0;
+    levelIndexData->GetLevelIndex(EffectiveLevel(level, levelIndexData->MaxLevel()), subsceneIndex, subIndex);
+    // A level of another sub-scene has no template here yet; it loads its art when it comes.
+    if (subsceneIndex != previousSubsceneIndex || subIndex < 0 || size_t(subIndex) >= levelPrefabArray.size() ||
+        !levelPrefabArray[size_t(subIndex)])
+        return;
+    nextLevelArt_ = levelPrefabArray[size_t(subIndex)]->LoadAssets();
 }
 
 bool GameController::InstantiateLevel(int effective, int subIndex) {

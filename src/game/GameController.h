@@ -21,6 +21,7 @@
 // manager counts every rewarded ad itself, so a hint adds only to the hint counter.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,6 +118,9 @@ private:
     // Instantiates template `subIndex` of the handed-over list; false (one error line) when
     // the level cannot be played.
     bool InstantiateLevel(int effective, int subIndex);
+    // Decodes the art of `level` while this one plays, so that loading it finds the art
+    // ready; the art is held until the next call.
+    void PreloadLevelArt(int level);
 
     eng::Ref<LevelController> levelController;
     std::vector<std::shared_ptr<eng::Template>> levelPrefabArray;
@@ -131,8 +135,12 @@ private:
 
     bool loading_ = false;
     int levelSerial_ = 0;
+    // When and on which frame the current load began, for the "ready" line.
+    std::chrono::steady_clock::time_point loadBegan_;
+    long loadBeganFrame_ = 0;
     std::string requestedScene_;
     std::string catalogueProblem_;
+    std::vector<std::shared_ptr<void>> nextLevelArt_;
 };
 
 }  // namespace scr

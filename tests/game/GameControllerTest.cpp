@@ -71,6 +71,29 @@ TEST_F(GameFixture, TwoLevelsInOneSubsceneLoadNoSceneAndTakeOneFrame) {
     EXPECT_EQ(hud->lastLevel, 2);
 }
 
+TEST_F(GameFixture, TheNextLevelsArtIsDecodedOnceALevelIsShownAndHeldUntilItLoads) {
+    Build(Scenes22(), Positions22());
+    // Level 2 draws art that level 1 does not use.
+    nlohmann::json doc = pools[0]->levelPrefabs_1[1]->document();
+    doc["children"][0]["components"][0]["sprite"] = "art/erase/sandbox_bg.png";
+    pools[0]->levelPrefabs_1[1] = Template::FromJson(doc, "test/Level_1.json");
+    const auto heldElsewhere = [] {
+        std::weak_ptr<Sprite> seen = Assets::Load<Sprite>("art/erase/sandbox_bg.png");
+        return !seen.expired();
+    };
+    StartGame(1);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_FALSE(heldElsewhere());
+    Frames(2);
+    EXPECT_TRUE(heldElsewhere());
+    WinLevel();
+    game->NextLevel();
+    ASSERT_EQ(FramesUntilLoaded(), 1);
+    EXPECT_EQ(game->level()->designId, 1);
+    EXPECT_TRUE(heldElsewhere());
+}
+
 TEST_F(GameFixture, PastTheLastLevelTheWrappedPictureCarriesThePlayersNumber) {
     Build(Scenes22(), Positions22());
     StartGame(23);  // N = 22: designed level 21, the first of sub-scene 2

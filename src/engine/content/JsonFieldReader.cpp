@@ -218,6 +218,7 @@ void JsonFieldReader::AssetField(const char* name, AssetSlot slot) {
     std::string why;
     auto asset = Assets::Load(slot.type, path, &why);
     if (!asset) return Fail(name, "asset \"" + path + "\": " + why);
+    if (keep_) keep_->push_back(asset);
     slot.assign(std::move(asset));
 }
 

@@ -16,6 +16,7 @@
 // Assets are loaded at once through engine/content/Assets.h.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -43,6 +44,8 @@ public:
     std::vector<PendingRef>& refs() { return refs_; }
     // Keys of the top object that no Reflect field asked for (likely typos).
     std::vector<std::string> UnusedKeys() const;
+    // Every asset the reader loads is also added to `into` (null: not kept).
+    void KeepAssets(std::vector<std::shared_ptr<void>>* into) { keep_ = into; }
 
     void Field(const char* name, bool& v) override;
     void Field(const char* name, int& v) override;
@@ -79,6 +82,7 @@ private:
     std::set<std::string> skip_;
     std::set<std::string> used_;
     std::vector<PendingRef> refs_;
+    std::vector<std::shared_ptr<void>>* keep_ = nullptr;
     std::string error_;
     std::string errorField_;
 };

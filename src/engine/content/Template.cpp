@@ -61,6 +61,7 @@ public:
 
     std::vector<GameObject*> roots;
     std::optional<Failure> failure;
+    std::vector<std::shared_ptr<void>>* keepAssets = nullptr;
 
     // Content can only fail, never throw past here: a stray exception (an allocation a
     // value asked for) becomes the failure of this document.
@@ -344,6 +345,7 @@ private:
         Component* added = go->AddComponent(std::move(comp));
         added->SetEnabled(enabled);
         JsonFieldReader reader(c, {"type", "enabled"});
+        reader.KeepAssets(keepAssets);
         added->Reflect(reader);
         if (!reader.ok()) return Fail(path, label + "." + reader.errorField(), reader.error());
         // A key no field asked for is a typo or stale content; silently ignoring it would
@@ -443,6 +445,16 @@ GameObject* Template::Instantiate(Transform* parent, Scene* scene) const {
     GameObject* root = b.roots.front();
     Engine::Get().CommitStaged(root, scene, parent);
     return root;
+}
+
+std::vector<std::shared_ptr<void>> Template::LoadAssets() const {
+    std::vector<std::shared_ptr<void>> held;
+    Builder b(file_);
+    b.keepAssets = &held;
+    b.BuildRoots(doc_);
+    // A broken template says so when it is instantiated; here it only keeps less.
+    b.Discard();
+    return held;
 }
 
 bool Template::InstantiateAll(Scene* scene, std::vector<GameObject*>* roots) const {

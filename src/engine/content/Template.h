@@ -65,6 +65,10 @@ public:
     GameObject* Instantiate(Transform* parent = nullptr, Scene* scene = nullptr) const;
     // Every root of the document into `scene`. False on any error (then nothing is made).
     bool InstantiateAll(Scene* scene, std::vector<GameObject*>* roots = nullptr) const;
+    // Loads the assets the objects would use (art decoded, meshes built) without making
+    // any object, and hands them back: while the caller holds them, Instantiate finds them
+    // in the asset cache instead of loading them again.
+    std::vector<std::shared_ptr<void>> LoadAssets() const;
 
 private:
     std::string file_;

@@ -274,4 +274,32 @@ TEST_F(TemplateTest, AssetsAreCachedWhileHeldAndRefuseEscapingPaths) {
     EXPECT_EQ(cap.Count(eng::LogLevel::Error), 3);
 }
 
+TEST_F(TemplateTest, LoadAssetsHoldsWhatAnInstanceWouldLoadAndMakesNothing) {
+    auto tpl = eng::Template::Parse(kGood, "good.json");
+    ASSERT_TRUE(tpl);
+    const size_t objects = eng::Engine::Get().objectCount();
+    eng::LogCapture cap;
+    std::vector<std::shared_ptr<void>> held = tpl->LoadAssets();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(eng::Engine::Get().objectCount(), objects);
+    EXPECT_EQ(Probe::awakes, 0);
+    EXPECT_TRUE(cap.lines().empty());
+
+    // Held, the asset is not read again: the instance gets the one loaded ahead.
+    Write("data/a.blob", "changed");
+    eng::GameObject* root = tpl->Instantiate();
+    ASSERT_TRUE(root);
+    const auto* p = root->transform().GetChild(0)->gameObject()->GetComponent<Probe>();
+    ASSERT_TRUE(p && p->blob);
+    EXPECT_EQ(p->blob.get(), held[0].get());
+    EXPECT_EQ(p->blob->source, "alpha");
+
+    // A template that cannot be made keeps what loaded before the fault and says nothing.
+    auto broken = eng::Template::Parse(
+        R"({"name": "R", "components": [{"type": "Probe", "blob": "data/a.blob"}, {"type": "Nope"}]})", "broken.json");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->LoadAssets().size(), 1u);
+    EXPECT_TRUE(cap.lines().empty());
+}
+
 }  // namespace
