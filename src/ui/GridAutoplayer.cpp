@@ -237,15 +237,17 @@ eng::Routine GridAutoplayer::Play() {
     co_await Wait(0.3f);
     const std::string label = hud->textLevel ? hud->textLevel->text() : "";
     const std::string number = std::to_string(target_);
-    const bool shown = label.size() > number.size() &&
-                       label.compare(label.size() - number.size(), number.size(), number) == 0 &&
-                       label[label.size() - number.size() - 1] == ' ';
+    // The event track has no levels of its own: it plays and shows the normal track's level.
+    const std::string played = std::to_string(UserData::current ? UserData::current->level : 0);
+    const bool shown = label.size() > played.size() &&
+                       label.compare(label.size() - played.size(), played.size(), played) == 0 &&
+                       label[label.size() - played.size() - 1] == ' ';
     const char* track = eventTrack_ ? "event" : "normal";
     if (ChosenLevel() != target_ || AppTempData::level_event_summer != eventTrack_)
         co_return Finish(std::string("stopped: level ") + number + " is not the " + track +
                          " track's level");
     if (grid->activeInHierarchy()) co_return Finish("stopped: the grid stayed open");
-    if (!shown) co_return Finish("stopped: the HUD shows \"" + label + "\", not level " + number);
+    if (!shown) co_return Finish("stopped: the HUD shows \"" + label + "\", not level " + played);
     Finish("level " + number + " chosen on the " + track + " track after " +
            std::to_string(drags_) + (drags_ == 1 ? " drag" : " drags") + " (HUD: " + label + ")");
 }

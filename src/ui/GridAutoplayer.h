@@ -3,7 +3,8 @@
 //     SCRUBLA_AUTOPLAY_GRID=17 scrubla --headless --data-dir D --screenshot s.png
 //         taps the HUD's grid button, drags the grid (starting on a cell) until cell 17 is
 //         in view, taps it and waits until level 17 has loaded
-//     SCRUBLA_AUTOPLAY_GRID=event:3 ...  the same on the event grid and track
+//     SCRUBLA_AUTOPLAY_GRID=event:3 ...  the same on the event grid: event level 3 is
+//         stored with the event track flag, and the normal track's level is played
 // Every drag must scroll and select nothing (no load starts, the record keeps its level).
 // It ends with one line such as
 //     grid autoplay: level 17 chosen on the normal track after 2 drags (HUD: Level 17)

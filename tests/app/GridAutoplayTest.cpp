@@ -31,11 +31,14 @@ TEST_F(GridAutoplay, ALevelBelowTheFoldIsScrolledToAndLoaded) {
     EXPECT_NE(again.err.find("level 21: designed level 21"), std::string::npos) << again.err;
 }
 
-TEST_F(GridAutoplay, TheEventGridLoadsOnTheEventTrack) {
+TEST_F(GridAutoplay, TheEventGridStoresItsChoiceAndPlaysTheNormalTracksLevel) {
+    ASSERT_EQ(Play("21").code, 0);
     Outcome r = Play("event:1");
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("grid autoplay: level 1 chosen on the event track"), std::string::npos)
-        << r.out;
+    EXPECT_NE(
+        r.out.find("grid autoplay: level 1 chosen on the event track after 1 drag (HUD: Level 21)"),
+        std::string::npos)
+        << r.out << r.err;
 }
 
 TEST_F(GridAutoplay, ALevelOutOfReachOrNoLevelFailsWithItsReason) {
