@@ -136,10 +136,11 @@ LevelButtonBase* GridAutoplayer::FindCell(eng::GameObject* grid) const {
     return nullptr;
 }
 
-eng::Routine GridAutoplayer::Drag(eng::Vec2 from, eng::Vec2 to) {
+eng::Routine GridAutoplayer::Drag(eng::ScrollRect& scroll, eng::Vec2 from, eng::Vec2 to) {
     ++drags_;
     eng::Autoplay::Progress();
     eng::Log::Info("grid autoplay: drag ", drags_, " starts at frame ", eng::Engine::Get().frame());
+    const float before = scroll.content ? scroll.content->anchoredPosition.y : 0;
     eng::Input::QueuePointerDown(kPointer, from);
     co_await eng::NextFrame{};
     for (int k = 1; k <= kDragFrames; ++k) {
@@ -151,6 +152,8 @@ eng::Routine GridAutoplayer::Drag(eng::Vec2 from, eng::Vec2 to) {
         eng::Input::QueuePointerMove(kPointer, to);
         co_await eng::NextFrame{};
     }
+    // Judged before the release: a pull past an end moves the grid, then springs back.
+    dragMoved_ = scroll.content && scroll.content->anchoredPosition.y != before;
     eng::Input::QueuePointerUp(kPointer, to);
     co_await eng::NextFrame{};
 }
@@ -165,8 +168,6 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::GameObject* grid, LevelButt
     }
     const auto* normal = grid->GetComponent<LevelViewController>();
     const auto* event = grid->GetComponent<EventLevelViewController>();
-    const auto& cells =
-        normal ? normal->levelViewButtons : std::vector<eng::Ref<LevelViewButton>>{};
     const int before = ChosenLevel();
     while (drags_ == 0 || !RectOnScreen(*viewport).Holds(RectOnScreen(*cellRect))) {
         if (drags_ >= kMaxDrags) {
@@ -180,25 +181,31 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::GameObject* grid, LevelButt
         dy = std::clamp(dy, -kDragStep, kDragStep);
         if (std::fabs(dy) < 120)
             dy = dy < 0 ? -120.0f : 120.0f;  // the first drag must still scroll
-        eng::Vec2 from{centre.x, centre.y - dy / 2};
+        const eng::Vec2 aim{centre.x, centre.y - dy / 2};
+        eng::Vec2 from = aim;
         // Start on the visible cell nearest that point, so the drag shows it selects nothing.
         float best = 1e9f;
         auto consider = [&](LevelButtonBase* c) {
             auto* rt = c ? c->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
             if (!rt || !c->gameObject()->activeInHierarchy()) return;
             const eng::Vec2 p = RectOnScreen(*rt).centre();
-            const float d = std::fabs(p.y - from.y) + std::fabs(p.x - from.x);
+            const float d = std::fabs(p.y - aim.y) + std::fabs(p.x - aim.x);
             if (p.y > view.y0 && p.y < view.y1 && p.y + dy > view.y0 && p.y + dy < view.y1 &&
                 d < best) {
                 best = d;
                 from = p;
             }
         };
-        for (const auto& c : cells) consider(c.get());
+        if (normal)
+            for (const auto& c : normal->levelViewButtons) consider(c.get());
         if (event)
             for (const auto& c : event->levelViewButtons) consider(c.get());
-        co_await Drag(from, {from.x, from.y + dy});
+        co_await Drag(*scroll, from, {from.x, from.y + dy});
         co_await Wait(0.6f);
+        if (!dragMoved_) {
+            failure_ = "drag " + std::to_string(drags_) + " did not scroll the grid";
+            co_return;
+        }
         if (hud->levelLoadRunning() || ChosenLevel() != before || !grid->activeInHierarchy()) {
             failure_ = "drag " + std::to_string(drags_) + " chose a level instead of scrolling";
             co_return;

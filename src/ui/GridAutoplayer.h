@@ -43,7 +43,7 @@ class GridAutoplayer : public eng::Component {
     eng::Routine Tap(eng::Vec2 at);
     eng::Routine Wait(float seconds);
     eng::Routine WaitForLevel();
-    eng::Routine Drag(eng::Vec2 from, eng::Vec2 to);
+    eng::Routine Drag(eng::ScrollRect& scroll, eng::Vec2 from, eng::Vec2 to);
     eng::Routine ScrollUntilVisible(eng::GameObject* grid, LevelButtonBase* cell);
     LevelButtonBase* FindCell(eng::GameObject* grid) const;
     int ChosenLevel() const;
@@ -52,6 +52,7 @@ class GridAutoplayer : public eng::Component {
     bool eventTrack_ = false;
     int target_ = 0;
     int drags_ = 0;
+    bool dragMoved_ = false;
     std::string failure_;
 };
 
