@@ -4,6 +4,7 @@
 #include "erase/EraseRegistration.h"
 #include "ui/EraserButtonAnim.h"
 #include "ui/EraserPopup.h"
+#include "ui/GridAutoplayer.h"
 #include "ui/RewardController.h"
 #include "ui/SceneEventRegistry.h"
 #include "ui/SkinAutoplayer.h"
@@ -19,6 +20,7 @@ void RegisterSkinComponents() {
     ComponentRegistry::Register<RewardController>("RewardController");
     ComponentRegistry::Register<EraserButtonAnim>("EraserButtonAnim");
     ComponentRegistry::Register<SkinAutoplayer>("SkinAutoplayer");
+    ComponentRegistry::Register<GridAutoplayer>("GridAutoplayer");
     R::Register<EraserPopup>("SelectButtonPressed", &EraserPopup::SelectButtonPressed);
     R::Register<EraserPopup>("UnlockButtonPressed", &EraserPopup::UnlockButtonPressed);
     R::Register<EraserPopup>("OnVisible", &EraserPopup::OnVisible);
