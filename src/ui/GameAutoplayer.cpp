@@ -97,11 +97,15 @@ void GameAutoplayer::Start() {
     StartCoroutine(Play());
 }
 
+eng::Routine GameAutoplayer::TapAt(int pointerId, eng::Vec2 screen) {
+    eng::Input::QueuePointerDown(pointerId, screen);
+    co_await eng::NextFrame{};
+    eng::Input::QueuePointerUp(pointerId, screen);
+    co_await eng::NextFrame{};
+}
+
 eng::Routine GameAutoplayer::Tap(eng::Vec2 screen) {
-    eng::Input::QueuePointerDown(kAutoplayPointer, screen);
-    co_await eng::NextFrame{};
-    eng::Input::QueuePointerUp(kAutoplayPointer, screen);
-    co_await eng::NextFrame{};
+    co_await TapAt(kAutoplayPointer, screen);
 }
 
 eng::Routine GameAutoplayer::TakeHint() {

@@ -63,6 +63,9 @@ public:
 
     // Screen position (pixels, origin bottom-left) of a UI element's centre.
     static eng::Vec2 ScreenCentre(const eng::RectTransform& rt);
+    // A finger's tap at a screen position with the given pointer: press, a frame, release,
+    // a frame. The other autoplayers (skins, grids) tap through it too.
+    static eng::Routine TapAt(int pointerId, eng::Vec2 screen);
 
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;

@@ -94,14 +94,7 @@ void GridAutoplayer::Start() {
 }
 
 eng::Routine GridAutoplayer::Tap(eng::Vec2 at) {
-    eng::Input::QueuePointerDown(kPointer, at);
-    co_await eng::NextFrame{};
-    eng::Input::QueuePointerUp(kPointer, at);
-    co_await eng::NextFrame{};
-}
-
-eng::Routine GridAutoplayer::Wait(float seconds) {
-    co_await eng::WaitForSeconds{seconds};
+    co_await GameAutoplayer::TapAt(kPointer, at);
 }
 
 eng::Routine GridAutoplayer::WaitForLevel() {
@@ -201,7 +194,7 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::GameObject* grid, LevelButt
         if (event)
             for (const auto& c : event->levelViewButtons) consider(c.get());
         co_await Drag(*scroll, from, {from.x, from.y + dy});
-        co_await Wait(0.6f);
+        co_await eng::WaitForSeconds{0.6f};
         if (!dragMoved_) {
             failure_ = "drag " + std::to_string(drags_) + " did not scroll the grid";
             co_return;
@@ -223,7 +216,7 @@ eng::Routine GridAutoplayer::Play() {
     auto* buttonRect = button ? button->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
     if (!grid || !buttonRect) co_return Finish("stopped: the HUD has no grid or no button for it");
     co_await Tap(GameAutoplayer::ScreenCentre(*buttonRect));
-    co_await Wait(0.4f);
+    co_await eng::WaitForSeconds{0.4f};
     if (!grid->activeInHierarchy()) co_return Finish("stopped: the grid did not open");
     eng::Log::Info("grid autoplay: grid open at frame ", eng::Engine::Get().frame());
     LevelButtonBase* cell = FindCell(grid);
@@ -235,13 +228,13 @@ eng::Routine GridAutoplayer::Play() {
     co_await Tap(GameAutoplayer::ScreenCentre(*cellRect));
     co_await eng::NextFrame{};
     if (!hud->levelLoadRunning()) {
-        co_await Wait(0.5f);  // so that a closing screenshot shows why
+        co_await eng::WaitForSeconds{0.5f};  // so that a closing screenshot shows why
         co_return Finish("stopped: the tap on cell " + std::to_string(target_) +
                          " started no level load");
     }
     co_await WaitForLevel();
     if (!failure_.empty()) co_return Finish("stopped: " + failure_);
-    co_await Wait(0.3f);
+    co_await eng::WaitForSeconds{0.3f};
     const std::string label = hud->textLevel ? hud->textLevel->text() : "";
     const std::string number = std::to_string(target_);
     // The event track has no levels of its own: it plays and shows the normal track's level.

@@ -41,7 +41,6 @@ class GridAutoplayer : public eng::Component {
   private:
     eng::Routine Play();
     eng::Routine Tap(eng::Vec2 at);
-    eng::Routine Wait(float seconds);
     eng::Routine WaitForLevel();
     eng::Routine Drag(eng::ScrollRect& scroll, eng::Vec2 from, eng::Vec2 to);
     eng::Routine ScrollUntilVisible(eng::GameObject* grid, LevelButtonBase* cell);

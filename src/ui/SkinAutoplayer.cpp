@@ -63,15 +63,7 @@ void SkinAutoplayer::Start() {
 eng::Routine SkinAutoplayer::Tap(eng::GameObject* target) {
     auto* rt = target ? target->GetComponent<eng::RectTransform>() : nullptr;
     if (!rt) co_return;
-    const eng::Vec2 at = GameAutoplayer::ScreenCentre(*rt);
-    eng::Input::QueuePointerDown(kPointer, at);
-    co_await eng::NextFrame{};
-    eng::Input::QueuePointerUp(kPointer, at);
-    co_await eng::NextFrame{};
-}
-
-eng::Routine SkinAutoplayer::Wait(float seconds) {
-    co_await eng::WaitForSeconds{seconds};
+    co_await GameAutoplayer::TapAt(kPointer, GameAutoplayer::ScreenCentre(*rt));
 }
 
 eng::Routine SkinAutoplayer::DismissVideo() {
@@ -109,11 +101,11 @@ eng::Routine SkinAutoplayer::Play() {
     else
         co_await ChooseInPopup(script);
     if (!failure_.empty()) {
-        co_await Wait(0.5f);  // so that a closing screenshot shows why
+        co_await eng::WaitForSeconds{0.5f};  // so that a closing screenshot shows why
         co_return Finish("stopped: " + failure_);
     }
     StartStroke();
-    co_await Wait(0.6f);
+    co_await eng::WaitForSeconds{0.6f};
     EraseBrushController* brush = BrushOrScene({}, "skin autoplay");
     const auto& skin = brush ? brush->eraserProperty : nullptr;
     if (!skin) co_return Finish("stopped: the brush has no skin");
@@ -132,7 +124,7 @@ eng::Routine SkinAutoplayer::ChooseInPopup(const std::string& id) {
         co_return;
     }
     co_await Tap(button);
-    co_await Wait(0.4f);
+    co_await eng::WaitForSeconds{0.4f};
     if (!popup->gameObject()->activeInHierarchy()) {
         failure_ = "the popup did not open";
         co_return;
@@ -161,7 +153,7 @@ eng::Routine SkinAutoplayer::ChooseInPopup(const std::string& id) {
         }
         eng::Log::Info("skin autoplay: ", id, " unlocked at frame ", eng::Engine::Get().frame());
         co_await DismissVideo();
-        co_await Wait(0.5f);
+        co_await eng::WaitForSeconds{0.5f};
     } else {
         co_await Tap(cell->layoutImage->gameObject());
     }
@@ -169,9 +161,9 @@ eng::Routine SkinAutoplayer::ChooseInPopup(const std::string& id) {
         failure_ = "\"" + id + "\" was not chosen";
         co_return;
     }
-    co_await Wait(0.5f);
+    co_await eng::WaitForSeconds{0.5f};
     co_await Tap(Find(popup->gameObject(), "Panel/Close"));
-    co_await Wait(0.4f);
+    co_await eng::WaitForSeconds{0.4f};
 }
 
 eng::Routine SkinAutoplayer::ClaimReward() {
@@ -182,7 +174,7 @@ eng::Routine SkinAutoplayer::ClaimReward() {
         co_return;
     }
     co_await Tap(Find(hud->gameObject(), "Bottom/Gift"));
-    co_await Wait(RewardController::kDeclineDelay + 0.5f);
+    co_await eng::WaitForSeconds{RewardController::kDeclineDelay + 0.5f};
     if (!screen->activeInHierarchy()) {
         failure_ = "the reward screen did not open";
         co_return;

@@ -36,7 +36,6 @@ class SkinAutoplayer : public eng::Component {
   private:
     eng::Routine Play();
     eng::Routine Tap(eng::GameObject* target);
-    eng::Routine Wait(float seconds);
     eng::Routine ChooseInPopup(const std::string& id);
     eng::Routine ClaimReward();
     eng::Routine DismissVideo();
