@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Autoplay.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/Input.h"
 #include "engine/tween/Tween.h"
@@ -51,6 +52,9 @@ void SkinAutoplayer::Start() {
         eng::Log::Warning("skin autoplay: not with --autoplay, which drives the pointer too");
         return;
     }
+    // Claimed like an --autoplay run, so a stop exits with 1 and a stuck run is stopped.
+    eng::Autoplay::Begin(1);
+    eng::Autoplay::Claim("skin autoplay");
     if (!hud) hud = CanvasController::current();
     if (!hud) {
         Finish("stopped: the scene has no HUD");
@@ -221,7 +225,9 @@ void SkinAutoplayer::StartStroke() {
 void SkinAutoplayer::Finish(const std::string& what) {
     std::printf("skin autoplay: %s\n", what.c_str());
     std::fflush(stdout);
-    if (what.rfind("stopped", 0) == 0) eng::Log::Error("skin autoplay: ", what);
+    const bool failed = what.rfind("stopped", 0) == 0;
+    if (failed) eng::Log::Error("skin autoplay: ", what);
+    if (eng::Autoplay::Player() == "skin autoplay") eng::Autoplay::Finish(!failed);
     if (quitWhenDone) eng::Engine::Get().RequestQuit();
 }
 

@@ -9,7 +9,8 @@
 //     skin autoplay: eraser_4 chosen (scale 1.35, radius 0.32), owned: eraser_0 eraser_4
 // while the finger is still down on the picture, so a closing screenshot shows the new
 // eraser and its trail. Then it quits, which saves the record. Videos need the ad
-// settings (README); without them the warning dialog shows and the line says so.
+// settings (README); without them the warning dialog shows, the line says so and the
+// game exits with 1.
 // Traps: it steps aside (one warning) when --autoplay also runs, since both drive the pointer.
 #pragma once
 

@@ -51,4 +51,11 @@ TEST_F(SkinAutoplay, TheRewardScreensSkinIsClaimedWithAVideo) {
     EXPECT_EQ(r.out.find("stopped"), std::string::npos) << r.out;
 }
 
+TEST_F(SkinAutoplay, AVideoThatCannotPlayStopsTheRunWithExitCodeOne) {
+    // No ad settings: the popup's unlock shows the "no video" warning instead of a video.
+    Outcome r = game.Run({"--headless", "--data-dir", data}, {{"SCRUBLA_AUTOPLAY_SKIN", "eraser_6"}});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("skin autoplay: stopped: "), std::string::npos) << r.out << r.err;
+}
+
 }  // namespace
