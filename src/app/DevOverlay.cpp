@@ -11,7 +11,7 @@
 namespace scr {
 namespace {
 constexpr double kWindowSeconds = 0.5;
-constexpr int kLabelPixels = 18;
+constexpr int kLabelPixels = 15;
 constexpr int kMargin = 8;
 }  // namespace
 
@@ -67,12 +67,12 @@ void DevOverlay::DrawLabel(int width, int height) {
         labelH_ = t.height;
         labelPixels_ = std::move(t.alpha);
     }
-    // A dark plate behind white text, over whatever the level shows.
+    // A dark plate behind white text at the bottom edge, centred: the HUD's buttons sit in
+    // the corners and the title at the top. Rows count from the bottom (frames are bottom-up).
     const int plateW = std::min(width, labelW_ + 2 * kMargin),
-              plateH = std::min(height, labelH_ + kMargin);
+              plateH = std::min(height, labelH_ + kMargin), left = (width - plateW) / 2;
     for (int y = 0; y < plateH; ++y) {
-        uint8_t* row =
-            copy_.data() + static_cast<size_t>(height - 1 - y) * width * 4;  // frames are bottom-up
+        uint8_t* row = copy_.data() + (static_cast<size_t>(plateH - 1 - y) * width + left) * 4;
         for (int x = 0; x < plateW; ++x) {
             uint8_t* p = row + x * 4;
             const int ly = y - kMargin / 2, lx = x - kMargin;

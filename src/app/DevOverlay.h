@@ -1,5 +1,5 @@
 // DevOverlay: the designer's keys in a running game.
-//   F3  shows or hides the frame-rate label (top left): frames per second, the time from
+//   F3  shows or hides the frame-rate label (bottom centre): frames per second, the time from
 //       one frame to the next and the time the game's step took (without presenting,
 //       which may wait for the screen), averaged over half a second. --fps starts with it
 //       shown.

@@ -73,10 +73,15 @@ TEST_F(DevKeys, F3DrawsTheLabelOnACopyOnly) {
     const eng::FrameView shown = dev.Compose(frame);
     ASSERT_NE(shown.rgba, frame.rgba);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), frame.rgba));
-    // The top-left corner is darkened behind the text; the bottom row is untouched.
-    const size_t topLeft = (size_t(frame.height - 1) * frame.width + 1) * 4;
-    EXPECT_LT(shown.rgba[topLeft], frame.rgba[topLeft]);
-    EXPECT_EQ(shown.rgba[4], frame.rgba[4]);
+    // The bottom row's middle is darkened behind the text, clear of the HUD's corner
+    // buttons; the corners and the top row are untouched.
+    const auto at = [&](int x, int yFromBottom) {
+        return (size_t(yFromBottom) * frame.width + x) * 4;
+    };
+    EXPECT_LT(shown.rgba[at(frame.width / 2, 0)], frame.rgba[at(frame.width / 2, 0)]);
+    for (const size_t i : {at(1, 0), at(frame.width - 2, 0), at(1, frame.height - 1),
+                           at(frame.width / 2, frame.height - 1)})
+        EXPECT_EQ(shown.rgba[i], frame.rgba[i]) << i;
 
     Press(eng::KeyCode::F3);
     dev.AfterStep(7);
