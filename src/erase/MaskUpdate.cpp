@@ -290,6 +290,25 @@ IntRect TriangleScissor(const Vertex<3>* v[3], const Vec2 m[3], Vec2 lo, Vec2 hi
     return IntRect{lowI(mn.x), lowI(mn.y), highI(mx.x), highI(mx.y)}.Intersect(maskRect);
 }
 
+// True when no texel centre of `r` can lie inside the triangle m: one of its edges has
+// every corner centre more than a texel outside (the rasterizer's rounding is far less).
+// Such a triangle would only pass over the rows of its box.
+bool MissesRect(const Vec2 m[3], const IntRect& r) {
+    const float area = (m[1].x - m[0].x) * (m[2].y - m[0].y) - (m[1].y - m[0].y) * (m[2].x - m[0].x);
+    if (!(std::fabs(area) > 0)) return false;
+    const float side = area > 0 ? 1.0f : -1.0f;
+    const Vec2 corners[4] = {{float(r.xMin) + 0.5f, float(r.yMin) + 0.5f}, {float(r.xMax) - 0.5f, float(r.yMin) + 0.5f},
+                             {float(r.xMin) + 0.5f, float(r.yMax) - 0.5f}, {float(r.xMax) - 0.5f, float(r.yMax) - 0.5f}};
+    for (int e = 0; e < 3; ++e) {
+        const Vec2 a = m[e], d = m[(e + 1) % 3] - a;
+        const float margin = std::sqrt(d.x * d.x + d.y * d.y);  // one texel, in edge-function units
+        bool allOut = true;
+        for (const Vec2& c : corners) allOut = allOut && side * (d.x * (c.y - a.y) - d.y * (c.x - a.x)) < -margin;
+        if (allOut) return true;
+    }
+    return false;
+}
+
 template <eng::FilterMode F>
 IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mvp, const eng::Texture& brush,
             const IntRect& brushRect) {
@@ -348,7 +367,7 @@ IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mv
         const Vertex<3>* v[3] = {&scratch[size_t(ia)], &scratch[size_t(ib)], &scratch[size_t(ic)]};
         const Vec2 m[3] = {maskPos[size_t(ia)], maskPos[size_t(ib)], maskPos[size_t(ic)]};
         t.scissor = TriangleScissor(v, m, lo, hi, brushSize, maskRect);
-        if (t.scissor.empty()) continue;
+        if (t.scissor.empty() || MissesRect(m, t.scissor)) continue;
         touched = touched.Union(eng::raster::DrawTriangle<3>(t, *v[0], *v[1], *v[2], fs));
     }
     return touched;
