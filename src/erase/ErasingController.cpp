@@ -169,17 +169,8 @@ void ErasingController::Erase() {
             lastStampRect = brushRenderTexture->DirtySince(before);
         }
         RendererMask::brushStampRect = lastStampRect;
-        // Each mask writes only its own target: with several, they finish on the pool.
-        pendingMasks.clear();
         for (auto& mask : rendererMasks)
-            if (mask && mask->BeginUpdate()) pendingMasks.push_back(mask.get());
-        if (pendingMasks.size() > 1) {
-            if (!maskPool) maskPool = std::make_unique<eng::WorkerPool>(eng::WorkerPool::DefaultThreads(kMaskThreads));
-            maskPool->Run(int(pendingMasks.size()), [this](int job) { pendingMasks[size_t(job)]->FinishUpdate(); });
-        } else {
-            for (RendererMask* mask : pendingMasks) mask->FinishUpdate();
-        }
-        pendingMasks.clear();
+            if (mask) mask->UpdateMask();
     }
     drawPositions.clear();
 }

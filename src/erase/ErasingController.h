@@ -28,7 +28,6 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/RenderTexture.h"
-#include "engine/gfx/WorkerPool.h"
 #include "engine/ui/EventSystem.h"
 #include "erase/EraseBrushController.h"
 #include "erase/PointDetectManager.h"
@@ -47,8 +46,6 @@ public:
     float brushDragDistance = 0.04f;
     static constexpr float kMinBrushDragDistance = 0.001f;  // world units
     static constexpr int kMaxStampsPerFrame = 2048;
-    // Threads that update the masks of one frame, at most (the CPU mask may allow fewer).
-    static constexpr int kMaskThreads = 4;
     eng::Ref<EraseBrushController> brushController;
     eng::Vec3 brushOffset{0};
     float interpolateFactor = 15;
@@ -112,9 +109,6 @@ private:
     eng::Ref<eng::Transform> cachedEraserTransform;
     // Brush texels that last frame's stamps wrote: all that needs clearing next time.
     eng::IntRect lastStampRect;
-    // Finishes the fast mask updates of a frame side by side; made when first needed.
-    std::unique_ptr<eng::WorkerPool> maskPool;
-    std::vector<RendererMask*> pendingMasks;
 };
 
 }  // namespace scr

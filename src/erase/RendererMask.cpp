@@ -63,31 +63,18 @@ void RendererMask::GiveMaskTo(eng::Renderer* renderer) {
 void RendererMask::UpdateMatrix() { mvpMatrix = projectionViewMatrix * transform().localToWorldMatrix(); }
 
 void RendererMask::UpdateMask() {
-    if (BeginUpdate()) FinishUpdate();
-}
-
-bool RendererMask::BeginUpdate() {
-    pendingBrush.reset();
-    if (!maskTextureState || !mesh || !uvSpaceMaskMaterial) return false;
+    if (!maskTextureState || !mesh || !uvSpaceMaskMaterial) return;
     if (transformChangedOvertime) UpdateMatrix();
     uvSpaceMaskMaterial->SetMatrix(shaderId_MvpMatrix, mvpMatrix);
     eng::RenderTexture& target = *maskTextureState->texture;
     eng::Shader* const shader = uvSpaceMaskMaterial->shader();
     if (updateMode == UpdateMode::Fast && shader && shader == eng::Shader::Find("uv-space-mask")) {
-        auto brush = uvSpaceMaskMaterial->GetTexture(eng::ShaderIds::MainTex());
-        if (!brush || brush->empty()) return false;
-        pendingBrush = std::move(brush);
-        return true;
+        const auto brush = uvSpaceMaskMaterial->GetTexture(eng::ShaderIds::MainTex());
+        if (brush && !brush->empty()) UpdateMaskRegion(target, *mesh, mvpMatrix, *brush, brushStampRect);
+        return;
     }
     eng::ActiveTargetScope keep(&target);
     if (uvSpaceMaskMaterial->SetPass(0)) eng::Graphics::DrawMeshNow(*mesh, eng::Mat4(1));
-    return false;
-}
-
-void RendererMask::FinishUpdate() {
-    if (!pendingBrush || !maskTextureState || !mesh) return;
-    UpdateMaskRegion(*maskTextureState->texture, *mesh, mvpMatrix, *pendingBrush, brushStampRect);
-    pendingBrush.reset();
 }
 
 void RendererMask::ResetMask() {

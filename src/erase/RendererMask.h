@@ -54,12 +54,6 @@ public:
     virtual void Initialize();
     void UpdateMatrix();
     void UpdateMask();
-    // UpdateMask in two steps: Begin (this thread: the matrix, the material; a material
-    // path draws here) says whether the fast region update is left, and Finish does it.
-    // Finish touches only this mask's target, so masks may finish on several threads at
-    // once while nothing else draws and brushStampRect stays put.
-    bool BeginUpdate();
-    void FinishUpdate();
     void ResetMask();
 
     const std::shared_ptr<RenderTextureState>& MaskTextureState() const { return maskTextureState; }
@@ -77,7 +71,6 @@ protected:
     std::shared_ptr<RenderTextureState> maskTextureState;
     std::shared_ptr<eng::Mesh> mesh;
     eng::Mat4 mvpMatrix{1};
-    std::shared_ptr<eng::Texture> pendingBrush;  // between BeginUpdate and FinishUpdate
 };
 
 class SpriteRendererMask : public RendererMask {
