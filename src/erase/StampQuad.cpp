@@ -115,6 +115,13 @@ IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture
             sixteens(row, r0, r1, from, to, wx, wy);
             continue;
         }
+        if (sixteens && r.width() >= 16) {
+            // A short run as sixteen texels of the stamp around it: the others get the
+            // value they would get anyway (every texel of r is the stamp's to write).
+            const int k = std::min(from, r.xMax - 16);
+            sixteens(row, r0, r1, k, k + 16, wx, wy);
+            continue;
+        }
         for (; i < to; ++i) {
             if (row[i] == 255) continue;
             // raster::Mix and SampleChannel's scaling, then WriteR8<Max>.
