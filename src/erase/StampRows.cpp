@@ -26,7 +26,11 @@ const std::vector<RowLevel>& RowLevels() {
     return levels;
 }
 
-RowKernel Rows() { return InUse(); }
-void UseRows(RowKernel kernel) { InUse() = kernel; }
+RowKernel Rows() {
+    return InUse();
+}
+void UseRows(RowKernel kernel) {
+    InUse() = kernel;
+}
 
 }  // namespace scr::stamp

@@ -18,7 +18,8 @@
 
 namespace scr::stamp {
 
-using RowKernel = void (*)(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy);
+using RowKernel = void (*)(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to,
+                           int wx, int wy);
 
 struct RowLevel {
     const char* name;
@@ -34,7 +35,8 @@ void UseRows(RowKernel kernel);
 
 // The levels, each defined in its own file.
 void RowsSse2(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy);
-void RowsSse41(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy);
+void RowsSse41(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx,
+               int wy);
 void RowsAvx2(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy);
 
 }  // namespace scr::stamp

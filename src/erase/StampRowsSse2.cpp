@@ -1,10 +1,9 @@
 // The SSE2 stamp row kernel. Self-contained on purpose (see StampRows.h).
 #if defined(__x86_64__) || defined(__i386__)
-#include <cstdint>
 #include <emmintrin.h>
+#include <cstdint>
 
 #include "erase/StampRows128.h"
-
 
 namespace scr::stamp {
 namespace {
@@ -24,7 +23,8 @@ struct Sse2 {
 
 }  // namespace
 
-void RowsSse2(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy) {
+void RowsSse2(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx,
+              int wy) {
     Rows128<Sse2>(row, r0, r1, from, to, wx, wy);
 }
 

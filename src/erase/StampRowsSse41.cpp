@@ -1,11 +1,10 @@
 // The SSE4.1 stamp row kernel: the SSE4.1 widening and narrowing. Self-contained on
 // purpose (see StampRows.h); compiled with -msse4.1.
 #if defined(__x86_64__) || defined(__i386__)
-#include <cstdint>
 #include <smmintrin.h>
+#include <cstdint>
 
 #include "erase/StampRows128.h"
-
 
 namespace scr::stamp {
 namespace {
@@ -24,7 +23,8 @@ struct Sse41 {
 
 }  // namespace
 
-void RowsSse41(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy) {
+void RowsSse41(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx,
+               int wy) {
     Rows128<Sse41>(row, r0, r1, from, to, wx, wy);
 }
 

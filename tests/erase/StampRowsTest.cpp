@@ -16,7 +16,8 @@ void Scalar(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to
     for (int i = from; i < to; ++i) {
         const int top = r0[i] * (256 - wx) + r0[i + 1] * wx;
         const int bot = r1[i] * (256 - wx) + r1[i + 1] * wx;
-        const uint8_t v = eng::raster::ToU8(float(top * (256 - wy) + bot * wy) * eng::raster::kInvBilinear);
+        const uint8_t v =
+            eng::raster::ToU8(float(top * (256 - wy) + bot * wy) * eng::raster::kInvBilinear);
         if (v > row[i]) row[i] = v;
     }
 }
@@ -34,15 +35,20 @@ TEST(StampRowsTest, EveryLevelGivesTheScalarBytes) {
         std::vector<uint8_t> r0(n + 1), r1(n + 1), row(n);
         // Runs of 0 and 255 as stamps have, between partial values.
         for (auto* r : {&r0, &r1})
-            for (auto& b : *r) b = uint8_t(round % 3 == 0 ? byte(rng) : (byte(rng) < 100 ? 0 : (byte(rng) < 200 ? 255 : byte(rng))));
+            for (auto& b : *r)
+                b = uint8_t(round % 3 == 0
+                                ? byte(rng)
+                                : (byte(rng) < 100 ? 0 : (byte(rng) < 200 ? 255 : byte(rng))));
         for (auto& b : row) b = uint8_t(byte(rng) < 128 ? 0 : byte(rng));
-        const int wx = round < 16 ? wEnds[round % 4] : weight(rng), wy = round < 16 ? wEnds[round / 4] : weight(rng);
+        const int wx = round < 16 ? wEnds[round % 4] : weight(rng),
+                  wy = round < 16 ? wEnds[round / 4] : weight(rng);
         std::vector<uint8_t> want = row;
         Scalar(want.data(), r0.data(), r1.data(), from, to, wx, wy);
         for (const auto& level : levels) {
             std::vector<uint8_t> got = row;
             level.kernel(got.data(), r0.data(), r1.data(), from, to, wx, wy);
-            ASSERT_EQ(got, want) << level.name << ", round " << round << ", wx " << wx << ", wy " << wy;
+            ASSERT_EQ(got, want) << level.name << ", round " << round << ", wx " << wx << ", wy "
+                                 << wy;
         }
     }
 }
