@@ -39,7 +39,6 @@ template <int N, eng::FilterMode F, class Pos>
     for (int k = 0; k < N; ++k) var1[k] = var[k], step1[k] = step[k];
     four::Known known;
     bool fore = false;
-    int xa = 0;  // the tap column at i
     if (runs && Pos::Monotone(var1, step1)) {
         // Positions are monotone along the span, so the rows read lie between those of its
         // ends (one and the same when the row position does not move along it).
@@ -57,7 +56,6 @@ template <int N, eng::FilterMode F, class Pos>
         known = runs->Rows(std::min(ya, yb), std::min(std::max(ya, yb) + four::kReach<F>, s.height - 1));
         if (known.AllZero()) return;
         fore = true;
-        xa = four::TapColumn<F>(s, ua);
     }
     const auto one = [&](int k) {
         float v[N], u, t;
@@ -131,21 +129,29 @@ template <int N, eng::FilterMode F, class Pos>
         pos(static_cast<const float*>(v), u, t);
         return four::TapColumn<F>(s, u);
     };
-    const int xb = column(count - 1);
-    const bool up = xb >= xa;
-    const float slope = float(xb - xa) / float(count - 1 - i);
-    const float perColumn = slope != 0 ? 1.0f / slope : 0.0f;
+    constexpr int reach = four::kReach<F>;
+    const four::Known k = known;
+    if (k.fullLo > k.fullHi) {
+        run(i, count);
+        return;
+    }
+    const bool up = step1[0] >= 0;
+    // Where the column's real-valued line crosses a bound: the value of var[0] there, then
+    // its index. The line, not the floats, so the guess may be a texel off either way.
+    const double perStep = step1[0] != 0 ? 1.0 / double(step1[0]) : 0.0, perTexel = 1.0 / double(s.fw);
+    const double offset = (F == eng::FilterMode::Point ? 0.0 : 0.5) + (up ? 0.0 : 1.0);
+    const double startAt = -double(var1[0]) * perStep - double(first);
     // The first k in [i, count] where pred(column(k)) holds (count: none), pred turning
-    // from false to true once along the span; searched from where the slope puts it.
+    // from false to true once along the span; searched from where the line puts it.
     const auto firstWhere = [&](auto pred, int target) {
         int g = i;
-        if (slope != 0) {
-            const float at = float(i) + float(target - xa) * perColumn;
-            if (at >= float(count - 1)) {
+        if (perStep != 0) {
+            const double at = Pos::VarOf((double(target) + offset) * perTexel) * perStep + startAt;
+            if (at >= double(count - 1)) {
                 g = count - 1;
-            } else if (at > float(i)) {
+            } else if (at > double(i)) {
                 g = int(at);
-                g += float(g) < at;  // rounded up
+                g += double(g) < at;  // rounded up
             }
         }
         int lo = i, hi = count;  // answer in [lo, hi]
@@ -167,8 +173,6 @@ template <int N, eng::FilterMode F, class Pos>
         }
         return lo;
     };
-    constexpr int reach = four::kReach<F>;
-    const four::Known k = known;
     int fullFrom, fullTo;
     if (up) {
         fullFrom = firstWhere([&](int x) { return x >= k.fullLo; }, k.fullLo);
@@ -178,7 +182,7 @@ template <int N, eng::FilterMode F, class Pos>
         fullTo = firstWhere([&](int x) { return x < k.fullLo; }, k.fullLo - 1);
     }
     fullFrom = std::max(fullFrom, i);
-    if (k.fullLo > k.fullHi || fullFrom >= fullTo) {
+    if (fullFrom >= fullTo) {
         run(i, count);
         return;
     }
@@ -195,6 +199,8 @@ template <int N, eng::FilterMode F, class Pos>
 // The "uv-space-mask" kernel's read position: the brush target at the clip position of
 // the surface point, (x / w + 1) / 2 and (y / w + 1) / 2.
 struct ClipPos {
+    // The interpolated x that reads at u.
+    static double VarOf(double u) { return 2 * u - 1; }
     static bool Monotone(const float* var, const float* step) {
         // Orthographic views only (w = 1 all along), and finite, so no lane turns into NaN.
         return var[2] == 1.0f && step[2] == 0.0f && Finite(var[0], var[1], step[0], step[1]);
@@ -224,6 +230,7 @@ struct ClipPos {
 
 // The "brush" kernel's read position: the stamp's uv as interpolated.
 struct UvPos {
+    static double VarOf(double u) { return u; }
     static bool Monotone(const float* var, const float* step) {
         return Finite(var[0], var[1], step[0], step[1]);
     }
@@ -290,6 +297,25 @@ IntRect TriangleScissor(const Vertex<3>* v[3], const Vec2 m[3], Vec2 lo, Vec2 hi
     return IntRect{lowI(mn.x), lowI(mn.y), highI(mx.x), highI(mx.y)}.Intersect(maskRect);
 }
 
+// True when no texel centre of `r` can lie inside the triangle m: one of its edges has
+// every corner centre more than a texel outside (the rasterizer's rounding is far less).
+// Such a triangle would only pass over the rows of its box.
+bool MissesRect(const Vec2 m[3], const IntRect& r) {
+    const float area = (m[1].x - m[0].x) * (m[2].y - m[0].y) - (m[1].y - m[0].y) * (m[2].x - m[0].x);
+    if (!(std::fabs(area) > 0)) return false;
+    const float side = area > 0 ? 1.0f : -1.0f;
+    const Vec2 corners[4] = {{float(r.xMin) + 0.5f, float(r.yMin) + 0.5f}, {float(r.xMax) - 0.5f, float(r.yMin) + 0.5f},
+                             {float(r.xMin) + 0.5f, float(r.yMax) - 0.5f}, {float(r.xMax) - 0.5f, float(r.yMax) - 0.5f}};
+    for (int e = 0; e < 3; ++e) {
+        const Vec2 a = m[e], d = m[(e + 1) % 3] - a;
+        const float margin = std::sqrt(d.x * d.x + d.y * d.y);  // one texel, in edge-function units
+        bool allOut = true;
+        for (const Vec2& c : corners) allOut = allOut && side * (d.x * (c.y - a.y) - d.y * (c.x - a.x)) < -margin;
+        if (allOut) return true;
+    }
+    return false;
+}
+
 template <eng::FilterMode F>
 IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mvp, const eng::Texture& brush,
             const IntRect& brushRect) {
@@ -348,7 +374,7 @@ IntRect Run(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mv
         const Vertex<3>* v[3] = {&scratch[size_t(ia)], &scratch[size_t(ib)], &scratch[size_t(ic)]};
         const Vec2 m[3] = {maskPos[size_t(ia)], maskPos[size_t(ib)], maskPos[size_t(ic)]};
         t.scissor = TriangleScissor(v, m, lo, hi, brushSize, maskRect);
-        if (t.scissor.empty()) continue;
+        if (t.scissor.empty() || MissesRect(m, t.scissor)) continue;
         touched = touched.Union(eng::raster::DrawTriangle<3>(t, *v[0], *v[1], *v[2], fs));
     }
     return touched;

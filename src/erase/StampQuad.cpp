@@ -1,5 +1,7 @@
 #include "erase/StampQuad.h"
 
+#include "erase/StampRows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -86,46 +88,6 @@ Axis AxisOf(int64_t corner) {
     return {int((-corner) >> bits), int((-corner) & ((1 << bits) - 1))};
 }
 
-#if defined(__SSE2__)
-// Sixteen texels of one row: the two rows' horizontal mixes, their vertical mix, scaled
-// and rounded as SampleChannel and WriteR8<Max> do it, kept by maximum.
-[[gnu::always_inline]] inline void Sixteen(uint8_t* dst, const uint8_t* r0, const uint8_t* r1,
-                                           __m128i bx, __m128i ax, __m128 by, __m128 ay) {
-    const __m128i zero = _mm_setzero_si128();
-    const auto mixRow = [&](const uint8_t* r, __m128i& lo, __m128i& hi) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 1));
-        // t0 * (256 - wx) + t1 * wx <= 255 * 256: exact in 16 unsigned bits.
-        lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), bx),
-                           _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), ax));
-        hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), bx),
-                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), ax));
-    };
-    __m128i t[2], u[2];
-    mixRow(r0, t[0], t[1]);
-    mixRow(r1, u[0], u[1]);
-    const __m128 scale = _mm_set1_ps(eng::raster::kInvBilinear), one = _mm_set1_ps(1.0f),
-                 fzero = _mm_setzero_ps();
-    const __m128 k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-    const auto bytes4 = [&](__m128i top16, __m128i bot16) {
-        // Products below 2^24 and their sum below 2^24: the float mix is the integer one.
-        const __m128 top = _mm_cvtepi32_ps(top16), bot = _mm_cvtepi32_ps(bot16);
-        const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(top, by), _mm_mul_ps(bot, ay)), scale);
-        const __m128 c = _mm_min_ps(_mm_max_ps(v, fzero), one);
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
-    };
-    __m128i q[4];
-    for (int h = 0; h < 2; ++h) {
-        q[2 * h] = bytes4(_mm_unpacklo_epi16(t[h], zero), _mm_unpacklo_epi16(u[h], zero));
-        q[2 * h + 1] = bytes4(_mm_unpackhi_epi16(t[h], zero), _mm_unpackhi_epi16(u[h], zero));
-    }
-    const __m128i packed =
-        _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_max_epu8(packed, old));
-}
-#endif
-
 }  // namespace
 
 IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture,
@@ -134,10 +96,7 @@ IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture
     if (r.empty()) return {};
     const Axis ax = AxisOf(q.left), ay = AxisOf(q.bottom);
     const int wx = ax.weight, wy = ay.weight;
-#if defined(__SSE2__)
-    const __m128i bx4 = _mm_set1_epi16(short(256 - wx)), ax4 = _mm_set1_epi16(short(wx));
-    const __m128 by4 = _mm_set1_ps(float(256 - wy)), ay4 = _mm_set1_ps(float(wy));
-#endif
+    const RowKernel sixteens = Rows();
     for (int y = r.yMin; y < r.yMax; ++y) {
         uint8_t* row = t.pixels + size_t(y) * size_t(t.width);
         // Columns [from, to) can change: texels at 255 stay, reads of only zeros give 0.
@@ -152,16 +111,17 @@ IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture
         const uint8_t* r0 = picture.Row(ty) + ax.shift;
         const uint8_t* r1 = picture.Row(ty + 1) + ax.shift;
         int i = from;
-#if defined(__SSE2__)
-        if (to - from >= 16) {
-            for (; i < to; i += 16) {
-                // The last sixteen end at `to`: texels done twice keep their value under maximum.
-                const int k = std::min(i, to - 16);
-                Sixteen(row + k, r0 + k, r1 + k, bx4, ax4, by4, ay4);
-            }
+        if (sixteens && to - from >= 16) {
+            sixteens(row, r0, r1, from, to, wx, wy);
             continue;
         }
-#endif
+        if (sixteens && r.width() >= 16) {
+            // A short run as sixteen texels of the stamp around it: the others get the
+            // value they would get anyway (every texel of r is the stamp's to write).
+            const int k = std::min(from, r.xMax - 16);
+            sixteens(row, r0, r1, k, k + 16, wx, wy);
+            continue;
+        }
         for (; i < to; ++i) {
             if (row[i] == 255) continue;
             // raster::Mix and SampleChannel's scaling, then WriteR8<Max>.

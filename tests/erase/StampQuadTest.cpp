@@ -12,6 +12,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture.h"
 #include "erase/MaskUpdate.h"
+#include "erase/StampRows.h"
 
 namespace {
 
@@ -76,17 +77,25 @@ std::vector<uint8_t> Draw(const std::vector<Stamp>& stamps, bool straight,
 
 class StampQuadTest : public ::testing::TestWithParam<Case> {};
 
+// With every row kernel this machine runs.
 TEST_P(StampQuadTest, SameBytesAsRasterizedStamps) {
-    uint64_t straight = 0, none = 0;
-    const std::vector<uint8_t> fast = Draw(GetParam().stamps, true, straight);
+    uint64_t none = 0;
     const std::vector<uint8_t> plain = Draw(GetParam().stamps, false, none);
     EXPECT_EQ(none, 0u);
-    EXPECT_EQ(straight, uint64_t(GetParam().straight));
     int drawn = 0;
     for (uint8_t b : plain) drawn += b != 0;
     EXPECT_GT(drawn, 20);
-    for (size_t i = 0; i < fast.size(); ++i)
-        ASSERT_EQ(int(fast[i]), int(plain[i])) << "texel " << i % kSize << ", " << i / kSize;
+    const scr::stamp::RowKernel chosen = scr::stamp::Rows();
+    ASSERT_FALSE(scr::stamp::RowLevels().empty());
+    for (const scr::stamp::RowLevel& level : scr::stamp::RowLevels()) {
+        scr::stamp::UseRows(level.kernel);
+        uint64_t straight = 0;
+        const std::vector<uint8_t> fast = Draw(GetParam().stamps, true, straight);
+        scr::stamp::UseRows(chosen);
+        EXPECT_EQ(straight, uint64_t(GetParam().straight)) << level.name;
+        for (size_t i = 0; i < fast.size(); ++i)
+            ASSERT_EQ(int(fast[i]), int(plain[i])) << level.name << ", texel " << i % kSize << ", " << i / kSize;
+    }
 }
 
 constexpr float k256 = 1.0f / 256;
