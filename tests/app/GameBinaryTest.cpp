@@ -129,6 +129,10 @@ TEST_F(GameBinary, AutoplayPassesTheLastLevelWrapsAndSavesTheRecord) {
             scenes.push_back(line.substr(10));
     ASSERT_FALSE(scenes.empty());
     EXPECT_EQ(scenes.front(), "Load LevelSubscene_0");
+    // The next sub-scene's files are read while the level before it plays, once.
+    const size_t pool = r.err.find("pool_1 was loaded");
+    EXPECT_LT(pool, r.err.find("Load LevelSubscene_1")) << r.err;
+    EXPECT_EQ(r.err.find("pool_1 was loaded", pool + 1), std::string::npos) << r.err;
     for (size_t i = 1; i < scenes.size(); i += 2) {
         ASSERT_LT(i + 1, scenes.size());
         EXPECT_EQ(scenes[i].rfind("Unload ", 0), 0u) << scenes[i];
