@@ -53,6 +53,7 @@ void GameController::Awake() {
     if (!catalogueProblem_.empty()) eng::Log::Error("level catalogue: ", catalogueProblem_, "; no level can start");
     if (canvasController) {
         canvasController->gameState = gameState;
+        if (catalogueProblem_.empty()) StartCoroutine(PreloadFirstLevel());
         canvasController->PlayLoadStartAnimation([this] { StartLevel(); });
     } else {
         eng::Log::Error("GameController: no canvasController set; the game cannot show its levels");
@@ -177,6 +178,15 @@ eng::Routine GameController::LoadLevel() {
     eng::Log::Info("level ", L, " shown ", took, " and ", eng::Time::frameCount - loadBeganFrame_,
                    " frames after its load began");
     PreloadLevelArt(L + 1);
+}
+
+// Once the first frame is up, so the launch does not wait for it: the first level's
+// files and art are read while the loading bar fills.
+eng::Routine GameController::PreloadFirstLevel() {
+    // Started while the scene is built: the first wait ends in the first frame itself.
+    co_await eng::NextFrame{};
+    co_await eng::NextFrame{};
+    if (!loading_ && !levelController) PreloadLevelArt(UserData::current->level);
 }
 
 void GameController::PreloadLevelArt(int level) {

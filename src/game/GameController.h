@@ -122,6 +122,7 @@ private:
     // ready, with the files of its sub-scene when that is another one; all of it is held
     // until the next call.
     void PreloadLevelArt(int level);
+    eng::Routine PreloadFirstLevel();
 
     eng::Ref<LevelController> levelController;
     std::vector<std::shared_ptr<eng::Template>> levelPrefabArray;

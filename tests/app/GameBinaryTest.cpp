@@ -106,7 +106,8 @@ TEST_F(GameBinary, TheGameStartsInTheMainSceneAndWarnsOnlyOfItsSubscenes) {
     std::vector<std::string> warnings;
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("[warning] ", 0) == 0) warnings.push_back(line.substr(10));
-    EXPECT_EQ(warnings, (std::vector<std::string>{"Load LevelSubscene_0", "pool_0 was loaded"})) << r.err;
+    // The first level's pool is read ahead, while the loading bar fills.
+    EXPECT_EQ(warnings, (std::vector<std::string>{"pool_0 was loaded", "Load LevelSubscene_0"})) << r.err;
 }
 
 // The whole game played by the built-in player through the pointer path, from a fresh data
