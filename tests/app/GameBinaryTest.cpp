@@ -108,6 +108,10 @@ TEST_F(GameBinary, TheGameStartsInTheMainSceneAndWarnsOnlyOfItsSubscenes) {
         if (line.rfind("[warning] ", 0) == 0) warnings.push_back(line.substr(10));
     // The first level's pool is read ahead, while the loading bar fills.
     EXPECT_EQ(warnings, (std::vector<std::string>{"pool_0 was loaded", "Load LevelSubscene_0"})) << r.err;
+    // ...but not before the first frame is shown.
+    Outcome first = Start({"--headless", "--frames", "1", "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err.find("pool_0 was loaded"), std::string::npos) << first.err;
 }
 
 // The whole game played by the built-in player through the pointer path, from a fresh data
