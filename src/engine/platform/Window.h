@@ -12,6 +12,8 @@
 // into the window's surface. SCRUBLA_PRESENT=gpu|surface|auto forces either way. The
 // GPU path falls back to SDL's software renderer (and to flags 0, which the dummy driver
 // wants). Only a GPU renderer may wait for vertical sync; the main loop paces the rest.
+// Trap: a GL driver once loaded stays mapped (llvmpipe: about 60 MB) even after its
+// renderer and window are gone, so the device check comes before any GL is tried.
 // A window nobody can see is refused before it is opened: CanShow() tells whether the
 // video driver SDL found shows anything (SDL quietly falls back to its offscreen driver
 // when there is no display, or the X server refuses the connection).
