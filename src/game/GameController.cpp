@@ -11,6 +11,7 @@
 #include "audio/AudioManager.h"
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
+#include "game/SubLevelPoolController.h"
 #include "game/UserData.h"
 #include "localization/LanguageSetup.h"
 #include "sdk/social/Social.h"
@@ -52,6 +53,7 @@ void GameController::Awake() {
     if (!catalogueProblem_.empty()) eng::Log::Error("level catalogue: ", catalogueProblem_, "; no level can start");
     if (canvasController) {
         canvasController->gameState = gameState;
+        if (catalogueProblem_.empty()) StartCoroutine(PreloadFirstLevel());
         canvasController->PlayLoadStartAnimation([this] { StartLevel(); });
     } else {
         eng::Log::Error("GameController: no canvasController set; the game cannot show its levels");
@@ -178,15 +180,32 @@ eng::Routine GameController::LoadLevel() {
     PreloadLevelArt(L + 1);
 }
 
+// Once the first frame is up, so the launch does not wait for it: the first level's
+// files and art are read while the loading bar fills.
+eng::Routine GameController::PreloadFirstLevel() {
+    // Started while the scene is built: the first wait ends in the first frame itself.
+    co_await eng::NextFrame{};
+    co_await eng::NextFrame{};
+    if (!loading_ && !levelController) PreloadLevelArt(UserData::current->level);
+}
+
 void GameController::PreloadLevelArt(int level) {
     nextLevelArt_.clear();
     int subsceneIndex = 0, subIndex = 0;
     levelIndexData->GetLevelIndex(EffectiveLevel(level, levelIndexData->MaxLevel()), subsceneIndex, subIndex);
-    // A level of another sub-scene has no template here yet; it loads its art when it comes.
-    if (subsceneIndex != previousSubsceneIndex || subIndex < 0 || size_t(subIndex) >= levelPrefabArray.size() ||
-        !levelPrefabArray[size_t(subIndex)])
-        return;
-    nextLevelArt_ = levelPrefabArray[size_t(subIndex)]->LoadAssets();
+    const std::vector<std::shared_ptr<eng::Template>>* templates = &levelPrefabArray;
+    if (subsceneIndex != previousSubsceneIndex) {
+        // Another sub-scene: its file and pool are parsed now and held, so building it
+        // finds them in the asset cache; what is wrong with them is said when it loads.
+        auto scene = eng::SceneTemplate(SubsceneName(subsceneIndex));
+        auto pool = scene ? SubLevelPoolController::PoolOf(*scene) : nullptr;
+        if (!pool) return;
+        nextLevelArt_ = {scene, pool};
+        templates = &pool->levelPrefabs_1;
+    }
+    if (subIndex < 0 || size_t(subIndex) >= templates->size() || !(*templates)[size_t(subIndex)]) return;
+    auto art = (*templates)[size_t(subIndex)]->LoadAssets();
+    nextLevelArt_.insert(nextLevelArt_.end(), art.begin(), art.end());
 }
 
 bool GameController::InstantiateLevel(int effective, int subIndex) {

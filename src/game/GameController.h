@@ -119,8 +119,10 @@ private:
     // the level cannot be played.
     bool InstantiateLevel(int effective, int subIndex);
     // Decodes the art of `level` while this one plays, so that loading it finds the art
-    // ready; the art is held until the next call.
+    // ready, with the files of its sub-scene when that is another one; all of it is held
+    // until the next call.
     void PreloadLevelArt(int level);
+    eng::Routine PreloadFirstLevel();
 
     eng::Ref<LevelController> levelController;
     std::vector<std::shared_ptr<eng::Template>> levelPrefabArray;

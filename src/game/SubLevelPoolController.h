@@ -17,6 +17,10 @@ class SubLevelPoolController : public eng::Component {
 public:
     std::shared_ptr<SubLevelPool> subLevelPool;
 
+    // The pool the first SubLevelPoolController of a sub-scene's template names, loaded
+    // (so its level templates can be prepared before the sub-scene is); null when none.
+    static std::shared_ptr<SubLevelPool> PoolOf(const eng::Template& subscene);
+
     void Awake() override;
 
     void Reflect(eng::FieldVisitor& f) override;

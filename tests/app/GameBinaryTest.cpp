@@ -106,7 +106,12 @@ TEST_F(GameBinary, TheGameStartsInTheMainSceneAndWarnsOnlyOfItsSubscenes) {
     std::vector<std::string> warnings;
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("[warning] ", 0) == 0) warnings.push_back(line.substr(10));
-    EXPECT_EQ(warnings, (std::vector<std::string>{"Load LevelSubscene_0", "pool_0 was loaded"})) << r.err;
+    // The first level's pool is read ahead, while the loading bar fills.
+    EXPECT_EQ(warnings, (std::vector<std::string>{"pool_0 was loaded", "Load LevelSubscene_0"})) << r.err;
+    // ...but not before the first frame is shown.
+    Outcome first = Start({"--headless", "--frames", "1", "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err.find("pool_0 was loaded"), std::string::npos) << first.err;
 }
 
 // The whole game played by the built-in player through the pointer path, from a fresh data
@@ -129,6 +134,10 @@ TEST_F(GameBinary, AutoplayPassesTheLastLevelWrapsAndSavesTheRecord) {
             scenes.push_back(line.substr(10));
     ASSERT_FALSE(scenes.empty());
     EXPECT_EQ(scenes.front(), "Load LevelSubscene_0");
+    // The next sub-scene's files are read while the level before it plays, once.
+    const size_t pool = r.err.find("pool_1 was loaded");
+    EXPECT_LT(pool, r.err.find("Load LevelSubscene_1")) << r.err;
+    EXPECT_EQ(r.err.find("pool_1 was loaded", pool + 1), std::string::npos) << r.err;
     for (size_t i = 1; i < scenes.size(); i += 2) {
         ASSERT_LT(i + 1, scenes.size());
         EXPECT_EQ(scenes[i].rfind("Unload ", 0), 0u) << scenes[i];

@@ -73,6 +73,16 @@ TEST_F(LevelFormat, PoolSaysItWasLoadedUnderItsFileStem) {
     EXPECT_EQ(cap.lines()[0].text, "pool_0 was loaded");
 }
 
+TEST_F(LevelFormat, ASubscenesPoolIsFoundInItsFileBeforeItIsBuilt) {
+    auto scene = Assets::Load<Template>("scenes/LevelSubscene_1.json");
+    ASSERT_TRUE(scene);
+    auto pool = SubLevelPoolController::PoolOf(*scene);
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->name, "pool_1");
+    EXPECT_EQ(pool, Assets::Load<SubLevelPool>("levels/pool_1.json"));
+    EXPECT_FALSE(SubLevelPoolController::PoolOf(*Template::Parse(R"({"name": "Empty"})", "empty.json")));
+}
+
 TEST_F(LevelFormat, StageCompletionSwapsThePictureState) {
     GameObject* shown = GameObject::Create("Shown");
     shown->SetActive(false);

@@ -58,5 +58,8 @@ export XDG_DATA_HOME="$work/data"
 [ -s "$work/probe.png" ] || fail "the unpacked game wrote no screenshot"
 (cd "$work" && "$game" --headless --frames 30 --screenshot "$work/start.png") >"$work/start.log" 2>&1 ||
     { cat "$work/start.log"; fail "the unpacked game did not start"; }
-if grep -E '\[(error|warning)\]' "$work/start.log"; then fail "the unpacked game logged problems"; fi
+# The game names each level pool it reads ahead, as a warning on purpose.
+if grep -E '\[(error|warning)\]' "$work/start.log" | grep -v -E '^\[warning\] pool_[0-9]+ was loaded$'; then
+  fail "the unpacked game logged problems"
+fi
 echo "package: $version unpacked and started"

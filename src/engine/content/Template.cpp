@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -470,11 +471,28 @@ bool Template::InstantiateAll(Scene* scene, std::vector<GameObject*>* roots) con
     return true;
 }
 
+namespace {
+std::map<std::string, std::string>& SceneFiles() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+}  // namespace
+
 int RegisterTemplateScene(const std::string& sceneName, const std::string& contentPath) {
+    SceneFiles()[sceneName] = contentPath;
     return SceneManager::Register(sceneName, [contentPath](Scene& s) {
         auto t = Assets::Load<Template>(contentPath);
         if (!t || !t->InstantiateAll(&s)) s.MarkBuildFailed();
     });
+}
+
+std::shared_ptr<Template> SceneTemplate(const std::string& sceneName, std::string* err) {
+    const auto it = SceneFiles().find(sceneName);
+    if (it == SceneFiles().end() || !SceneManager::IsRegistered(sceneName)) {
+        if (err) *err = "no template scene named \"" + sceneName + "\"";
+        return nullptr;
+    }
+    return Assets::Load<Template>(it->second, err);
 }
 
 namespace {

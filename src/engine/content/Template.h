@@ -78,5 +78,9 @@ private:
 // Registers scene `sceneName` whose objects are those of the template at `contentPath`
 // (read when the scene loads, so content edits need no rebuild). Returns its build index.
 int RegisterTemplateScene(const std::string& sceneName, const std::string& contentPath);
+// The template a registered template scene is built from, through the asset cache: held
+// ahead of the scene's load, the load finds it parsed. Null (err says why) for other
+// scenes and for files that do not parse.
+std::shared_ptr<Template> SceneTemplate(const std::string& sceneName, std::string* err = nullptr);
 
 }  // namespace eng

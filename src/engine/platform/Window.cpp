@@ -3,14 +3,53 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/platform/SurfaceBlit.h"
 
 namespace eng {
 
 namespace {
 constexpr int kMinW = 180, kMinH = 320;
+
+// A device node a GPU driver would draw through; without one, GL can only run in software.
+bool HasGpuDevice() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const char* node : {"/dev/dri", "/dev/nvidia0"})
+        if (std::filesystem::exists(node, ec)) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+// The GL_RENDERER string of an SDL OpenGL renderer's context, "" for other renderers.
+std::string GlRendererOf(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
 }  // namespace
+
+PresentChoice ParsePresentChoice(const char* value, std::string* problem) {
+    if (!value || !*value || std::strcmp(value, "auto") == 0) return PresentChoice::Auto;
+    if (std::strcmp(value, "gpu") == 0) return PresentChoice::Gpu;
+    if (std::strcmp(value, "surface") == 0) return PresentChoice::Surface;
+    if (problem) *problem = std::string("SCRUBLA_PRESENT: expected auto, gpu or surface, got \"") + value + "\"";
+    return PresentChoice::Auto;
+}
+
+bool IsSoftwareGl(const std::string& glRenderer) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (glRenderer.find(soft) != std::string::npos) return true;
+    return false;
+}
 
 Vec2i FitWindowSize(Vec2i want, Vec2i usable) {
     if (want.x <= 0 || want.y <= 0 || usable.x <= 0 || usable.y <= 0) return want;
@@ -38,16 +77,39 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (!w->window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(w->window_, kMinW, kMinH);
 
+    std::string problem;
+    const PresentChoice choice = ParsePresentChoice(std::getenv("SCRUBLA_PRESENT"), &problem);
+    if (!problem.empty()) Log::Error(problem, "; choosing by the machine");
     const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-    if (!w->renderer_) return fail("cannot create a renderer");
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
-        w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        w->rendererName_ = info.name ? info.name : "";
+    if (choice == PresentChoice::Gpu || (choice == PresentChoice::Auto && HasGpuDevice()))
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    SDL_RendererInfo info{};
+    if (w->renderer_ && SDL_GetRendererInfo(w->renderer_, &info) == 0 && choice == PresentChoice::Auto) {
+        // GL that rasterises on the CPU only adds its own copy and tens of MB of code.
+        const std::string gl = GlRendererOf(info);
+        if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || IsSoftwareGl(gl)) {
+            Log::Info("window: ", gl.empty() ? std::string(info.name ? info.name : "the renderer") : gl,
+                      " draws on the CPU; presenting through the window surface");
+            SDL_DestroyRenderer(w->renderer_);
+            w->renderer_ = nullptr;
+        }
+    }
+    if (!w->renderer_) {
+        // Without this SDL would back the window surface with a GL texture of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        w->surface_ = SDL_GetWindowSurface(w->window_) != nullptr;
+    }
+    if (w->surface_) {
+        w->rendererName_ = "window surface";
+    } else {
+        if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+        if (!w->renderer_) return fail("cannot create a renderer");
+        if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
+            w->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+            w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            w->rendererName_ = info.name ? info.name : "";
+        }
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_AddEventWatch(&Window::Watch, w.get());
@@ -122,8 +184,12 @@ Window::~Window() {
 GameArea Window::Refit() {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    // The renderer's output is the drawable in pixels (bigger than points on HiDPI).
-    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0 || dw <= 0 || dh <= 0) {
+    // The drawable in pixels (bigger than points on HiDPI).
+    if (surface_)
+        SDL_GetWindowSizeInPixels(window_, &dw, &dh);
+    else if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0)
+        dw = dh = 0;
+    if (dw <= 0 || dh <= 0) {
         dw = ww;
         dh = wh;
     }
@@ -143,6 +209,10 @@ void Window::Present(const FrameView& f) {
     shownW_ = f.width;
     shownH_ = f.height;
     ++presents_;
+    if (surface_) {
+        PresentToSurface(f);
+        return;
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (f.valid()) {
@@ -161,6 +231,24 @@ void Window::Present(const FrameView& f) {
         }
     }
     SDL_RenderPresent(renderer_);
+}
+
+void Window::PresentToSurface(const FrameView& f) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) {
+        if (!surfaceLost_) Log::Error("window: the window surface is gone: ", SDL_GetError());
+        surfaceLost_ = true;
+        return;
+    }
+    surfaceLost_ = false;
+    const SDL_Rect dst{area_.x, area_.y, area_.w, area_.h};
+    if (f.valid()) {
+        FillBars(s, dst);
+        BlitFrame(f, s, dst);
+    } else {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    }
+    SDL_UpdateWindowSurface(window_);
 }
 
 }  // namespace eng

@@ -6,9 +6,14 @@
 //     pump.onResize = [&] { return win->Refit(); };
 //     win->Present(frame);                           // letterboxed into the window
 // The frame should be gameSize() pixels (the picture area; larger on HiDPI screens);
-// another size is scaled to fit. The presenter asks SDL for an accelerated renderer and
-// falls back to the software one (and to flags 0, which the dummy driver wants).
-// Presenting never blocks on vertical sync with the software renderer.
+// another size is scaled to fit. Frames are drawn on the CPU, so the presenter uses a
+// GPU renderer only where there is a real GPU: with no GPU device, or when the GL driver
+// turns out to rasterise in software (llvmpipe and the like), frames are copied straight
+// into the window's surface. SCRUBLA_PRESENT=gpu|surface|auto forces either way. The
+// GPU path falls back to SDL's software renderer (and to flags 0, which the dummy driver
+// wants). Only a GPU renderer may wait for vertical sync; the main loop paces the rest.
+// Trap: a GL driver once loaded stays mapped (llvmpipe: about 60 MB) even after its
+// renderer and window are gone, so the device check comes before any GL is tried.
 // A window nobody can see is refused before it is opened: CanShow() tells whether the
 // video driver SDL found shows anything (SDL quietly falls back to its offscreen driver
 // when there is no display, or the X server refuses the connection).
@@ -26,6 +31,13 @@
 #include "engine/platform/GameArea.h"
 
 namespace eng {
+
+// How frames reach the screen: SCRUBLA_PRESENT's value ("auto" when unset or unknown;
+// an unknown one sets `problem`).
+enum class PresentChoice { Auto, Gpu, Surface };
+PresentChoice ParsePresentChoice(const char* value, std::string* problem);
+// Whether a GL_RENDERER string names a driver that draws on the CPU.
+bool IsSoftwareGl(const std::string& glRenderer);
 
 struct WindowOptions {
     int width = 540;  // points
@@ -54,6 +66,8 @@ public:
     const GameArea& area() const { return area_; }
     Vec2i gameSize() const { return {area_.w, area_.h}; }
     bool accelerated() const { return accelerated_; }
+    // Frames go into the window's own surface, without a renderer.
+    bool presentsToSurface() const { return surface_; }
     // The renderer accepted vertical sync (it may still not block, as under Xvfb).
     bool vsync() const { return vsync_; }
     // The display's refresh rate in Hz, 0 when unknown.
@@ -72,12 +86,15 @@ public:
 
 private:
     Window() = default;
+    void PresentToSurface(const FrameView& frame);
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
     bool accelerated_ = false;
     bool vsync_ = false;
+    bool surface_ = false;
+    bool surfaceLost_ = false;
     std::string rendererName_;
     GameArea area_;
     uint64_t shownNumber_ = 0;

@@ -257,6 +257,23 @@ TEST_F(TemplateTest, SceneFromTemplateFile) {
     eng::SceneManager::ClearRegistry();
 }
 
+TEST_F(TemplateTest, ASceneTemplateHeldAheadIsTheOneItsSceneIsBuiltFrom) {
+    Write("data/scene.json", R"([{"name": "A", "components": [{"type": "Probe", "count": 9}]}])");
+    eng::RegisterTemplateScene("tpl-ahead", "data/scene.json");
+    std::string err;
+    auto held = eng::SceneTemplate("tpl-ahead", &err);
+    ASSERT_TRUE(held) << err;
+    Write("data/scene.json", R"([{"name": "A", "components": [{"type": "Probe", "count": 4}]}])");
+    eng::Scene* s = eng::SceneManager::LoadScene("tpl-ahead");
+    ASSERT_TRUE(s && s->rootObjects().size() == 1u);
+    EXPECT_EQ(s->rootObjects()[0]->GetComponent<Probe>()->count, 9);  // parsed once, ahead
+
+    EXPECT_FALSE(eng::SceneTemplate("no-such-scene", &err));
+    EXPECT_NE(err.find("no-such-scene"), std::string::npos);
+    eng::SceneManager::ClearRegistry();
+    EXPECT_FALSE(eng::SceneTemplate("tpl-ahead"));  // gone with the registry
+}
+
 TEST_F(TemplateTest, AssetsAreCachedWhileHeldAndRefuseEscapingPaths) {
     auto a = eng::Assets::Load<Blob>("data/a.blob");
     auto b = eng::Assets::Load<Blob>("data/a.blob");

@@ -125,6 +125,8 @@ TEST(Display, WindowFallsBackToARendererThatWorksAndHeadlessHasNoWindow) {
     auto d = eng::Display::Windowed({}, &err);
     ASSERT_TRUE(d) << err;
     EXPECT_FALSE(d->headless());
+    // No GPU renderer behind the dummy driver: frames go into the window surface.
+    EXPECT_TRUE(d->window()->presentsToSurface());
     // The dummy screen may be too small for 540 x 960: the window then shrinks to fit it.
     SDL_Rect usable{};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
