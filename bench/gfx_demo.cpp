@@ -18,6 +18,14 @@
 
 namespace {
 
+// A full redraw each time: the frame renderer would otherwise redraw nothing of a frame
+// in which nothing changed (builds that always draw in full have no RedrawAll).
+template <class F>
+void RenderAll(F& fr) {
+    if constexpr (requires { fr.RedrawAll(); }) fr.RedrawAll();
+    fr.Render();
+}
+
 // The scene as the screenshot shows it: 40 frames in (flower cheering, confetti in flight).
 void Load(const char* scene, int width, int height) {
     eng::Engine::Get().Reset();
@@ -36,7 +44,7 @@ void Render(benchmark::State& state, const char* scene) {
     auto& fr = eng::FrameRenderer::Get();
     fr.Render();
     for (auto _ : state) {
-        fr.Render();
+        RenderAll(fr);
         benchmark::DoNotOptimize(fr.target().data());
     }
     state.counters["threads"] = fr.threadCount();
