@@ -4,6 +4,8 @@
 // drifts), and for scale the same scene drawn in full.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "audio/AudioManager.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/content/Assets.h"
@@ -16,6 +18,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/ContentDir.h"
 #include "engine/ui/Ui.h"
 #include "erase/EraseRegistration.h"
 #include "game/GameController.h"
@@ -42,13 +45,19 @@ void RenderAll(F& fr) {
     fr.Render();
 }
 
+// The build's content folder (generated art included) sits beside bench/.
+std::string BuiltContent() {
+    const std::string built = eng::ContentDir::BinaryDir() + "/../content";
+    return std::filesystem::is_directory(built + "/art/erase") ? built : eng::CommandLine::DefaultContentDir();
+}
+
 void LoadMain(int width, int height) {
     static TempDir dir;
     static bool registered = false;
     eng::Engine::Get().Reset();
     eng::Random::Seed(7);
     eng::PlayerPrefs::SetDataDirectory(dir.path);
-    eng::Assets::SetContentDir(eng::CommandLine::DefaultContentDir());
+    eng::Assets::SetContentDir(BuiltContent());
     if (!registered) {
         registered = true;
         eng::gfx::Init();

@@ -72,7 +72,6 @@ void FrameRenderer::Render() {
         list_->KeepForCompare(rt);
     bool plain = flushed;
     for (const Pass& p : passes_) plain = plain || !p.rec.record;
-    const bool partial = !plain && list_->allBandSafe();
     Graphics::SetViewProjection(Mat4(1));
     // Recorded passes say what they change before anything is drawn.
     const std::vector<Pass> passes = passes_;  // a pass may add or remove passes
@@ -82,6 +81,8 @@ void FrameRenderer::Render() {
             p.rec.record(rt, damage);
         }
     Graphics::SetViewProjection(savedVp);
+    // A kernel that may ignore the scissor is drawn whole, unless nothing changed at all.
+    const bool partial = !plain && (damage.empty() || list_->allBandSafe());
     const std::vector<IntRect>* region = partial ? &damage.rects() : nullptr;
     list_->Replay(rt, pool_.get(), region);
     Graphics::SetViewProjection(Mat4(1));

@@ -1,12 +1,15 @@
 #include "engine/gfx/Mesh.h"
 
+#include <atomic>
+
 #include "engine/core/Log.h"
 
 namespace eng {
 
 uint64_t Mesh::NextVersion() {
-    static uint64_t next = 0;
-    return ++next;
+    // Meshes may be built on a loading thread while the frame renderer compares versions.
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void Mesh::SetVertices(const std::vector<Vec3>& v) {
