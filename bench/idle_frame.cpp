@@ -118,6 +118,8 @@ void BM_MainSmallChangeFrame(benchmark::State& state) {
         fr.Render();
         benchmark::DoNotOptimize(fr.target().data());
     }
+    if constexpr (requires { fr.lastRedrawArea(); })
+        state.counters["redrawn %"] = 100.0 * double(fr.lastRedrawArea()) / (double(fr.target().width()) * fr.target().height());
     eng::Engine::Get().Reset();
 }
 

@@ -19,6 +19,8 @@ struct RecordingState {
 };
 RecordingState gRecording;
 
+constexpr long long kSmallArea = 128 * 128;
+
 // Bands a few times the thread count, so a band full of sprites does not hold up the rest.
 int BandRows(int height, int threads) { return std::max(16, (height + threads * 4 - 1) / (threads * 4)); }
 
@@ -204,7 +206,9 @@ IntRect DrawList::RunBands(size_t from, size_t to, RenderTexture& target, Worker
     // `area` empty: the whole target, with no scissor when drawn on one thread.
     const bool part = !area.empty();
     auto reaches = [&](size_t i) { return !part || Overlap(items_[i].key.box, area); };
-    if (!pool || pool->threadCount() <= 1) {
+    // Waking the workers costs more than a small rectangle takes to draw.
+    const bool small = part && (long long)area.width() * area.height() < kSmallArea;
+    if (!pool || pool->threadCount() <= 1 || small) {
         IntRect touched;
         for (size_t i = from; i < to; ++i)
             if (reaches(i)) touched = touched.Union(RunItem(items_[i], target, area));
