@@ -6,6 +6,9 @@
 // Boxes that touch, or whose union costs little more than both, are merged, and past
 // kMaxRects everything collapses into one box: redrawing a texel twice is only waste,
 // never wrong, since each box is redrawn from the same list in the same order.
+// MatchInOrder pairs the equal items of this frame's draw list and the last one's, so an
+// item added or dropped damages its own box only: outside the boxes of unpaired items,
+// both lists draw the same items in the same order.
 #pragma once
 
 #include <vector>
@@ -58,6 +61,37 @@ public:
         return a;
     }
     bool coversScreen() const { return rects_.size() == 1 && rects_[0] == screen_; }
+
+    // Walks a new list of n items and an old one of m in order, pairing items for which
+    // same(i, j) holds (looking a few items past one added or dropped); calls paired(i, j),
+    // added(i) for new items left unpaired and dropped(j) for old ones.
+    template <class Same, class Paired, class Added, class Dropped>
+    static void MatchInOrder(size_t n, size_t m, Same same, Paired paired, Added added, Dropped dropped) {
+        constexpr size_t kLookAhead = 4;
+        size_t i = 0, j = 0;
+        while (i < n && j < m) {
+            if (same(i, j)) {
+                paired(i++, j++);
+                continue;
+            }
+            size_t k = 1;
+            while (k <= kLookAhead && j + k < m && !same(i, j + k)) ++k;
+            if (k <= kLookAhead && j + k < m) {
+                while (k--) dropped(j++);
+                continue;
+            }
+            k = 1;
+            while (k <= kLookAhead && i + k < n && !same(i + k, j)) ++k;
+            if (k <= kLookAhead && i + k < n) {
+                while (k--) added(i++);
+                continue;
+            }
+            added(i++);
+            dropped(j++);
+        }
+        while (i < n) added(i++);
+        while (j < m) dropped(j++);
+    }
 
 private:
     static long long Area(const IntRect& r) { return r.empty() ? 0 : (long long)r.width() * r.height(); }

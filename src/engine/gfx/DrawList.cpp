@@ -155,21 +155,24 @@ IntRect DrawList::BoxOf(const Item& item, const RenderTexture& target) const {
 
 bool DrawList::Compare(const RenderTexture& target, Damage& damage) {
     const bool comparable = keptValid_ && keptW_ == target.width() && keptH_ == target.height();
-    for (size_t i = 0; i < count_; ++i) {
+    auto box = [&](size_t i) -> const IntRect& {
         Key& k = items_[i].key;
-        if (comparable && i < kept_.size() && SameKey(k, state_, kept_[i], keptState_)) {
-            k.box = kept_[i].box;
-            k.boxKnown = true;
-            continue;
-        }
         if (!k.boxKnown) k.box = BoxOf(items_[i], target), k.boxKnown = true;
-        damage.Add(k.box);
-        if (comparable && i < kept_.size()) damage.Add(kept_[i].box);
+        return k.box;
+    };
+    if (!comparable) {
+        for (size_t i = 0; i < count_; ++i) box(i);
+        damage.AddAll();
+        return false;
     }
-    if (comparable)
-        for (size_t i = count_; i < kept_.size(); ++i) damage.Add(kept_[i].box);
-    if (!comparable) damage.AddAll();
-    return comparable;
+    Damage::MatchInOrder(
+        count_, kept_.size(), [&](size_t i, size_t j) { return SameKey(items_[i].key, state_, kept_[j], keptState_); },
+        [&](size_t i, size_t j) {
+            items_[i].key.box = kept_[j].box;
+            items_[i].key.boxKnown = true;
+        },
+        [&](size_t i) { damage.Add(box(i)); }, [&](size_t j) { damage.Add(kept_[j].box); });
+    return true;
 }
 
 void DrawList::KeepForCompare(const RenderTexture& target) {

@@ -44,9 +44,10 @@ public:
     // only its rectangles are drawn, each by the items whose boxes reach into it.
     void Replay(RenderTexture& target, WorkerPool* pool, const std::vector<IntRect>* region = nullptr);
 
-    // Adds to `damage` the boxes (old and new) of every item that differs from the list
-    // kept by the last KeepForCompare, position by position. False when the lists cannot
-    // be compared (none kept, or another target size): then everything is damaged.
+    // Adds to `damage` the boxes of the items of this list and of the one kept by the last
+    // KeepForCompare that are not paired with an equal item of the other, in order. False
+    // when the lists cannot be compared (none kept, or another target size): then
+    // everything is damaged.
     bool Compare(const RenderTexture& target, class Damage& damage);
     // Keeps this list's items as the next Compare's reference (call before Replay).
     void KeepForCompare(const RenderTexture& target);

@@ -79,20 +79,16 @@ IntRect UiDrawList::BoxOf(const Poly& p, const RenderTexture& target) const {
 
 void UiDrawList::Compare(const RenderTexture& target, Damage& damage) {
     const bool comparable = keptValid_ && keptW_ == target.width() && keptH_ == target.height();
-    for (size_t i = 0; i < polys_.size(); ++i) {
-        Poly& p = polys_[i];
-        if (comparable && i < kept_.size() && Same(p, points_, kept_[i], keptPoints_)) {
-            p.box = kept_[i].box;
-            continue;
-        }
-        p.box = BoxOf(p, target);
-        damage.Add(p.box);
-        if (comparable && i < kept_.size()) damage.Add(kept_[i].box);
-    }
-    if (comparable)
-        for (size_t i = polys_.size(); i < kept_.size(); ++i) damage.Add(kept_[i].box);
-    else
+    if (comparable) {
+        Damage::MatchInOrder(
+            polys_.size(), kept_.size(), [&](size_t i, size_t j) { return Same(polys_[i], points_, kept_[j], keptPoints_); },
+            [&](size_t i, size_t j) { polys_[i].box = kept_[j].box; },
+            [&](size_t i) { damage.Add(polys_[i].box = BoxOf(polys_[i], target)); },
+            [&](size_t j) { damage.Add(kept_[j].box); });
+    } else {
+        for (Poly& p : polys_) p.box = BoxOf(p, target);
         damage.AddAll();
+    }
     kept_ = polys_;
     keptPoints_ = points_;
     keptW_ = target.width();

@@ -7,8 +7,8 @@
 //     list.Draw(target, &damage.rects());
 // While a Recording is open, uidraw::Polygon into that target is kept instead of drawn:
 // its points, texture (identity, size, filter and pixel version), colour and clip.
-// Polygons are compared position by position; a changed one damages its old and new
-// boxes. Draw blends them in order, each only inside the given rectangles.
+// Polygons are paired in order with last frame's equal ones (Damage::MatchInOrder); an
+// unpaired one damages its box. Draw blends them in order, only inside the rectangles.
 // Traps: a recorded polygon points at its texture, which must live until Draw (the
 // frame renderer draws before any game code runs again).
 #pragma once
