@@ -51,6 +51,14 @@ std::string BuiltContent() {
     return std::filesystem::is_directory(built + "/art/erase") ? built : eng::CommandLine::DefaultContentDir();
 }
 
+// The share of the screen the last frame drew again, where the build tells it (every
+// case reports it: the CSV output wants the same columns throughout).
+template <class F>
+void CountRedrawn(benchmark::State& state, F& fr) {
+    if constexpr (requires { fr.lastRedrawArea(); })
+        state.counters["redrawn %"] = 100.0 * double(fr.lastRedrawArea()) / (double(fr.target().width()) * fr.target().height());
+}
+
 void LoadMain(int width, int height) {
     static TempDir dir;
     static bool registered = false;
@@ -93,6 +101,7 @@ void BM_MainUnchangedFrame(benchmark::State& state) {
         fr.Render();
         benchmark::DoNotOptimize(fr.target().data());
     }
+    CountRedrawn(state, fr);
     eng::Engine::Get().Reset();
 }
 
@@ -118,8 +127,7 @@ void BM_MainSmallChangeFrame(benchmark::State& state) {
         fr.Render();
         benchmark::DoNotOptimize(fr.target().data());
     }
-    if constexpr (requires { fr.lastRedrawArea(); })
-        state.counters["redrawn %"] = 100.0 * double(fr.lastRedrawArea()) / (double(fr.target().width()) * fr.target().height());
+    CountRedrawn(state, fr);
     eng::Engine::Get().Reset();
 }
 
@@ -131,6 +139,7 @@ void BM_MainFullFrame(benchmark::State& state) {
         RenderAll(fr);
         benchmark::DoNotOptimize(fr.target().data());
     }
+    CountRedrawn(state, fr);
     eng::Engine::Get().Reset();
 }
 
