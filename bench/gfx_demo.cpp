@@ -5,6 +5,8 @@
 // fresh load, so no figure drifts with how long it ran.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "demo/GfxDemo.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
@@ -18,19 +20,11 @@
 
 namespace {
 
-// A full redraw each time: the frame renderer would otherwise redraw nothing of a frame
-// in which nothing changed (builds that always draw in full have no RedrawAll).
-template <class F>
-void RenderAll(F& fr) {
-    if constexpr (requires { fr.RedrawAll(); }) fr.RedrawAll();
-    fr.Render();
-}
-
 // The scene as the screenshot shows it: 40 frames in (flower cheering, confetti in flight).
 void Load(const char* scene, int width, int height) {
     eng::Engine::Get().Reset();
     eng::Random::Seed(7);
-    eng::Assets::SetContentDir(eng::CommandLine::DefaultContentDir());
+    eng::Assets::SetContentDir(bench::BuiltContent());
     eng::Graphics::SetScreenSize(width, height);
     eng::ui::Init();
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
@@ -44,7 +38,7 @@ void Render(benchmark::State& state, const char* scene) {
     auto& fr = eng::FrameRenderer::Get();
     fr.Render();
     for (auto _ : state) {
-        RenderAll(fr);
+        bench::RenderAll(fr);
         benchmark::DoNotOptimize(fr.target().data());
     }
     state.counters["threads"] = fr.threadCount();

@@ -1,6 +1,8 @@
 // Cost of drawing: one full frame at phone sizes, and raw rasterizer fill rate.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -56,14 +58,6 @@ void BuildScene() {
     confetti->Simulate(0.3f);
 }
 
-// A full redraw each time: the frame renderer would otherwise redraw nothing of a frame
-// in which nothing changed (builds that always draw in full have no RedrawAll).
-template <class F>
-void RenderAll(F& fr) {
-    if constexpr (requires { fr.RedrawAll(); }) fr.RedrawAll();
-    fr.Render();
-}
-
 // Third argument: drawing threads (0: the frame renderer's automatic choice).
 void BM_FullFrame(benchmark::State& state) {
     eng::Graphics::SetScreenSize(int(state.range(0)), int(state.range(1)));
@@ -73,7 +67,7 @@ void BM_FullFrame(benchmark::State& state) {
     state.counters["threads"] = fr.threadCount();
     fr.Render();
     for (auto _ : state) {
-        RenderAll(fr);
+        bench::RenderAll(fr);
         benchmark::DoNotOptimize(fr.target().data());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

@@ -4,7 +4,7 @@
 // drifts), and for scale the same scene drawn in full.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
+#include "BenchSupport.h"
 
 #include "audio/AudioManager.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -17,8 +17,6 @@
 #include "engine/gfx/Gfx.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/persist/PlayerPrefs.h"
-#include "engine/platform/CommandLine.h"
-#include "engine/platform/ContentDir.h"
 #include "engine/ui/Ui.h"
 #include "erase/EraseRegistration.h"
 #include "game/GameController.h"
@@ -38,19 +36,6 @@
 
 namespace {
 
-// A full redraw each time (builds that always draw in full have no RedrawAll).
-template <class F>
-void RenderAll(F& fr) {
-    if constexpr (requires { fr.RedrawAll(); }) fr.RedrawAll();
-    fr.Render();
-}
-
-// The build's content folder (generated art included) sits beside bench/.
-std::string BuiltContent() {
-    const std::string built = eng::ContentDir::BinaryDir() + "/../content";
-    return std::filesystem::is_directory(built + "/art/erase") ? built : eng::CommandLine::DefaultContentDir();
-}
-
 // The share of the screen the last frame drew again, where the build tells it (every
 // case reports it: the CSV output wants the same columns throughout).
 template <class F>
@@ -65,7 +50,7 @@ void LoadMain(int width, int height) {
     eng::Engine::Get().Reset();
     eng::Random::Seed(7);
     eng::PlayerPrefs::SetDataDirectory(dir.path);
-    eng::Assets::SetContentDir(BuiltContent());
+    eng::Assets::SetContentDir(bench::BuiltContent());
     if (!registered) {
         registered = true;
         eng::gfx::Init();
@@ -136,7 +121,7 @@ void BM_MainFullFrame(benchmark::State& state) {
     auto& fr = eng::FrameRenderer::Get();
     fr.Render();
     for (auto _ : state) {
-        RenderAll(fr);
+        bench::RenderAll(fr);
         benchmark::DoNotOptimize(fr.target().data());
     }
     CountRedrawn(state, fr);
