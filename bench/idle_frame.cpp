@@ -41,7 +41,8 @@ namespace {
 template <class F>
 void CountRedrawn(benchmark::State& state, F& fr) {
     if constexpr (requires { fr.lastRedrawArea(); })
-        state.counters["redrawn %"] = 100.0 * double(fr.lastRedrawArea()) / (double(fr.target().width()) * fr.target().height());
+        state.counters["redrawn %"] = 100.0 * double(fr.lastRedrawArea()) /
+                                      (double(fr.target().width()) * fr.target().height());
 }
 
 void LoadMain(int width, int height) {
@@ -97,7 +98,8 @@ void BM_MainSmallChangeFrame(benchmark::State& state) {
     if (auto* anim = eng::FindObjectOfType<scr::EraserButtonAnim>()) button = &anim->transform();
     eng::Transform* hand = nullptr;
     if (auto* game = scr::GameController::Current(); game && game->tutorialController)
-        if (auto* t = game->tutorialController->current(); t && t->handObject) hand = &t->handObject->transform();
+        if (auto* t = game->tutorialController->current(); t && t->handObject)
+            hand = &t->handObject->transform();
     if (!button || !hand) {
         state.SkipWithError("the main scene has no skins button or no tutorial hand");
         return;
@@ -128,9 +130,21 @@ void BM_MainFullFrame(benchmark::State& state) {
     eng::Engine::Get().Reset();
 }
 
-BENCHMARK(BM_MainUnchangedFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MainSmallChangeFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MainFullFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MainUnchangedFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_MainSmallChangeFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_MainFullFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

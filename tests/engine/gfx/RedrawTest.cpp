@@ -36,7 +36,7 @@ Frame RenderAndCheck(const std::string& what) {
 }
 
 class Redraw : public GfxTest {
-protected:
+  protected:
     void SetUp() override {
         GfxTest::SetUp();
         Graphics::SetScreenSize(120, 200);
@@ -60,47 +60,95 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
     auto unit = [&] { return std::uniform_real_distribution<float>(-1, 1)(rng); };
     auto sprite = [&] {
         for (;;)
-            if (auto* s = dynamic_cast<SpriteRenderer*>(renderers[pick(renderers.size())])) return s;
+            if (auto* s = dynamic_cast<SpriteRenderer*>(renderers[pick(renderers.size())]))
+                return s;
     };
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
-        {"a move", [&] { Transform& t = renderers[pick(renderers.size())]->transform();
-                         t.SetPosition(t.position() + Vec3(unit(), unit(), 0) * 0.3f); }},
-        {"a turn", [&] { Transform& t = renderers[pick(renderers.size())]->transform();
-                         t.SetEulerAngles(t.eulerAngles() + Vec3(0, 0, unit() * 20)); }},
-        {"a scale", [&] { Transform& t = renderers[pick(renderers.size())]->transform();
-                          t.SetLocalScale(t.localScale() * (1 + unit() * 0.2f)); }},
-        {"a tint", [&] { sprite()->color = {1, 0.5f + unit() * 0.5f, 1, 0.6f + unit() * 0.4f}; }},
-        {"a flip", [&] { auto* s = sprite(); s->flipY = !s->flipY; }},
-        {"a sorting order", [&] { renderers[pick(renderers.size())]->sortingOrder = int(pick(25)) - 3; }},
-        {"hiding or showing", [&] { GameObject* go = renderers[pick(renderers.size())]->gameObject();
-                                    go->SetActive(!go->activeSelf()); }},
-        {"another sprite", [&] { auto* s = sprite(); s->sprite = Sprite::Create(busy::Noise(20, 30, rng()), 12); }},
-        {"erasing a mask", [&] {
+        {"a move",
+         [&] {
+             Transform& t = renderers[pick(renderers.size())]->transform();
+             t.SetPosition(t.position() + Vec3(unit(), unit(), 0) * 0.3f);
+         }},
+        {"a turn",
+         [&] {
+             Transform& t = renderers[pick(renderers.size())]->transform();
+             t.SetEulerAngles(t.eulerAngles() + Vec3(0, 0, unit() * 20));
+         }},
+        {"a scale",
+         [&] {
+             Transform& t = renderers[pick(renderers.size())]->transform();
+             t.SetLocalScale(t.localScale() * (1 + unit() * 0.2f));
+         }},
+        {"a tint",
+         [&] {
+             sprite()->color = {1, 0.5f + unit() * 0.5f, 1, 0.6f + unit() * 0.4f};
+         }},
+        {"a flip",
+         [&] {
+             auto* s = sprite();
+             s->flipY = !s->flipY;
+         }},
+        {"a sorting order",
+         [&] { renderers[pick(renderers.size())]->sortingOrder = int(pick(25)) - 3; }},
+        {"hiding or showing",
+         [&] {
+             GameObject* go = renderers[pick(renderers.size())]->gameObject();
+             go->SetActive(!go->activeSelf());
+         }},
+        {"another sprite",
+         [&] {
+             auto* s = sprite();
+             s->sprite = Sprite::Create(busy::Noise(20, 30, rng()), 12);
+         }},
+        {"erasing a mask",
+         [&] {
              auto& m = masks[pick(masks.size())];
              const IntRect r{int(pick(20)), int(pick(15)), 0, 0};
-             const IntRect box{r.xMin, r.yMin, r.xMin + 1 + int(pick(10)), r.yMin + 1 + int(pick(8))};
+             const IntRect box{r.xMin, r.yMin, r.xMin + 1 + int(pick(10)),
+                               r.yMin + 1 + int(pick(8))};
              for (int y = box.yMin; y < box.yMax; ++y)
-                 for (int x = box.xMin; x < box.xMax; ++x) m->data()[y * m->width() + x] = uint8_t(rng());
-             m->MarkDirty(box); }},
-        {"repainted texels", [&] { auto tex = std::const_pointer_cast<Texture>(sprite()->sprite->texture());
-                                   tex->SetPixel(int(pick(8)), int(pick(8)), {1, 0, 0, 1});
-                                   tex->MarkAllDirty(); }},
-        {"a filter mode", [&] { auto tex = std::const_pointer_cast<Texture>(sprite()->sprite->texture());
-                                tex->filterMode = tex->filterMode == FilterMode::Point ? FilterMode::Bilinear
-                                                                                       : FilterMode::Point; }},
-        {"a material colour", [&] { for (Renderer* r : renderers)
-                                        if (auto* mr = dynamic_cast<MeshRenderer*>(r))
-                                            mr->material->SetColor({1, 1, 0.5f + unit() * 0.5f, 1}); }},
-        {"a mesh", [&] { for (Renderer* r : renderers)
-                             if (auto* f = r->gameObject()->GetComponent<MeshFilter>()) {
-                                 auto v = f->mesh->vertices();
-                                 v[pick(v.size())] += Vec3(unit(), unit(), 0) * 0.5f;
-                                 f->mesh->SetVertices(v);
-                             } }},
-        {"a camera", [&] { Camera* c = cameras[pick(cameras.size())];
-                           c->transform().SetPosition(c->transform().position() + Vec3(unit(), unit(), 0) * 0.2f); }},
-        {"a camera size", [&] { cameras[pick(cameras.size())]->orthographicSize *= 1 + unit() * 0.1f; }},
-        {"a background", [&] { cameras[0]->backgroundColor = {0.5f + unit() * 0.5f, 0.2f, 0.3f, 1}; }},
+                 for (int x = box.xMin; x < box.xMax; ++x)
+                     m->data()[y * m->width() + x] = uint8_t(rng());
+             m->MarkDirty(box);
+         }},
+        {"repainted texels",
+         [&] {
+             auto tex = std::const_pointer_cast<Texture>(sprite()->sprite->texture());
+             tex->SetPixel(int(pick(8)), int(pick(8)), {1, 0, 0, 1});
+             tex->MarkAllDirty();
+         }},
+        {"a filter mode",
+         [&] {
+             auto tex = std::const_pointer_cast<Texture>(sprite()->sprite->texture());
+             tex->filterMode =
+                 tex->filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;
+         }},
+        {"a material colour",
+         [&] {
+             for (Renderer* r : renderers)
+                 if (auto* mr = dynamic_cast<MeshRenderer*>(r))
+                     mr->material->SetColor({1, 1, 0.5f + unit() * 0.5f, 1});
+         }},
+        {"a mesh",
+         [&] {
+             for (Renderer* r : renderers)
+                 if (auto* f = r->gameObject()->GetComponent<MeshFilter>()) {
+                     auto v = f->mesh->vertices();
+                     v[pick(v.size())] += Vec3(unit(), unit(), 0) * 0.5f;
+                     f->mesh->SetVertices(v);
+                 }
+         }},
+        {"a camera",
+         [&] {
+             Camera* c = cameras[pick(cameras.size())];
+             c->transform().SetPosition(c->transform().position() + Vec3(unit(), unit(), 0) * 0.2f);
+         }},
+        {"a camera size",
+         [&] { cameras[pick(cameras.size())]->orthographicSize *= 1 + unit() * 0.1f; }},
+        {"a background",
+         [&] {
+             cameras[0]->backgroundColor = {0.5f + unit() * 0.5f, 0.2f, 0.3f, 1};
+         }},
         {"particles", [&] { particles[pick(particles.size())]->Simulate(0.03f); }},
     };
     RenderAndCheck("the first frame");
@@ -132,7 +180,8 @@ TEST_F(Redraw, AnUnchangedFrameDrawsNothingAndASmallChangeLittle) {
     SpriteRenderer* small = nullptr;
     auto size = [](Renderer* r) { return r->bounds().extents.x * r->bounds().extents.y; };
     for (Renderer* r : renderers)
-        if (auto* s = dynamic_cast<SpriteRenderer*>(r); s && (!small || size(s) < size(small))) small = s;
+        if (auto* s = dynamic_cast<SpriteRenderer*>(r); s && (!small || size(s) < size(small)))
+            small = s;
     small->transform().SetPosition(small->transform().position() + Vec3(0.1f, 0, 0));
     fr.Render();
     EXPECT_GT(fr.lastRedrawArea(), 0);

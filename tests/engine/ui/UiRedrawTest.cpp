@@ -25,7 +25,7 @@ using namespace eng;
 namespace {
 
 class UiRedraw : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(270, 480);
@@ -33,8 +33,10 @@ protected:
         ui::RegisterUiDemoScene();
         SceneManager::LoadScene("ui-demo");
         for (Canvas* c : Canvas::RootCanvases()) {
-            for (Graphic* g : c->gameObject()->GetComponentsInChildren<Graphic>(true)) graphics.push_back(g);
-            for (RectTransform* r : c->gameObject()->GetComponentsInChildren<RectTransform>(true)) rects.push_back(r);
+            for (Graphic* g : c->gameObject()->GetComponentsInChildren<Graphic>(true))
+                graphics.push_back(g);
+            for (RectTransform* r : c->gameObject()->GetComponentsInChildren<RectTransform>(true))
+                rects.push_back(r);
         }
     }
     void TearDown() override {
@@ -70,26 +72,54 @@ TEST_F(UiRedraw, EveryFrameOfTheDemoUnderRandomChangesEqualsAFullRedraw) {
     auto unit = [&] { return std::uniform_real_distribution<float>(-1, 1)(rng); };
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"nothing", [] {}},
-        {"a move", [&] { RectTransform* r = rects[pick(rects.size())];
-                         r->anchoredPosition += Vec2(unit(), unit()) * 30.0f; }},
-        {"a resize", [&] { RectTransform* r = rects[pick(rects.size())];
-                           r->sizeDelta += Vec2(unit(), unit()) * 20.0f; }},
-        {"a colour", [&] { Graphic* g = graphics[pick(graphics.size())];
-                           g->SetColor({1, 0.5f + unit() * 0.5f, 1, 0.5f + unit() * 0.5f}); }},
-        {"a tint", [&] { graphics[pick(graphics.size())]->SetTint({0.7f, 0.7f, 0.7f, 1}); }},
-        {"a fade", [&] { GameObject* go = graphics[pick(graphics.size())]->gameObject();
-                         auto* g = go->GetComponent<CanvasGroup>();
-                         if (!g) g = go->AddComponent<CanvasGroup>();
-                         g->SetAlpha(0.5f + unit() * 0.5f); }},
-        {"hiding or showing", [&] { GameObject* go = graphics[pick(graphics.size())]->gameObject();
-                                    go->SetActive(!go->activeSelf()); }},
-        {"a new text", [&] { for (Graphic* g : graphics)
-                                 if (auto* t = dynamic_cast<Text*>(g); t && pick(3) == 0)
-                                     t->SetText("line " + std::to_string(rng() % 1000)); }},
-        {"a fill", [&] { for (Graphic* g : graphics)
-                             if (auto* i = dynamic_cast<Image*>(g); i && pick(2) == 0) i->SetFillAmount(0.5f + unit() * 0.5f); }},
-        {"a canvas order", [&] { auto canvases = Canvas::RootCanvases();
-                                 canvases[pick(canvases.size())]->sortingOrder = int(pick(5)); }},
+        {"a move",
+         [&] {
+             RectTransform* r = rects[pick(rects.size())];
+             r->anchoredPosition += Vec2(unit(), unit()) * 30.0f;
+         }},
+        {"a resize",
+         [&] {
+             RectTransform* r = rects[pick(rects.size())];
+             r->sizeDelta += Vec2(unit(), unit()) * 20.0f;
+         }},
+        {"a colour",
+         [&] {
+             Graphic* g = graphics[pick(graphics.size())];
+             g->SetColor({1, 0.5f + unit() * 0.5f, 1, 0.5f + unit() * 0.5f});
+         }},
+        {"a tint",
+         [&] {
+             graphics[pick(graphics.size())]->SetTint({0.7f, 0.7f, 0.7f, 1});
+         }},
+        {"a fade",
+         [&] {
+             GameObject* go = graphics[pick(graphics.size())]->gameObject();
+             auto* g = go->GetComponent<CanvasGroup>();
+             if (!g) g = go->AddComponent<CanvasGroup>();
+             g->SetAlpha(0.5f + unit() * 0.5f);
+         }},
+        {"hiding or showing",
+         [&] {
+             GameObject* go = graphics[pick(graphics.size())]->gameObject();
+             go->SetActive(!go->activeSelf());
+         }},
+        {"a new text",
+         [&] {
+             for (Graphic* g : graphics)
+                 if (auto* t = dynamic_cast<Text*>(g); t && pick(3) == 0)
+                     t->SetText("line " + std::to_string(rng() % 1000));
+         }},
+        {"a fill",
+         [&] {
+             for (Graphic* g : graphics)
+                 if (auto* i = dynamic_cast<Image*>(g); i && pick(2) == 0)
+                     i->SetFillAmount(0.5f + unit() * 0.5f);
+         }},
+        {"a canvas order",
+         [&] {
+             auto canvases = Canvas::RootCanvases();
+             canvases[pick(canvases.size())]->sortingOrder = int(pick(5));
+         }},
     };
     ASSERT_TRUE(StepAndCheck("the first frame"));
     int partial = 0;
