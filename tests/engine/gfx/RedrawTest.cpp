@@ -150,10 +150,17 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
              cameras[0]->backgroundColor = {0.5f + unit() * 0.5f, 0.2f, 0.3f, 1};
          }},
         {"particles", [&] { particles[pick(particles.size())]->Simulate(0.03f); }},
+        {"a camera on or off",
+         [&] {
+             GameObject* go = cameras.back()->gameObject();
+             go->SetActive(!go->activeSelf());
+         }},
+        {"a screen size",
+         [&] { Graphics::SetScreenSize(Graphics::ScreenWidth() == 120 ? 121 : 120, 200); }},
     };
     RenderAndCheck("the first frame");
     int partial = 0;
-    const long long screen = 120 * 200;
+    const long long screen = 121 * 200;
     for (int frame = 0; frame < 400 && !HasFailure(); ++frame) {
         const auto& [name, change] = changes[pick(changes.size())];
         change();
