@@ -16,7 +16,11 @@
 // rectangles are drawn again, each through the scissor, so the bytes are exactly a full
 // redraw's, and a frame with no damage draws nothing. A plain overlay pass (drawing
 // straight into the target) or an immediate draw while recording makes every frame a
-// full redraw again, told apart from the last one by its bytes.
+// full redraw again, told apart from the last one by its bytes; a kernel that is not
+// band-safe (it may ignore the scissor) is drawn whole whenever anything changed.
+// Traps: the kept bytes are the base of the next frame, so a write into target() from
+// outside (its version moves) costs one full redraw; change tracking trusts versions, so
+// texels written straight into a texture need MarkDirty (or Apply) to show.
 // With no camera the frame is cleared to black and overlays still draw.
 // Speed: the cameras' clears and the renderers' and particles' draws are recorded first
 // (single-threaded: caches such as masked textures refresh then), then drawn in bands of
