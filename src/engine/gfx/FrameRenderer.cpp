@@ -49,6 +49,30 @@ bool Overlaps(const Bounds& b, const Rect& r) {
 }
 }  // namespace
 
+namespace {
+void CopyRects(const RenderTexture& t, const std::vector<IntRect>& rects, std::vector<uint8_t>& out) {
+    out.clear();
+    const size_t bpt = size_t(t.bytesPerTexel()), stride = size_t(t.width()) * bpt;
+    for (const IntRect& r : rects)
+        for (int y = r.yMin; y < r.yMax; ++y) {
+            const uint8_t* row = t.data() + size_t(y) * stride + size_t(r.xMin) * bpt;
+            out.insert(out.end(), row, row + size_t(r.width()) * bpt);
+        }
+}
+
+bool SameAsCopy(const RenderTexture& t, const std::vector<IntRect>& rects, const std::vector<uint8_t>& copy) {
+    const size_t bpt = size_t(t.bytesPerTexel()), stride = size_t(t.width()) * bpt;
+    size_t at = 0;
+    for (const IntRect& r : rects)
+        for (int y = r.yMin; y < r.yMax; ++y) {
+            const size_t n = size_t(r.width()) * bpt;
+            if (std::memcmp(t.data() + size_t(y) * stride + size_t(r.xMin) * bpt, copy.data() + at, n) != 0) return false;
+            at += n;
+        }
+    return true;
+}
+}  // namespace
+
 void FrameRenderer::Render() {
     RenderTexture& rt = target();
     ActiveTargetScope scope(&rt);
@@ -84,6 +108,9 @@ void FrameRenderer::Render() {
     // A kernel that may ignore the scissor is drawn whole, unless nothing changed at all.
     const bool partial = !plain && (damage.empty() || list_->allBandSafe());
     const std::vector<IntRect>* region = partial ? &damage.rects() : nullptr;
+    // What the damaged texels held, so a redraw that comes out the same (a pulse too small
+    // to move a texel) is no new frame to present.
+    if (partial) CopyRects(rt, damage.rects(), before_);
     list_->Replay(rt, pool_.get(), region);
     Graphics::SetViewProjection(Mat4(1));
     for (const Pass& p : passes) {
@@ -101,7 +128,7 @@ void FrameRenderer::Render() {
         changed_ = previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
         if (changed_) previous_.assign(rt.data(), rt.data() + bytes);
     } else {
-        changed_ = !damage.empty();
+        changed_ = !damage.empty() && !(partial && SameAsCopy(rt, damage.rects(), before_));
         std::vector<uint8_t>().swap(previous_);
     }
     if (changed_) {

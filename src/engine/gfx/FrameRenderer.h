@@ -8,9 +8,10 @@
 //     fr.Render();                       // or InstallHook(): renders in every Engine::Step
 //     eng::SavePNG(fr.target(), "shot.png");
 // The target's pixels are what the presenter uploads; frameNumber() tells it that a new
-// frame exists: a frame in which nothing changed keeps the number (frameChanged() false),
-// so an idle window presents nothing, and changedRect() is what differs from the frame
-// numbered changedFrom(). The target follows Graphics' screen size.
+// frame exists: a frame in which nothing changed, or whose redraw came out the same, keeps
+// the number (frameChanged() false), so an idle window presents nothing, and changedRect()
+// is what differs from the frame numbered changedFrom(). The target follows Graphics'
+// screen size.
 // Redrawing only what changed: the draw list and every recorded overlay pass compare what
 // they would draw with what they drew last frame (DrawList::Compare); only the damaged
 // rectangles are drawn again, each through the scissor, so the bytes are exactly a full
@@ -111,6 +112,7 @@ private:
     const RenderTexture* drawnTarget_ = nullptr;  // the target and its version after the last Render
     uint64_t drawnVersion_ = 0;
     std::vector<uint8_t> previous_;  // the last full redraw's bytes, while plain passes draw
+    std::vector<uint8_t> before_;    // the damaged texels before their redraw
 };
 
 }  // namespace eng

@@ -189,6 +189,12 @@ TEST_F(Redraw, AnUnchangedFrameDrawsNothingAndASmallChangeLittle) {
     for (Renderer* r : renderers)
         if (auto* s = dynamic_cast<SpriteRenderer*>(r); s && (!small || size(s) < size(small)))
             small = s;
+    // Moved by far less than a texel: redrawn, but the same bytes are no new frame.
+    small->transform().SetPosition(small->transform().position() + Vec3(1e-6f, 0, 0));
+    fr.Render();
+    EXPECT_GT(fr.lastRedrawArea(), 0);
+    EXPECT_FALSE(fr.frameChanged());
+    EXPECT_EQ(fr.frameNumber(), number);
     small->transform().SetPosition(small->transform().position() + Vec3(0.1f, 0, 0));
     fr.Render();
     EXPECT_GT(fr.lastRedrawArea(), 0);
