@@ -109,8 +109,9 @@ void FrameRenderer::Render() {
     const bool partial = !plain && (damage.empty() || list_->allBandSafe());
     const std::vector<IntRect>* region = partial ? &damage.rects() : nullptr;
     // What the damaged texels held, so a redraw that comes out the same (a pulse too small
-    // to move a texel) is no new frame to present.
-    if (partial) CopyRects(rt, damage.rects(), before_);
+    // to move a texel) is no new frame to present; a whole redraw is taken as new.
+    const bool compareBytes = partial && !damage.coversScreen();
+    if (compareBytes) CopyRects(rt, damage.rects(), before_);
     list_->Replay(rt, pool_.get(), region);
     Graphics::SetViewProjection(Mat4(1));
     for (const Pass& p : passes) {
@@ -128,7 +129,7 @@ void FrameRenderer::Render() {
         changed_ = previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
         if (changed_) previous_.assign(rt.data(), rt.data() + bytes);
     } else {
-        changed_ = !damage.empty() && !(partial && SameAsCopy(rt, damage.rects(), before_));
+        changed_ = !damage.empty() && !(compareBytes && SameAsCopy(rt, damage.rects(), before_));
         std::vector<uint8_t>().swap(previous_);
     }
     if (changed_) {
