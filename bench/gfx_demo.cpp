@@ -5,6 +5,8 @@
 // fresh load, so no figure drifts with how long it ran.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "demo/GfxDemo.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
@@ -22,7 +24,7 @@ namespace {
 void Load(const char* scene, int width, int height) {
     eng::Engine::Get().Reset();
     eng::Random::Seed(7);
-    eng::Assets::SetContentDir(eng::CommandLine::DefaultContentDir());
+    eng::Assets::SetContentDir(bench::BuiltContent());
     eng::Graphics::SetScreenSize(width, height);
     eng::ui::Init();
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
@@ -36,7 +38,7 @@ void Render(benchmark::State& state, const char* scene) {
     auto& fr = eng::FrameRenderer::Get();
     fr.Render();
     for (auto _ : state) {
-        fr.Render();
+        bench::RenderAll(fr);
         benchmark::DoNotOptimize(fr.target().data());
     }
     state.counters["threads"] = fr.threadCount();

@@ -1,6 +1,8 @@
 // Cost of drawing: one full frame at phone sizes, and raw rasterizer fill rate.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -65,7 +67,7 @@ void BM_FullFrame(benchmark::State& state) {
     state.counters["threads"] = fr.threadCount();
     fr.Render();
     for (auto _ : state) {
-        fr.Render();
+        bench::RenderAll(fr);
         benchmark::DoNotOptimize(fr.target().data());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

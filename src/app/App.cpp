@@ -80,7 +80,9 @@ void ApplyScreen(const eng::Display& d) {
 eng::FrameView CurrentFrame() {
     eng::RenderTexture& t = eng::FrameRenderer::Get().target();
     if (t.empty() || t.format() != eng::TextureFormat::RGBA8) return {};
-    return {t.data(), t.width(), t.height(), true, eng::FrameRenderer::Get().frameNumber()};
+    const auto& fr = eng::FrameRenderer::Get();
+    const eng::IntRect c = fr.changedRect();
+    return {t.data(), t.width(), t.height(), true, fr.frameNumber(), fr.changedFrom(), c.xMin, c.yMin, c.width(), c.height()};
 }
 
 // The exit code an autoplay verdict asks for; -1 while the run goes on.

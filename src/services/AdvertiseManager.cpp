@@ -173,6 +173,10 @@ void AdvertiseManager::OnInterstitialHidden() {
     if (t.activeDay == 1) AppEventTracker::PushEvent_FullAds_DayActive(1, count);
 }
 
+bool AdvertiseManager::RewardedAdLoading() const {
+    return rewardedUnit_ && !ads::Service().IsRewardedAdReady(*rewardedUnit_);
+}
+
 void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent,
                                       std::function<void()> failedEvent) {
     auto& service = ads::Service();

@@ -42,6 +42,8 @@ class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
     void ShowInterstitialAd(std::function<void()> ClosedEvent, std::function<void()> SucceededEvent,
                             std::function<void()> FailedEvent);
     void ShowRewardedAd(std::function<void()> succeededEvent, std::function<void()> failedEvent);
+    // A rewarded unit is set up but its video has not arrived yet.
+    bool RewardedAdLoading() const;
     void ShowBanner();
     void HideBanner();
     void ToggleBannerVisibility();

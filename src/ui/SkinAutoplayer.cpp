@@ -1,5 +1,6 @@
 #include "ui/SkinAutoplayer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@
 #include "game/GameController.h"
 #include "game/UserData.h"
 #include "sdk/ads/HouseAdOverlay.h"
+#include "services/AdvertiseManager.h"
 #include "ui/GameAutoplayer.h"
 #include "ui/RewardController.h"
 #include "ui/SkinRewards.h"
@@ -85,6 +87,13 @@ eng::Routine SkinAutoplayer::DismissVideo() {
     }
 }
 
+eng::Routine SkinAutoplayer::AwaitVideo() {
+    // The video loads in real time on the ad service's thread, however fast frames run.
+    auto* ads = AdvertiseManager::Instance();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ads && ads->RewardedAdLoading() && std::chrono::steady_clock::now() < giveUp) co_await eng::NextFrame{};
+}
+
 bool SkinAutoplayer::WarningOpen() const {
     return hud->warningController && hud->warningController->gameObject()->activeInHierarchy();
 }
@@ -142,6 +151,7 @@ eng::Routine SkinAutoplayer::ChooseInPopup(const std::string& id) {
     }
     eng::Log::Info("skin autoplay: popup open at frame ", eng::Engine::Get().frame());
     if (!cell->IsUnlocked()) {
+        co_await AwaitVideo();
         co_await Tap(cell->buttonUnlock->gameObject());
         int waited = 0;
         while (!cell->IsUnlocked()) {
@@ -184,6 +194,7 @@ eng::Routine SkinAutoplayer::ClaimReward() {
         co_return;
     }
     eng::Log::Info("skin autoplay: reward screen open at frame ", eng::Engine::Get().frame());
+    co_await AwaitVideo();
     co_await Tap(reward->claimTransform ? reward->claimTransform->gameObject() : nullptr);
     int waited = 0;
     while (screen->activeInHierarchy()) {

@@ -40,6 +40,7 @@ class SkinAutoplayer : public eng::Component {
     eng::Routine ChooseInPopup(const std::string& id);
     eng::Routine ClaimReward();
     eng::Routine DismissVideo();
+    eng::Routine AwaitVideo();
     void StartStroke();
     void Finish(const std::string& what);
     bool WarningOpen() const;

@@ -2,12 +2,15 @@
 // --autoplay, with the rating dialog switched on so the player has to answer it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "audio/AudioManager.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/FrameRenderer.h"
 #include "engine/gfx/Gfx.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/persist/PlayerPrefs.h"
@@ -177,3 +180,28 @@ TEST_F(GamePlay, TheShippedHandsTraceTheStrokeOfLevelsOneAndTwo) {
 }
 
 }  // namespace
+
+// Redrawing only what changed gives, frame after frame, the bytes of a full redraw of the
+// real main scene while it plays: level loads, strokes erasing masks, the hand, the HUD.
+TEST_F(GamePlay, EveryFrameOfTheMainSceneEqualsAFullRedraw) {
+    Graphics::SetScreenSize(270, 480);
+    ASSERT_TRUE(SceneManager::LoadScene("main"));
+    auto* bot = FindObjectOfType<GameAutoplayer>();
+    ASSERT_TRUE(bot);
+    bot->levels = 2;
+    bot->quitWhenDone = false;
+    auto& fr = FrameRenderer::Get();
+    RenderTexture& t = fr.target();
+    int partial = 0, frame = 0;
+    for (; frame < 3000 && !bot->summary().finished && !HasFailure(); ++frame) {
+        Engine::Get().Step(1.0f / 60);
+        fr.Render();
+        if (fr.lastRedrawArea() < 270 * 480 / 2) ++partial;
+        const std::vector<uint8_t> drawn(t.data(), t.data() + t.byteSize());
+        fr.RedrawAll();
+        fr.Render();
+        ASSERT_EQ(std::memcmp(drawn.data(), t.data(), drawn.size()), 0) << "frame " << frame;
+    }
+    EXPECT_TRUE(bot->summary().finished);
+    EXPECT_GT(partial, frame / 2);
+}

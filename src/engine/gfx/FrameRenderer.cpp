@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Damage.h"
 #include "engine/gfx/DrawList.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Material.h"
@@ -48,6 +49,30 @@ bool Overlaps(const Bounds& b, const Rect& r) {
 }
 }  // namespace
 
+namespace {
+void CopyRects(const RenderTexture& t, const std::vector<IntRect>& rects, std::vector<uint8_t>& out) {
+    out.clear();
+    const size_t bpt = size_t(t.bytesPerTexel()), stride = size_t(t.width()) * bpt;
+    for (const IntRect& r : rects)
+        for (int y = r.yMin; y < r.yMax; ++y) {
+            const uint8_t* row = t.data() + size_t(y) * stride + size_t(r.xMin) * bpt;
+            out.insert(out.end(), row, row + size_t(r.width()) * bpt);
+        }
+}
+
+bool SameAsCopy(const RenderTexture& t, const std::vector<IntRect>& rects, const std::vector<uint8_t>& copy) {
+    const size_t bpt = size_t(t.bytesPerTexel()), stride = size_t(t.width()) * bpt;
+    size_t at = 0;
+    for (const IntRect& r : rects)
+        for (int y = r.yMin; y < r.yMax; ++y) {
+            const size_t n = size_t(r.width()) * bpt;
+            if (std::memcmp(t.data() + size_t(y) * stride + size_t(r.xMin) * bpt, copy.data() + at, n) != 0) return false;
+            at += n;
+        }
+    return true;
+}
+}  // namespace
+
 void FrameRenderer::Render() {
     RenderTexture& rt = target();
     ActiveTargetScope scope(&rt);
@@ -58,26 +83,63 @@ void FrameRenderer::Render() {
         pool_.reset();
     else if (!pool_ || pool_->threadCount() != threads)
         pool_ = std::make_unique<WorkerPool>(threads);
+    // Kept bytes are only a base to build on when nobody else wrote into them.
+    const bool ownBytes = drawnTarget_ == &rt && drawnVersion_ == rt.version() && !redrawAll_;
+    redrawAll_ = false;
     Record(rt);
-    list_->Replay(rt, pool_.get());
-
+    const bool flushed = list_->flushedWhileRecording();
+    Damage damage(rt.fullRect());
+    if (!list_->Compare(rt, damage) || !ownBytes) damage.AddAll();
+    if (flushed)
+        list_->ForgetKept();
+    else
+        list_->KeepForCompare(rt);
+    bool plain = flushed;
+    for (const Pass& p : passes_) plain = plain || !p.rec.record;
     Graphics::SetViewProjection(Mat4(1));
-    // Copy: a pass may add or remove passes.
-    const std::vector<Pass> passes = passes_;
+    // Recorded passes say what they change before anything is drawn.
+    const std::vector<Pass> passes = passes_;  // a pass may add or remove passes
+    for (const Pass& p : passes)
+        if (p.rec.record) {
+            RenderTexture::SetActive(&rt);
+            p.rec.record(rt, damage);
+        }
+    Graphics::SetViewProjection(savedVp);
+    // A kernel that may ignore the scissor is drawn whole, unless nothing changed at all.
+    const bool partial = !plain && (damage.empty() || list_->allBandSafe());
+    const std::vector<IntRect>* region = partial ? &damage.rects() : nullptr;
+    // What the damaged texels held, so a redraw that comes out the same (a pulse too small
+    // to move a texel) is no new frame to present; a whole redraw is taken as new.
+    const bool compareBytes = partial && !damage.coversScreen();
+    if (compareBytes) CopyRects(rt, damage.rects(), before_);
+    list_->Replay(rt, pool_.get(), region);
+    Graphics::SetViewProjection(Mat4(1));
     for (const Pass& p : passes) {
         RenderTexture::SetActive(&rt);
-        p.fn(rt);
+        if (p.rec.draw)
+            p.rec.draw(rt, region);
+        else if (p.fn)
+            p.fn(rt);
     }
     Graphics::SetViewProjection(savedVp);
-    // Passes and kernels mark what they draw; only a frame that came out different counts
-    // as new, which costs one compare of the bytes (and a copy when they changed).
-    const size_t bytes = rt.byteSize();
-    changed_ = previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
-    if (changed_) {
-        previous_.assign(rt.data(), rt.data() + bytes);
-        ++frameNumber_;
+    lastRedrawArea_ = partial ? damage.area() : (long long)rt.width() * rt.height();
+    if (plain) {
+        // Nothing says what a plain pass changed: only the bytes can (one compare and a copy).
+        const size_t bytes = rt.byteSize();
+        changed_ = previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
+        if (changed_) previous_.assign(rt.data(), rt.data() + bytes);
+    } else {
+        changed_ = !damage.empty() && !(compareBytes && SameAsCopy(rt, damage.rects(), before_));
+        std::vector<uint8_t>().swap(previous_);
     }
-    rt.MarkAllDirty();
+    if (changed_) {
+        changedFrom_ = partial ? frameNumber_ : 0;
+        changedRect_ = partial ? damage.bounds() : rt.fullRect();
+        ++frameNumber_;
+        rt.MarkDirty(changedRect_);
+    }
+    drawnTarget_ = &rt;
+    drawnVersion_ = rt.version();
 }
 
 void FrameRenderer::Record(RenderTexture& rt) {
@@ -135,7 +197,12 @@ void FrameRenderer::Record(RenderTexture& rt) {
 }
 
 int FrameRenderer::AddOverlayPass(OverlayPass pass) {
-    passes_.push_back({nextId_, std::move(pass)});
+    passes_.push_back({nextId_, std::move(pass), {}});
+    return nextId_++;
+}
+
+int FrameRenderer::AddOverlayPass(RecordedPass pass) {
+    passes_.push_back({nextId_, {}, std::move(pass)});
     return nextId_++;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/gfx/Material.h"
 
+#include <cstring>
+
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Shader.h"
 
@@ -57,6 +59,42 @@ bool PropertySheet::HasProperty(int id) const {
 
 bool PropertySheet::isEmpty() const {
     return floats_.empty() && vectors_.empty() && matrices_.empty() && textures_.empty();
+}
+
+namespace {
+uint64_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+}  // namespace
+
+void AppendTextureState(const Texture* t, std::vector<uint64_t>& out) {
+    out.push_back(uint64_t(reinterpret_cast<uintptr_t>(t)));
+    if (!t) return;
+    out.push_back(t->version());
+    out.push_back(uint64_t(uint32_t(t->width())) << 32 | uint32_t(t->height()));
+    out.push_back(uint64_t(t->filterMode) << 8 | uint64_t(t->format()) | uint64_t(t->empty()) << 16);
+}
+
+void PropertySheet::AppendState(std::vector<uint64_t>& out) const {
+    // Counts first, so values of one kind never read as another's.
+    out.push_back(uint64_t(floats_.size()) | uint64_t(vectors_.size()) << 16 | uint64_t(matrices_.size()) << 32 |
+                  uint64_t(textures_.size()) << 48);
+    for (const auto& e : floats_) out.push_back(uint64_t(uint32_t(e.id)) << 32 | Bits(e.value));
+    for (const auto& e : vectors_) {
+        out.push_back(uint64_t(uint32_t(e.id)));
+        for (int k = 0; k < 4; k += 2) out.push_back(Bits(e.value[k]) << 32 | Bits(e.value[k + 1]));
+    }
+    for (const auto& e : matrices_) {
+        out.push_back(uint64_t(uint32_t(e.id)));
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; r += 2) out.push_back(Bits(e.value[c][r]) << 32 | Bits(e.value[c][r + 1]));
+    }
+    for (const auto& e : textures_) {
+        out.push_back(uint64_t(uint32_t(e.id)));
+        AppendTextureState(e.value.get(), out);
+    }
 }
 
 void PropertySheet::Clear() {

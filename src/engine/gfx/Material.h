@@ -53,6 +53,10 @@ public:
     bool isEmpty() const;
     void Clear();
 
+    // Appends every value as words, textures as their identity, size, filter and pixel
+    // version: equal words mean a kernel reads the same (the frame renderer's change test).
+    void AppendState(std::vector<uint64_t>& out) const;
+
 private:
     template <class T>
     struct Entry {
@@ -64,6 +68,9 @@ private:
     std::vector<Entry<Mat4>> matrices_;
     std::vector<Entry<std::shared_ptr<Texture>>> textures_;
 };
+
+// A texture's part of AppendState: null, or identity, size, format, filter and version.
+void AppendTextureState(const Texture* t, std::vector<uint64_t>& out);
 
 class MaterialPropertyBlock : public PropertySheet {
 public:

@@ -1,28 +1,36 @@
 #include "engine/gfx/Mesh.h"
 
+#include <atomic>
+
 #include "engine/core/Log.h"
 
 namespace eng {
 
+uint64_t Mesh::NextVersion() {
+    // Meshes may be built on a loading thread while the frame renderer compares versions.
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Mesh::SetVertices(const std::vector<Vec3>& v) {
     vertices_ = v;
-    ++version_;
+    version_ = NextVersion();
 }
 
 void Mesh::SetVertices(std::vector<Vec3>&& v) {
     vertices_ = std::move(v);
-    ++version_;
+    version_ = NextVersion();
 }
 
 void Mesh::SetUVs(int channel, const std::vector<Vec2>& uv) {
     if (channel != 0) return;
     uv_ = uv;
-    ++version_;
+    version_ = NextVersion();
 }
 
 void Mesh::SetColors(const std::vector<Rgba>& c) {
     colors_ = c;
-    ++version_;
+    version_ = NextVersion();
 }
 
 template <class I>
@@ -42,7 +50,7 @@ static bool CheckIndices(const std::vector<I>& tris, size_t vertexCount) {
 bool Mesh::SetTriangles(const std::vector<int>& tris, int submesh, bool calculateBounds) {
     if (submesh != 0 || !CheckIndices(tris, vertices_.size())) return false;
     triangles_ = tris;
-    ++version_;
+    version_ = NextVersion();
     if (calculateBounds) RecalculateBounds();
     return true;
 }
@@ -50,7 +58,7 @@ bool Mesh::SetTriangles(const std::vector<int>& tris, int submesh, bool calculat
 bool Mesh::SetTriangles(const std::vector<uint16_t>& tris, int submesh, bool calculateBounds) {
     if (submesh != 0 || !CheckIndices(tris, vertices_.size())) return false;
     triangles_.assign(tris.begin(), tris.end());
-    ++version_;
+    version_ = NextVersion();
     if (calculateBounds) RecalculateBounds();
     return true;
 }
@@ -74,7 +82,7 @@ void Mesh::Clear() {
     colors_.clear();
     triangles_.clear();
     bounds_ = {};
-    ++version_;
+    version_ = NextVersion();
 }
 
 }  // namespace eng

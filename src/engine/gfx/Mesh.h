@@ -42,7 +42,8 @@ public:
     bool isDynamic() const { return dynamic_; }
     // Drops every vertex, attribute and triangle (keeps the dynamic flag).
     void Clear();
-    // Bumped by every change; cheap change checks.
+    // Changes with every change; no two meshes or changes share one, so a mesh and its
+    // version tell its contents even across a mesh freed and another made in its place.
     uint64_t version() const { return version_; }
 
     // Direct access for builders that refill in place; call Touch afterwards.
@@ -50,7 +51,7 @@ public:
     std::vector<Vec2>& MutableUV() { return uv_; }
     std::vector<Rgba>& MutableColors() { return colors_; }
     std::vector<int>& MutableTriangles() { return triangles_; }
-    void Touch() { ++version_; }
+    void Touch() { version_ = NextVersion(); }
 
 private:
     std::vector<Vec3> vertices_;
@@ -59,7 +60,8 @@ private:
     std::vector<int> triangles_;
     Bounds bounds_;
     bool dynamic_ = false;
-    uint64_t version_ = 1;
+    static uint64_t NextVersion();
+    uint64_t version_ = NextVersion();
 };
 
 }  // namespace eng

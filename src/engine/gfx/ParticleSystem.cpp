@@ -1,6 +1,8 @@
 #include "engine/gfx/ParticleSystem.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Fields.h"
@@ -119,6 +121,13 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 const Mesh& ParticleSystem::BuildMesh() {
+    static_assert(std::is_trivially_copyable_v<Particle>);
+    if (builtOnce_ && builtFadeOut_ == fadeOut && built_.size() == particles_.size() &&
+        (particles_.empty() || std::memcmp(built_.data(), particles_.data(), particles_.size() * sizeof(Particle)) == 0))
+        return mesh_;
+    builtOnce_ = true;
+    builtFadeOut_ = fadeOut;
+    built_ = particles_;
     auto& v = mesh_.MutableVertices();
     auto& uv = mesh_.MutableUV();
     auto& col = mesh_.MutableColors();

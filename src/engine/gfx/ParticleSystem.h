@@ -94,6 +94,11 @@ private:
     std::vector<ParticleSystem*> Family(bool withChildren);
     std::vector<Particle> particles_;
     Mesh mesh_;
+    // What mesh_ was built from: unchanged particles keep the mesh and its version, so
+    // a paused or idle frame sees no change.
+    std::vector<Particle> built_;
+    float builtFadeOut_ = -1;
+    bool builtOnce_ = false;
     bool playing_ = false, emitting_ = false;
     float playTime_ = 0, emitDebt_ = 0;
 };

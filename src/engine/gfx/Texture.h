@@ -10,8 +10,9 @@
 //     tex->Apply();                 // tells caches and the presenter that pixels changed
 //     eng::SavePNG(*tex, "out.png");
 //
-// Traps: shaders read the pixel memory directly, so a change is visible to the next draw
-// even without Apply; Apply (or MarkDirty) only feeds change tracking. Every texture
+// Traps: shaders read the pixel memory directly, but the frame renderer redraws only what
+// changed and learns of texel changes from Apply (or MarkDirty): without it the screen
+// may keep showing the old texels. Every texture
 // keeps a version and the rectangles changed since any earlier version (DirtySince), so
 // several readers can each refresh only what changed since they last looked.
 #pragma once

@@ -15,6 +15,10 @@ struct FrameView {
     bool bottomUp = true;
     // Which frame this is (0: unknown): the window skips presenting a number it has shown.
     uint64_t number = 0;
+    // Texels (in memory rows) that differ from frame `changedFrom` (0: from any): a window
+    // still holding that frame uploads only these.
+    uint64_t changedFrom = 0;
+    int changedX = 0, changedY = 0, changedW = 0, changedH = 0;
     bool valid() const { return rgba && width > 0 && height > 0; }
 };
 

@@ -205,6 +205,7 @@ void Window::Present(const FrameView& f) {
         !stale_)
         return;
     stale_ = false;
+    const uint64_t held = texture_ && texW_ == f.width && texH_ == f.height ? shownNumber_ : 0;
     shownNumber_ = f.valid() ? f.number : 0;
     shownW_ = f.width;
     shownH_ = f.height;
@@ -224,7 +225,15 @@ void Window::Present(const FrameView& f) {
             if (!texture_) Log::Error("window: cannot create the frame texture: ", SDL_GetError());
         }
         if (texture_) {
-            SDL_UpdateTexture(texture_, nullptr, f.rgba, f.width * 4);
+            // The texture holds the frame this one was changed from: send only the change.
+            const bool part = held != 0 && f.changedFrom == held && f.changedW > 0 && f.changedH > 0 &&
+                              f.changedX >= 0 && f.changedY >= 0 && f.changedX + f.changedW <= f.width &&
+                              f.changedY + f.changedH <= f.height;
+            const SDL_Rect rect{f.changedX, f.changedY, f.changedW, f.changedH};
+            SDL_UpdateTexture(texture_, part ? &rect : nullptr,
+                              part ? f.rgba + (size_t(f.changedY) * size_t(f.width) + size_t(f.changedX)) * 4 : f.rgba,
+                              f.width * 4);
+            uploaded_ += part ? (long long)f.changedW * f.changedH : (long long)f.width * f.height;
             const SDL_Rect dst{area_.x, area_.y, area_.w, area_.h};
             SDL_RenderCopyEx(renderer_, texture_, nullptr, &dst, 0, nullptr,
                              f.bottomUp ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);

@@ -81,6 +81,9 @@ public:
     void Present(const FrameView& frame);
     // Presents of the last Present calls that reached the screen, for tests.
     long presentCount() const { return presents_; }
+    // Texels sent to the frame texture so far (a frame that names the one shown as its base
+    // sends only its changed rectangle), for tests.
+    long long uploadedTexels() const { return uploaded_; }
 
     SDL_Window* sdlWindow() const { return window_; }
 
@@ -101,6 +104,7 @@ private:
     int shownW_ = 0, shownH_ = 0;
     std::atomic<bool> stale_{true};  // set from SDL's event watch, which may run on any thread
     long presents_ = 0;
+    long long uploaded_ = 0;
     static int Watch(void* self, SDL_Event* e);
 };
 

@@ -7,6 +7,7 @@
 #include "engine/content/Assets.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/core/JsonText.h"
+#include "engine/gfx/Damage.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/system/Toast.h"
 #include "engine/ui/Animator.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/ui/ToastView.h"
 
 namespace eng::ui {
@@ -70,7 +72,18 @@ void Init() {
     Assets::RegisterLoader<AnimatorController>([](const std::string& file, std::string& err) {
         return AnimatorController::LoadFile(file, err);
     });
-    FrameRenderer::Get().AddOverlayPass([](RenderTexture& target) { Canvas::RenderAll(target); });
+    // Recorded, so a frame in which no canvas changed draws none and a changed one only
+    // where it changed.
+    auto list = std::make_shared<UiDrawList>();
+    FrameRenderer::Get().AddOverlayPass(FrameRenderer::RecordedPass{
+        [list](RenderTexture& target, Damage& damage) {
+            {
+                UiDrawList::Recording recording(*list, target);
+                Canvas::RenderAll(target);
+            }
+            list->Compare(target, damage);
+        },
+        [list](RenderTexture& target, const std::vector<IntRect>* region) { list->Draw(target, region); }});
     EventSystem::Get().Install();
     Toast::SetHandler([](const std::string& m) { ToastView::Show(m); });
 }

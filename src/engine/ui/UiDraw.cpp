@@ -7,6 +7,7 @@
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
 #include "engine/gfx/SpanSampling.h"
+#include "engine/ui/UiDrawList.h"
 
 namespace eng::uidraw {
 
@@ -202,14 +203,26 @@ void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::
              const Texture* tex, const Rgba& color, const Rect* clip) {
     if (pixels.size() < 3 || uv.size() != pixels.size() || color.a <= 0.0f) return;
     if (target.format() != TextureFormat::RGBA8) return;
+    if (UiDrawList* list = UiDrawList::RecordingInto(&target)) {
+        list->Add(pixels, uv, tex, color, clip);
+        return;
+    }
+    PolygonIn(target, pixels.data(), uv.data(), pixels.size(), tex, color, clip, {});
+}
+
+void PolygonIn(RenderTexture& target, const Vec2* pixels, const Vec2* uv, size_t count, const Texture* tex,
+               const Rgba& color, const Rect* clip, const IntRect& limit) {
+    if (count < 3 || color.a <= 0.0f || target.format() != TextureFormat::RGBA8) return;
     if (target.empty()) target.Create();
     raster::Target t = raster::TargetOf(target);
-    if (clip) {
+    if (clip || !limit.empty()) {
         // Pixel centres inside the clip: the same rule the rasterizer fills by.
-        const IntRect whole{0, 0, target.width(), target.height()};
-        const IntRect c{int(std::ceil(clip->xMin() - 0.5f)), int(std::ceil(clip->yMin() - 0.5f)),
-                        int(std::ceil(clip->xMax() - 0.5f)), int(std::ceil(clip->yMax() - 0.5f))};
-        t.scissor = c.Intersect(whole);
+        IntRect c{0, 0, target.width(), target.height()};
+        if (clip)
+            c = c.Intersect({int(std::ceil(clip->xMin() - 0.5f)), int(std::ceil(clip->yMin() - 0.5f)),
+                             int(std::ceil(clip->xMax() - 0.5f)), int(std::ceil(clip->yMax() - 0.5f))});
+        if (!limit.empty()) c = c.Intersect(limit);
+        t.scissor = c;
         if (t.scissor.empty()) return;  // an empty scissor would mean "no scissor"
     }
     const float w = float(target.width()), h = float(target.height());
@@ -242,7 +255,7 @@ void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::
     }
     IntRect touched;
     const raster::Vertex<2> v0 = vert(0);
-    for (size_t i = 1; i + 1 < pixels.size(); ++i)
+    for (size_t i = 1; i + 1 < count; ++i)
         touched = touched.Union(raster::DrawTriangle<2>(t, v0, vert(i), vert(i + 1), frag));
     if (!touched.empty()) target.MarkDirty(touched);
 }

@@ -14,6 +14,10 @@ namespace eng::uidraw {
 // whose centres lie inside it change (an empty clip draws nothing).
 void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
              const Texture* tex, const Rgba& color, const Rect* clip = nullptr);
+// The same over `count` points, changing only texels inside `limit` too (when not empty).
+// While a UiDrawList records into `target`, Polygon is kept there instead (UiDrawList.h).
+void PolygonIn(RenderTexture& target, const Vec2* pixels, const Vec2* uv, size_t count, const Texture* tex,
+               const Rgba& color, const Rect* clip, const IntRect& limit);
 
 // Maps element-space points through a matrix to pixels.
 std::vector<Vec2> ToPixels(const Mat4& m, const std::vector<Vec2>& local);

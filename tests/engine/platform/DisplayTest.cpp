@@ -117,6 +117,28 @@ TEST(Window, PresentsAFrameOnceUntilTheWindowNeedsItAgain) {
     SDL_Quit();
 }
 
+// A frame changed from the one the window holds sends only its changed rectangle.
+TEST(Window, UploadsOnlyWhatChangedSinceTheFrameItHolds) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    std::string err;
+    auto w = eng::Window::Open({}, &err);
+    ASSERT_TRUE(w) << err;
+    std::vector<uint8_t> px(64 * 64 * 4, 200);
+    const auto sent = [&](uint64_t number, uint64_t from, int x, int y, int cw, int ch) {
+        const long long before = w->uploadedTexels();
+        w->Present({px.data(), 64, 64, true, number, from, x, y, cw, ch});
+        return w->uploadedTexels() - before;
+    };
+    EXPECT_EQ(sent(7, 0, 0, 0, 64, 64), 64 * 64);
+    EXPECT_EQ(sent(8, 7, 3, 5, 4, 2), 4 * 2);
+    EXPECT_EQ(sent(9, 7, 3, 5, 4, 2), 64 * 64);    // changed from a frame no longer held
+    EXPECT_EQ(sent(10, 9, 60, 0, 8, 8), 64 * 64);  // a rectangle past the edge is not trusted
+    EXPECT_EQ(sent(11, 10, 0, 0, 64, 64), 64 * 64);
+    w.reset();
+    SDL_Quit();
+}
+
 TEST(Display, WindowFallsBackToARendererThatWorksAndHeadlessHasNoWindow) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);

@@ -1,0 +1,122 @@
+#include "engine/ui/UiDrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/gfx/Damage.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/ui/UiDraw.h"
+
+namespace eng {
+
+namespace {
+struct RecordingState {
+    UiDrawList* list = nullptr;
+    const RenderTexture* target = nullptr;
+};
+RecordingState gRecording;
+}  // namespace
+
+UiDrawList::Recording::Recording(UiDrawList& list, RenderTexture& target) {
+    gRecording = {&list, &target};
+    list.polys_.clear();
+    list.points_.clear();
+}
+
+UiDrawList::Recording::~Recording() {
+    gRecording = {};
+}
+
+UiDrawList* UiDrawList::RecordingInto(const RenderTexture* target) {
+    return target && gRecording.target == target ? gRecording.list : nullptr;
+}
+
+void UiDrawList::Add(const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
+                     const Texture* tex, const Rgba& color, const Rect* clip) {
+    Poly p;
+    p.from = points_.size();
+    p.count = pixels.size();
+    points_.insert(points_.end(), pixels.begin(), pixels.end());
+    points_.insert(points_.end(), uv.begin(), uv.begin() + std::ptrdiff_t(pixels.size()));
+    p.tex = tex;
+    if (tex) {
+        p.texVersion = tex->version();
+        p.texW = tex->width();
+        p.texH = tex->height();
+        p.texFlags = int(tex->filterMode) | int(tex->format()) << 4 | int(tex->empty()) << 8;
+    }
+    p.color = color;
+    p.hasClip = clip != nullptr;
+    if (clip) p.clip = *clip;
+    polys_.push_back(p);
+}
+
+bool UiDrawList::Same(const Poly& a, const std::vector<Vec2>& pa, const Poly& b,
+                      const std::vector<Vec2>& pb) {
+    if (a.count != b.count || a.tex != b.tex || a.texVersion != b.texVersion || a.texW != b.texW ||
+        a.texH != b.texH || a.texFlags != b.texFlags || a.hasClip != b.hasClip)
+        return false;
+    if (std::memcmp(&a.color, &b.color, sizeof(Rgba)) != 0) return false;
+    if (a.hasClip && std::memcmp(&a.clip, &b.clip, sizeof(Rect)) != 0) return false;
+    return std::memcmp(pa.data() + a.from, pb.data() + b.from, 2 * a.count * sizeof(Vec2)) == 0;
+}
+
+IntRect UiDrawList::BoxOf(const Poly& p, const RenderTexture& target) const {
+    const IntRect all = target.fullRect();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = 0; i < p.count; ++i) {
+        const Vec2 v = points_[p.from + i];
+        if (!(std::abs(v.x) < 1e7f && std::abs(v.y) < 1e7f)) return all;
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x),
+        y1 = std::max(y1, v.y);
+    }
+    IntRect box{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, int(std::ceil(x1)) + 1,
+                int(std::ceil(y1)) + 1};
+    if (p.hasClip) {
+        const Rect& c = p.clip;
+        if (std::abs(c.x) < 1e7f && std::abs(c.y) < 1e7f && std::abs(c.width) < 1e7f &&
+            std::abs(c.height) < 1e7f)
+            box = box.Intersect({int(std::floor(c.xMin())) - 1, int(std::floor(c.yMin())) - 1,
+                                 int(std::ceil(c.xMax())) + 1, int(std::ceil(c.yMax())) + 1});
+    }
+    return box.Intersect(all);
+}
+
+void UiDrawList::Compare(const RenderTexture& target, Damage& damage) {
+    const bool comparable = keptValid_ && keptW_ == target.width() && keptH_ == target.height();
+    if (comparable) {
+        Damage::MatchInOrder(
+            polys_.size(), kept_.size(),
+            [&](size_t i, size_t j) { return Same(polys_[i], points_, kept_[j], keptPoints_); },
+            [&](size_t i, size_t j) { polys_[i].box = kept_[j].box; },
+            [&](size_t i) { damage.Add(polys_[i].box = BoxOf(polys_[i], target)); },
+            [&](size_t j) { damage.Add(kept_[j].box); });
+    } else {
+        for (Poly& p : polys_) p.box = BoxOf(p, target);
+        damage.AddAll();
+    }
+    kept_ = polys_;
+    keptPoints_ = points_;
+    keptW_ = target.width();
+    keptH_ = target.height();
+    keptValid_ = true;
+}
+
+void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region) const {
+    auto draw = [&](const Poly& p, const IntRect& limit) {
+        uidraw::PolygonIn(target, points_.data() + p.from, points_.data() + p.from + p.count,
+                          p.count, p.tex, p.color, p.hasClip ? &p.clip : nullptr, limit);
+    };
+    if (!region) {
+        for (const Poly& p : polys_) draw(p, {});
+        return;
+    }
+    for (const IntRect& r : *region) {
+        if (r.empty()) continue;
+        for (const Poly& p : polys_)
+            if (!p.box.Intersect(r).empty()) draw(p, r);
+    }
+}
+
+}  // namespace eng

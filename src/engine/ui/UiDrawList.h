@@ -1,0 +1,67 @@
+// UiDrawList: the UI layer's record of one frame's polygons into the screen, so the frame
+// renderer can redraw only where the UI changed (FrameRenderer's recorded passes).
+//
+//     eng::UiDrawList list;
+//     { eng::UiDrawList::Recording rec(list, target);  eng::Canvas::RenderAll(target); }
+//     list.Compare(target, damage);      // adds where this frame differs from the last
+//     list.Draw(target, &damage.rects());
+// While a Recording is open, uidraw::Polygon into that target is kept instead of drawn:
+// its points, texture (identity, size, filter and pixel version), colour and clip.
+// Polygons are paired in order with last frame's equal ones (Damage::MatchInOrder); an
+// unpaired one damages its box. Draw blends them in order, only inside the rectangles.
+// Traps: a recorded polygon points at its texture, which must live until Draw (the
+// frame renderer draws before any game code runs again).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/gfx/Texture.h"
+#include "engine/math/Types.h"
+
+namespace eng {
+
+class Damage;
+class RenderTexture;
+
+class UiDrawList {
+  public:
+    class Recording {
+      public:
+        Recording(UiDrawList& list, RenderTexture& target);
+        ~Recording();
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+    };
+    static UiDrawList* RecordingInto(const RenderTexture* target);
+
+    void Add(const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv, const Texture* tex,
+             const Rgba& color, const Rect* clip);
+    size_t size() const { return polys_.size(); }
+
+    void Compare(const RenderTexture& target, Damage& damage);
+    // Null region: everything, everywhere.
+    void Draw(RenderTexture& target, const std::vector<IntRect>* region) const;
+
+  private:
+    struct Poly {
+        size_t from = 0, count = 0;  // points: pixels, then as many uvs
+        const Texture* tex = nullptr;
+        uint64_t texVersion = 0;
+        int texW = 0, texH = 0, texFlags = 0;
+        Rgba color{0};
+        bool hasClip = false;
+        Rect clip;
+        IntRect box;
+    };
+    static bool Same(const Poly& a, const std::vector<Vec2>& pa, const Poly& b,
+                     const std::vector<Vec2>& pb);
+    IntRect BoxOf(const Poly& p, const RenderTexture& target) const;
+
+    std::vector<Poly> polys_, kept_;
+    std::vector<Vec2> points_, keptPoints_;
+    int keptW_ = 0, keptH_ = 0;
+    bool keptValid_ = false;
+};
+
+}  // namespace eng

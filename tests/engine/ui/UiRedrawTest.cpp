@@ -1,0 +1,136 @@
+// The canvases redraw only where they changed, with the bytes of a full redraw: the UI demo
+// played frame by frame while its elements are moved, tinted, faded, retexted and hidden.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/FrameRenderer.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiDemo.h"
+
+using namespace eng;
+
+namespace {
+
+class UiRedraw : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Engine::Get().Reset();
+        Graphics::SetScreenSize(270, 480);
+        ui::Init();
+        ui::RegisterUiDemoScene();
+        SceneManager::LoadScene("ui-demo");
+        for (Canvas* c : Canvas::RootCanvases()) {
+            for (Graphic* g : c->gameObject()->GetComponentsInChildren<Graphic>(true))
+                graphics.push_back(g);
+            for (RectTransform* r : c->gameObject()->GetComponentsInChildren<RectTransform>(true))
+                rects.push_back(r);
+        }
+    }
+    void TearDown() override {
+        FrameRenderer::Get().RemoveHook();
+        Engine::Get().Reset();
+    }
+
+    // One engine frame, then the same state redrawn in full; false when they differ.
+    bool StepAndCheck(const std::string& what, long long* redrawn = nullptr) {
+        auto& fr = FrameRenderer::Get();
+        Engine::Get().Step(1.0f / 60.0f);  // renders, redrawing what changed
+        RenderTexture& t = fr.target();
+        if (redrawn) *redrawn = fr.lastRedrawArea();
+        const std::vector<uint8_t> partial(t.data(), t.data() + t.byteSize());
+        fr.RedrawAll();
+        fr.Render();
+        if (std::memcmp(partial.data(), t.data(), t.byteSize()) == 0) return true;
+        size_t i = 0;
+        while (partial[i] == t.data()[i]) ++i;
+        ADD_FAILURE() << "after " << what << ": texel (" << (i / 4) % size_t(t.width()) << ", "
+                      << (i / 4) / size_t(t.width()) << ") differs from a full redraw";
+        return false;
+    }
+    std::vector<Graphic*> graphics;
+    std::vector<RectTransform*> rects;
+};
+
+TEST_F(UiRedraw, EveryFrameOfTheDemoUnderRandomChangesEqualsAFullRedraw) {
+    ASSERT_FALSE(graphics.empty());
+    FrameRenderer::Get().InstallHook();
+    std::mt19937 rng(11);
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    auto unit = [&] { return std::uniform_real_distribution<float>(-1, 1)(rng); };
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a move",
+         [&] {
+             RectTransform* r = rects[pick(rects.size())];
+             r->anchoredPosition += Vec2(unit(), unit()) * 30.0f;
+         }},
+        {"a resize",
+         [&] {
+             RectTransform* r = rects[pick(rects.size())];
+             r->sizeDelta += Vec2(unit(), unit()) * 20.0f;
+         }},
+        {"a colour",
+         [&] {
+             Graphic* g = graphics[pick(graphics.size())];
+             g->SetColor({1, 0.5f + unit() * 0.5f, 1, 0.5f + unit() * 0.5f});
+         }},
+        {"a tint",
+         [&] {
+             graphics[pick(graphics.size())]->SetTint({0.7f, 0.7f, 0.7f, 1});
+         }},
+        {"a fade",
+         [&] {
+             GameObject* go = graphics[pick(graphics.size())]->gameObject();
+             auto* g = go->GetComponent<CanvasGroup>();
+             if (!g) g = go->AddComponent<CanvasGroup>();
+             g->SetAlpha(0.5f + unit() * 0.5f);
+         }},
+        {"hiding or showing",
+         [&] {
+             GameObject* go = graphics[pick(graphics.size())]->gameObject();
+             go->SetActive(!go->activeSelf());
+         }},
+        {"a new text",
+         [&] {
+             for (Graphic* g : graphics)
+                 if (auto* t = dynamic_cast<Text*>(g); t && pick(3) == 0)
+                     t->SetText("line " + std::to_string(rng() % 1000));
+         }},
+        {"a fill",
+         [&] {
+             for (Graphic* g : graphics)
+                 if (auto* i = dynamic_cast<Image*>(g); i && pick(2) == 0)
+                     i->SetFillAmount(0.5f + unit() * 0.5f);
+         }},
+        {"a canvas order",
+         [&] {
+             auto canvases = Canvas::RootCanvases();
+             canvases[pick(canvases.size())]->sortingOrder = int(pick(5));
+         }},
+    };
+    ASSERT_TRUE(StepAndCheck("the first frame"));
+    int partial = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        const auto& [name, change] = changes[pick(changes.size())];
+        change();
+        long long redrawn = 0;
+        if (!StepAndCheck(name, &redrawn)) break;
+        if (redrawn < 270 * 480 / 2) ++partial;
+    }
+    EXPECT_GT(partial, 30);
+}
+
+}  // namespace
