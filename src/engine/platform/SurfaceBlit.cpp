@@ -18,24 +18,38 @@ void PackRow(const uint8_t* rgba, int n, const SDL_PixelFormat& fmt, Uint32* out
     const Uint32 rs = fmt.Rshift, gs = fmt.Gshift, bs = fmt.Bshift;
     const Uint32 alpha = fmt.Amask;
     for (int i = 0; i < n; ++i, rgba += 4)
-        out[i] = (Uint32(rgba[0]) << rs) | (Uint32(rgba[1]) << gs) | (Uint32(rgba[2]) << bs) | alpha;
+        out[i] =
+            (Uint32(rgba[0]) << rs) | (Uint32(rgba[1]) << gs) | (Uint32(rgba[2]) << bs) | alpha;
 }
 
 }  // namespace
 
-SDL_Rect BlitFrameRows(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst, int firstRow, int rowCount) {
+SDL_Rect BlitFrameRect(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst,
+                       const SDL_Rect& part) {
     const SDL_Rect none{0, 0, 0, 0};
-    if (!f.valid() || !s || !s->format || dst.w <= 0 || dst.h <= 0 || rowCount <= 0) return none;
-    const SDL_Rect clip = Clip(dst, s);
+    if (!f.valid() || !s || !s->format || dst.w <= 0 || dst.h <= 0 || part.w <= 0 || part.h <= 0)
+        return none;
+    SDL_Rect clip = Clip(dst, s);
     if (clip.w <= 0 || clip.h <= 0) return none;
+    // Surface columns [clip.x, clip.x + clip.w) show frame column (x - dst.x) * width / dst.w,
+    // which never decreases along the row: keep the surface columns that show `part`'s.
+    const auto column = [&](int x) { return int(int64_t(x - dst.x) * f.width / dst.w); };
+    int left = clip.x, right = clip.x + clip.w;
+    while (left < right && column(left) < part.x) ++left;
+    while (right > left && column(right - 1) >= part.x + part.w) --right;
+    if (left >= right) return none;
+    clip.x = left;
+    clip.w = right - left;
     const SDL_PixelFormat& fmt = *s->format;
-    const bool packed = fmt.BytesPerPixel == 4 && fmt.Rloss == 0 && fmt.Gloss == 0 && fmt.Bloss == 0;
+    const bool packed =
+        fmt.BytesPerPixel == 4 && fmt.Rloss == 0 && fmt.Gloss == 0 && fmt.Bloss == 0;
     const bool sameWidth = dst.w == f.width;
-    // Scaled or converted rows are gathered first; a 1:1 row of a 32-bit surface is packed straight.
+    // Scaled or converted rows are gathered first; a 1:1 row of a 32-bit surface is packed
+    // straight.
     std::vector<int> columns;
     if (!sameWidth) {
         columns.resize(size_t(clip.w));
-        for (int x = 0; x < clip.w; ++x) columns[size_t(x)] = int(int64_t(clip.x - dst.x + x) * f.width / dst.w);
+        for (int x = 0; x < clip.w; ++x) columns[size_t(x)] = column(clip.x + x);
     }
     std::vector<uint8_t> gathered(sameWidth && packed ? 0 : size_t(clip.w) * 4);
     const bool locked = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
@@ -43,19 +57,22 @@ SDL_Rect BlitFrameRows(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst, 
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
         const int fromTop = int(int64_t(y - dst.y) * f.height / dst.h);
         const int row = f.bottomUp ? f.height - 1 - fromTop : fromTop;
-        if (row < firstRow || row >= firstRow + rowCount) continue;
+        if (row < part.y || row >= part.y + part.h) continue;
         const uint8_t* src = f.rgba + size_t(row) * size_t(f.width) * 4;
         if (sameWidth) {
             src += size_t(clip.x - dst.x) * 4;
         } else {
-            for (int x = 0; x < clip.w; ++x) std::memcpy(&gathered[size_t(x) * 4], src + size_t(columns[size_t(x)]) * 4, 4);
+            for (int x = 0; x < clip.w; ++x)
+                std::memcpy(&gathered[size_t(x) * 4], src + size_t(columns[size_t(x)]) * 4, 4);
             src = gathered.data();
         }
-        auto* out = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(clip.x) * fmt.BytesPerPixel;
+        auto* out = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) +
+                    size_t(clip.x) * fmt.BytesPerPixel;
         if (packed)
             PackRow(src, clip.w, fmt, reinterpret_cast<Uint32*>(out));
         else
-            SDL_ConvertPixels(clip.w, 1, SDL_PIXELFORMAT_RGBA32, src, clip.w * 4, fmt.format, out, s->pitch);
+            SDL_ConvertPixels(clip.w, 1, SDL_PIXELFORMAT_RGBA32, src, clip.w * 4, fmt.format, out,
+                              s->pitch);
         if (top < 0) top = y;
         bottom = y;
     }
@@ -64,7 +81,14 @@ SDL_Rect BlitFrameRows(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst, 
     return {clip.x, top, clip.w, bottom - top + 1};
 }
 
-void BlitFrame(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst) { BlitFrameRows(f, s, dst, 0, f.height); }
+SDL_Rect BlitFrameRows(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst, int firstRow,
+                       int rowCount) {
+    return BlitFrameRect(f, s, dst, {0, firstRow, f.width, rowCount});
+}
+
+void BlitFrame(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst) {
+    BlitFrameRows(f, s, dst, 0, f.height);
+}
 
 void FillBars(SDL_Surface* s, const SDL_Rect& dst) {
     if (!s) return;

@@ -89,7 +89,8 @@ public:
 
 private:
     Window() = default;
-    void PresentToSurface(const FrameView& frame);
+    void PresentToSurface(const FrameView& frame, uint64_t held);
+    static bool ChangedSince(const FrameView& frame, uint64_t held);
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -98,6 +99,7 @@ private:
     bool vsync_ = false;
     bool surface_ = false;
     bool surfaceLost_ = false;
+    SDL_Surface* lastSurface_ = nullptr;  // compared only, never used: a new one is a resize
     std::string rendererName_;
     GameArea area_;
     uint64_t shownNumber_ = 0;

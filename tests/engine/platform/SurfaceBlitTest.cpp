@@ -64,6 +64,16 @@ TEST(SurfaceBlit, ScalesClipsAndWritesOnlyTheAskedRows) {
     const SDL_Rect off = eng::BlitFrameRows({px.data(), 2, 3, true}, t.get(), {5, 0, 2, 3}, 0, 3);
     EXPECT_EQ(off.w * off.h, 0);
 
+    // A rectangle of the frame, scaled: frame column 1 of the bottom memory row is the
+    // bottom-right 2 x 2 of a twice-as-large picture; its neighbours stay as they were.
+    auto r = Surface(4, 6, SDL_PIXELFORMAT_XRGB8888);
+    const SDL_Rect part = eng::BlitFrameRect({px.data(), 2, 3, true}, r.get(), {0, 0, 4, 6}, {1, 0, 1, 1});
+    EXPECT_EQ(std::vector<int>({part.x, part.y, part.w, part.h}), std::vector<int>({2, 4, 2, 2}));
+    EXPECT_EQ(At(r.get(), 2, 5), std::vector<int>({11, 2, 200}));
+    EXPECT_EQ(At(r.get(), 3, 4), std::vector<int>({11, 2, 200}));
+    EXPECT_EQ(At(r.get(), 1, 5), std::vector<int>({9, 9, 9}));
+    EXPECT_EQ(At(r.get(), 2, 3), std::vector<int>({9, 9, 9}));
+
     auto bars = Surface(4, 4, SDL_PIXELFORMAT_XRGB8888);
     eng::FillBars(bars.get(), {1, 0, 2, 4});
     EXPECT_EQ(At(bars.get(), 0, 2), std::vector<int>({0, 0, 0}));
