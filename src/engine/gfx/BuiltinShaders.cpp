@@ -12,8 +12,24 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/SpanSampling.h"
 #include "engine/gfx/SpanSteps.h"
+#include "engine/gfx/SpriteRowsAvx2.h"
 
 namespace eng {
+
+namespace raster::span {
+bool& UseAvx2() {
+    static bool use = [] {
+#if SCRUBLA_SPAN_SIMD
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+#else
+        return false;
+#endif
+    }();
+    return use;
+}
+}  // namespace raster::span
+
 namespace {
 
 using raster::Sampler;
@@ -177,12 +193,14 @@ struct SpriteFs {
         const bool upright = step[1] == 0.0f;  // v + 0 is v (or -0 turned +0: the same taps)
         const uint8_t *row0 = nullptr, *row1 = nullptr;
         __m128i wy2 = _mm_setzero_si128();
+        int rowWeight = 0;
         if (upright) {
             const float fy = raster::TapPos<FilterMode::Bilinear>(var[1], tex.fh);
             const int y0 = int(fy);
             row0 = tex.data + size_t(y0) * size_t(tex.width) * 4;
             row1 = y0 + 1 < tex.height ? row0 + size_t(tex.width) * 4 : row0;
-            wy2 = _mm_set1_epi16(short(int((fy - float(y0)) * 256.0f + 0.5f)));
+            rowWeight = int((fy - float(y0)) * 256.0f + 0.5f);
+            wy2 = _mm_set1_epi16(short(rowWeight));
         }
         while (count > 0) {
             const int n = count < sp::kChunk ? count : sp::kChunk;
@@ -193,10 +211,13 @@ struct SpriteFs {
                 // Columns move one way along a span, so its ends tell whether a border is read.
                 if (std::max(at.x[0], at.x[n - 1]) + 1 < tex.width) {
                     const int w = tex.width + 1;  // no texel at the border: LoadTapsAt's check folds away
+                    const int done = sp::UseAvx2() ? sp::UprightRowsAvx2({dst, n, at.x, at.wx2, row0, row1, rowWeight,
+                                                                          int(B), plainTint, tint256})
+                                                   : 0;
                     PairLoop(dst, n, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
                         sp::LoadTapsAt(row0, row1, at.x[i], w, t, b);
                         wy = wy2;
-                    });
+                    }, done);
                 } else {
                     PairLoop(dst, n, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
                         sp::LoadTapsAt(row0, row1, at.x[i], tex.width, t, b);
@@ -217,13 +238,15 @@ struct SpriteFs {
         }
     }
 
-    // n texels from dst; taps(i, top, bottom, wy2) reads texel i's taps into the low half.
+    // Texels from (even) `from` to n of dst; taps(i, top, bottom, wy2) reads texel i's taps
+    // into the low half.
     template <class Taps>
-    [[gnu::always_inline]] void PairLoop(uint8_t* dst, int n, const raster::span::PairCoords& at,
-                                         const Taps& taps) const {
+    [[gnu::always_inline]] void PairLoop(uint8_t* dst, int n, const raster::span::PairCoords& at, const Taps& taps,
+                                         int from = 0) const {
         namespace sp = raster::span;
         const __m128i tint1 = Tint1(), tint2 = _mm_unpacklo_epi64(tint1, tint1);
-        int i = 0;
+        int i = from;
+        dst += size_t(from) * 4;
         for (; i + 2 <= n; i += 2, dst += 8) {
             __m128i t0, b0, t1, b1, wy, unused;
             taps(i, t0, b0, wy);

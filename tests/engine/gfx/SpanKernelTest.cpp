@@ -14,6 +14,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/SpanSteps.h"
+#include "engine/gfx/SpriteRowsAvx2.h"
 
 namespace {
 
@@ -82,8 +83,9 @@ TEST(SpanSteps, EqualsTheChainOfAddsOnRandomRows) {
     EXPECT_EQ(failures, 0) << why;
 }
 
-// The sprite kernel's span forms against its texel-by-texel form: bilinear and point,
-// every blend, white and coloured tints, odd and even spans, clamped borders, rotation.
+// The sprite kernel's span forms (every SIMD level the machine has) against its
+// texel-by-texel form: bilinear and point, every blend, white and coloured tints, odd and
+// even spans, rows inside the texture and rows reading its clamped borders, rotation.
 TEST(SpanKernels, SpritesGiveTheTexelByTexelBytes) {
     std::mt19937 rng(3);
     auto tex = std::make_shared<eng::Texture2D>(37, 23);
@@ -95,25 +97,29 @@ TEST(SpanKernels, SpritesGiveTheTexelByTexelBytes) {
         }
     eng::Mesh quad;
     quad.SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}});
-    // A little past the texture on two sides, so the clamped borders are read.
-    quad.SetUVs(0, {{-0.05f, 0}, {-0.05f, 1.04f}, {1.03f, 0}, {1.03f, 1.04f}});
     quad.SetTriangles(std::vector<int>{0, 1, 2, 2, 1, 3});
     const eng::Rgba tints[] = {{1, 1, 1, 1}, {0.9f, 0.4f, 1, 0.7f}};
     std::uniform_real_distribution<float> angle(-3.2f, 3.2f), scale(0.3f, 1.6f), shift(-0.4f, 0.4f);
+    const bool hasAvx2 = eng::raster::span::UseAvx2();
+    const int forms = hasAvx2 ? 3 : 2;  // texel by texel, spans, spans without AVX2
     int drawn = 0;
-    for (int round = 0; round < 48; ++round) {
+    for (int round = 0; round < 96; ++round) {
         tex->filterMode = round % 2 ? eng::FilterMode::Point : eng::FilterMode::Bilinear;
+        // Half the rounds a little past the texture on two sides, so the borders are read.
+        const float e = round % 8 < 4 ? 0.04f : -0.03f;
+        quad.SetUVs(0, {{-e, -e}, {-e, 1 + e}, {1 + e, -e}, {1 + e, 1 + e}});
         eng::Material m(eng::Shader::Find("sprite"));
         m.SetMainTexture(tex);
         m.SetColor(tints[(round / 2) % 2]);
-        m.SetFloat("_Blend", float((round / 4) % 3));
+        m.SetFloat("_Blend", float((round / 8) % 3));
         m.SetMatrix(eng::ShaderIds::VPMatrix(), eng::Mat4(1));
         eng::Mat4 model = glm::translate(eng::Mat4(1), eng::Vec3(shift(rng), shift(rng), 0));
-        if (round % 3) model = glm::rotate(model, angle(rng), eng::Vec3(0, 0, 1));
+        if (round % 3 == 0) model = glm::rotate(model, angle(rng), eng::Vec3(0, 0, 1));
         model = glm::scale(model, eng::Vec3(scale(rng), scale(rng), 1));
-        std::vector<uint8_t> frames[2], before;
-        for (int spans = 0; spans < 2; ++spans) {
-            eng::raster::spanKernels = spans == 1;
+        std::vector<uint8_t> frames[3], before;
+        for (int form = 0; form < forms; ++form) {
+            eng::raster::spanKernels = form > 0;
+            eng::raster::span::UseAvx2() = hasAvx2 && form == 1;
             eng::RenderTexture rt(121 + round % 2, 77);
             eng::ActiveTargetScope scope(&rt);
             std::mt19937 fill(round);
@@ -121,15 +127,18 @@ TEST(SpanKernels, SpritesGiveTheTexelByTexelBytes) {
             before.assign(rt.data(), rt.data() + rt.byteSize());
             ASSERT_TRUE(m.SetPass(0));
             eng::Graphics::DrawMeshNow(quad, model);
-            frames[spans].assign(rt.data(), rt.data() + rt.byteSize());
+            frames[form].assign(rt.data(), rt.data() + rt.byteSize());
         }
         eng::raster::spanKernels = true;
-        size_t differ = 0;
-        for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
-        EXPECT_EQ(differ, 0u) << "round " << round;
-        drawn += frames[1] != before;
+        eng::raster::span::UseAvx2() = hasAvx2;
+        for (int form = 1; form < forms; ++form) {
+            size_t differ = 0;
+            for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[form][i];
+            EXPECT_EQ(differ, 0u) << "round " << round << ", form " << form;
+        }
+        drawn += frames[0] != before;
     }
-    EXPECT_EQ(drawn, 48);
+    EXPECT_EQ(drawn, 96);
 }
 
 }  // namespace
