@@ -206,14 +206,25 @@ struct SpriteFs {
             const int n = count < sp::kChunk ? count : sp::kChunk;
             su.Fill(u, n);
             if (upright) {
-                sp::PadSteps(n, u, u);
-                sp::BilinearColumns(tex, u, n, at);
-                // Columns move one way along a span, so its ends tell whether a border is read.
-                if (std::max(at.x[0], at.x[n - 1]) + 1 < tex.width) {
+                if (sp::UseAvx2()) {
+                    for (int i = n; i < ((n + 7) & ~7); ++i) u[i] = u[n - 1];
+                    sp::BilinearColumnsAvx2(u, n, tex.fw, at.x, at.wx2);
+                } else {
+                    sp::PadSteps(n, u, u);
+                    sp::BilinearColumns(tex, u, n, at);
+                }
+                // Columns move one way along a span: when they grow, only a tail can read the
+                // right border, and the texels before it need no check.
+                int clean = 0;
+                if (at.x[n - 1] >= at.x[0]) {
+                    clean = n;
+                    while (clean > 0 && at.x[clean - 1] + 1 >= tex.width) --clean;
+                }
+                const int done = sp::UseAvx2() && clean >= 4 ? sp::UprightRowsAvx2({dst, clean, at.x, at.wx2, row0, row1,
+                                                                                     rowWeight, int(B), plainTint, tint256})
+                                                             : 0;
+                if (clean == n) {
                     const int w = tex.width + 1;  // no texel at the border: LoadTapsAt's check folds away
-                    const int done = sp::UseAvx2() ? sp::UprightRowsAvx2({dst, n, at.x, at.wx2, row0, row1, rowWeight,
-                                                                          int(B), plainTint, tint256})
-                                                   : 0;
                     PairLoop(dst, n, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
                         sp::LoadTapsAt(row0, row1, at.x[i], w, t, b);
                         wy = wy2;
@@ -222,7 +233,7 @@ struct SpriteFs {
                     PairLoop(dst, n, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
                         sp::LoadTapsAt(row0, row1, at.x[i], tex.width, t, b);
                         wy = wy2;
-                    });
+                    }, done);
                 }
             } else {
                 sv.Fill(v, n);

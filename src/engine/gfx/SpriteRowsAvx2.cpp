@@ -60,6 +60,23 @@ inline void Write4(uint8_t* d, __m256i c) {
     }
 }
 
+// BilinearColumns for eight texels: first columns, and weights spread as texel pairs.
+inline void Columns8(const float* u, __m256 size, __m256 hi, int32_t* x, __m128i* wx2) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 f = _mm256_min_ps(
+        _mm256_max_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_loadu_ps(u), size), half), _mm256_setzero_ps()), hi);
+    const __m256i t = _mm256_cvttps_epi32(f);
+    const __m256i w = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(t)), _mm256_set1_ps(256.0f)), half));
+    // (w, w) in each 32-bit element, then each texel's pair doubled into its 64 bits.
+    const __m256i ww = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(x), t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wx2),
+                        _mm256_shuffle_epi32(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(ww)), 0xA0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wx2 + 2),
+                        _mm256_shuffle_epi32(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(ww, 1)), 0xA0));
+}
+
 template <int B, bool Plain>
 int Rows(const UprightRow& j) {
     const int groups = j.count / 4;
@@ -100,6 +117,12 @@ int RowsOf(const UprightRow& j) {
 
 }  // namespace
 
+void BilinearColumnsAvx2(const float* u, int n, float width, int32_t* x, void* wx2) {
+    const __m256 size = _mm256_set1_ps(width), hi = _mm256_set1_ps(width - 1.0f);
+    __m128i* w = static_cast<__m128i*>(wx2);
+    for (int i = 0; i < n; i += 8) Columns8(u + i, size, hi, x + i, w + i / 2);
+}
+
 int UprightRowsAvx2(const UprightRow& j) {
     switch (j.blend) {
         case kReplace: return RowsOf<kReplace>(j);
@@ -112,4 +135,5 @@ int UprightRowsAvx2(const UprightRow& j) {
 #else
 // Another architecture: UseAvx2() is false there, so this is never called.
 int eng::raster::span::UprightRowsAvx2(const UprightRow&) { return 0; }
+void eng::raster::span::BilinearColumnsAvx2(const float*, int, float, int32_t*, void*) {}
 #endif

@@ -29,6 +29,10 @@ struct UprightRow {
     const int* tint256;    // four channels, 0..256
 };
 
+// span::BilinearColumns (x and PairCoords::wx2) eight texels at a time: u must hold n
+// rounded up to 8 values, x and wx2 room for as many.
+void BilinearColumnsAvx2(const float* u, int n, float width, int32_t* x, void* wx2);
+
 // Draws the first count / 4 * 4 texels; returns how many.
 int UprightRowsAvx2(const UprightRow& job);
 
