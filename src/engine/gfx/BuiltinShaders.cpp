@@ -187,7 +187,7 @@ struct SpriteFs {
     // upright) reads two fixed texture rows with one vertical weight.
     void BilinearSpan(uint8_t* dst, int count, const float* var, const float* step) const {
         namespace sp = raster::span;
-        alignas(16) float u[sp::kChunk], v[sp::kChunk];
+        alignas(16) float u[sp::kRowChunk], v[sp::kRowChunk];
         sp::PairCoords at;
         sp::Stepper su(var[0], step[0], count), sv(var[1], step[1], count);
         const bool upright = step[1] == 0.0f;  // v + 0 is v (or -0 turned +0: the same taps)
@@ -203,7 +203,7 @@ struct SpriteFs {
             wy2 = _mm_set1_epi16(short(rowWeight));
         }
         while (count > 0) {
-            const int n = count < sp::kChunk ? count : sp::kChunk;
+            const int n = count < sp::kRowChunk ? count : sp::kRowChunk;
             su.Fill(u, n);
             if (upright) {
                 if (sp::UseAvx2()) {

@@ -25,6 +25,8 @@
 namespace eng::raster::span {
 
 constexpr int kChunk = 64;
+// Sprite rows go in longer pieces: fewer calls and partial groups per span.
+constexpr int kRowChunk = 256;
 constexpr bool Available() { return SCRUBLA_SPAN_SIMD != 0; }
 
 // Repeats the last texel's u, v up to a multiple of four.
@@ -173,8 +175,8 @@ template <BlendMode B>
 // BilinearCoords with the weights spread for pairs: wx2[j] holds texel 2j's weight in
 // lanes 0..3 and texel 2j + 1's in lanes 4..7.
 struct PairCoords {
-    alignas(16) int32_t x[kChunk], y[kChunk];
-    __m128i wx2[kChunk / 2], wy2[kChunk / 2];
+    alignas(16) int32_t x[kRowChunk], y[kRowChunk];
+    __m128i wx2[kRowChunk / 2], wy2[kRowChunk / 2];
 };
 namespace detail {
 [[gnu::always_inline]] inline void Spread(__m128i w, __m128i* out) {

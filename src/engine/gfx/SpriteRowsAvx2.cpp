@@ -63,8 +63,11 @@ inline void Write4(uint8_t* d, __m256i c) {
 // BilinearColumns for eight texels: first columns, and weights spread as texel pairs.
 inline void Columns8(const float* u, __m256 size, __m256 hi, int32_t* x, __m128i* wx2) {
     const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 f = _mm256_min_ps(
-        _mm256_max_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_loadu_ps(u), size), half), _mm256_setzero_ps()), hi);
+    // Two loads as u was written, 4 floats a store: one wide load over two stores would
+    // wait for them to reach the cache.
+    const __m256 uu = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(u)), _mm_loadu_ps(u + 4), 1);
+    const __m256 f =
+        _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(_mm256_mul_ps(uu, size), half), _mm256_setzero_ps()), hi);
     const __m256i t = _mm256_cvttps_epi32(f);
     const __m256i w = _mm256_cvttps_epi32(
         _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(t)), _mm256_set1_ps(256.0f)), half));
