@@ -1,7 +1,8 @@
 // The engine's own shader kernels. Each draw picks one template instance (filter, blend,
 // target format, attributes) up front, so the per-texel loop has no branches on them.
 // Plain textured sprites into RGBA8 also draw whole spans with packed integer math
-// (SpanSampling.h), byte for byte what the texel-by-texel operator() writes.
+// (SpanSampling.h, SpanSteps.h, and SpriteRowsAvx2 where the CPU has it), byte for byte
+// what the texel-by-texel operator() writes.
 #include <type_traits>
 
 #include "engine/gfx/Gfx.h"

@@ -5,6 +5,8 @@
 //     float u[kChunk], v[kChunk];  span::Steps(var, step, n, u, v);
 //     span::Coords c;  span::BilinearCoords(sampler, u, v, n, c);
 //     for (int i = 0; i < n; ++i) { span::Quad q = span::LoadQuad(sampler, c, i); ... }
+// Two texels a step: PairCoords (weights spread over 16-bit lanes), LoadTaps, Filter2 and
+// Write2, whose blend has no branch (alpha 0 and 255 come out exact through it).
 // Traps: SSE2 only (Available()); callers keep a texel-by-texel path for the rest. The
 // float steps must stay in the same order as the scalar ones (multiply, then subtract),
 // or rare texels round to another weight.
@@ -56,20 +58,32 @@ struct Coords {
     alignas(16) int32_t x[kChunk], y[kChunk], wx[kChunk], wy[kChunk];
 };
 
+namespace detail {
+[[gnu::always_inline]] inline void Spread(__m128i w, __m128i* out) {
+    const __m128i h = _mm_packs_epi32(w, w);
+    const __m128i d = _mm_unpacklo_epi16(h, h);
+    out[0] = _mm_unpacklo_epi32(d, d);
+    out[1] = _mm_unpackhi_epi32(d, d);
+}
+// BilinearAt along one axis, four texels: first texel, and the 8-bit weight of the next.
+// max(x, 0) takes 0 for NaN, as ClampF does.
+[[gnu::always_inline]] inline __m128i AxisTap(__m128 u, __m128 size, __m128 hi, __m128i& weight) {
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 f = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(u, size), half), _mm_setzero_ps()), hi);
+    const __m128i t = _mm_cvttps_epi32(f);
+    weight = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(t)), _mm_set1_ps(256.0f)), half));
+    return t;
+}
+}  // namespace detail
+
 // BilinearAt's clamp, texel and 8-bit weight, four texels a step.
 inline void BilinearCoords(const Sampler& s, const float* u, const float* v, int n, Coords& c) {
     const __m128 fw = _mm_set1_ps(s.fw), fh = _mm_set1_ps(s.fh);
     const __m128 hiX = _mm_set1_ps(s.fw - 1.0f), hiY = _mm_set1_ps(s.fh - 1.0f);
-    const __m128 half = _mm_set1_ps(0.5f), k256 = _mm_set1_ps(256.0f), zero = _mm_setzero_ps();
     for (int i = 0; i < n; i += 4) {
-        // max(x, 0) takes 0 for NaN, as ClampF does.
-        const __m128 fx = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(u + i), fw), half), zero), hiX);
-        const __m128 fy = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(v + i), fh), half), zero), hiY);
-        const __m128i x0 = _mm_cvttps_epi32(fx), y0 = _mm_cvttps_epi32(fy);
-        const __m128i wx = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), k256), half));
-        const __m128i wy = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(fy, _mm_cvtepi32_ps(y0)), k256), half));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.x + i), x0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.y + i), y0);
+        __m128i wx, wy;
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.x + i), detail::AxisTap(_mm_loadu_ps(u + i), fw, hiX, wx));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.y + i), detail::AxisTap(_mm_loadu_ps(v + i), fh, hiY, wy));
         _mm_store_si128(reinterpret_cast<__m128i*>(c.wx + i), wx);
         _mm_store_si128(reinterpret_cast<__m128i*>(c.wy + i), wy);
     }
@@ -117,24 +131,6 @@ struct Quad {
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel)), _mm_setzero_si128());
 }
 
-// Sample4i's bilinear mix (round after each lerp) of a quad, RGBA in 16-bit lanes 0..3.
-[[gnu::always_inline]] inline __m128i Filter(const Quad& q, int wx, int wy) {
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(128);
-    __m128i t = _mm_cvtsi64_si128(int64_t(q.top)), b = _mm_cvtsi64_si128(int64_t(q.bottom));
-    // r00 r10 g00 g10 ... so that one multiply-add lerps a channel.
-    t = _mm_unpacklo_epi8(t, _mm_srli_si128(t, 4));
-    b = _mm_unpacklo_epi8(b, _mm_srli_si128(b, 4));
-    const __m128i tb = _mm_unpacklo_epi64(t, b);
-    const __m128i wxs = _mm_set1_epi32((wx << 16) | (256 - wx));
-    const __m128i top = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(tb, zero), wxs), round), 8);
-    const __m128i bot = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(tb, zero), wxs), round), 8);
-    __m128i p = _mm_packs_epi32(top, bot);
-    p = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
-    const __m128i wys = _mm_set1_epi32((wy << 16) | (256 - wy));
-    const __m128i r = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p, wys), round), 8);
-    return _mm_packs_epi32(r, r);
-}
-
 // (c * tint + 128) >> 8 per channel, tint in 0..256 per 16-bit lane.
 [[gnu::always_inline]] inline __m128i Tint(__m128i c, __m128i tint) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, tint), _mm_set1_epi16(128)), 8);
@@ -178,22 +174,6 @@ struct PairCoords {
     alignas(16) int32_t x[kRowChunk], y[kRowChunk];
     __m128i wx2[kRowChunk / 2], wy2[kRowChunk / 2];
 };
-namespace detail {
-[[gnu::always_inline]] inline void Spread(__m128i w, __m128i* out) {
-    const __m128i h = _mm_packs_epi32(w, w);
-    const __m128i d = _mm_unpacklo_epi16(h, h);
-    out[0] = _mm_unpacklo_epi32(d, d);
-    out[1] = _mm_unpackhi_epi32(d, d);
-}
-// The very steps of BilinearCoords along one axis, so texels and weights are the same.
-[[gnu::always_inline]] inline __m128i AxisTap(__m128 u, __m128 size, __m128 hi, __m128i& weight) {
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 f = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(u, size), half), _mm_setzero_ps()), hi);
-    const __m128i t = _mm_cvttps_epi32(f);
-    weight = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(t)), _mm_set1_ps(256.0f)), half));
-    return t;
-}
-}  // namespace detail
 
 inline void BilinearPairCoords(const Sampler& s, const float* u, const float* v, int n, PairCoords& c) {
     const __m128 fw = _mm_set1_ps(s.fw), fh = _mm_set1_ps(s.fh);
