@@ -27,8 +27,8 @@
 namespace eng::raster::span {
 
 constexpr int kChunk = 64;
-// Sprite rows go in longer pieces: fewer calls and partial groups per span.
-constexpr int kRowChunk = 256;
+// Sprite rows go in long pieces (a whole span, mostly): fewer calls and partial groups.
+constexpr int kRowChunk = 1024;
 constexpr bool Available() { return SCRUBLA_SPAN_SIMD != 0; }
 
 // Repeats the last texel's u, v up to a multiple of four.
