@@ -120,7 +120,8 @@ TEST(SpanKernels, SpritesGiveTheTexelByTexelBytes) {
         for (int form = 0; form < forms; ++form) {
             eng::raster::spanKernels = form > 0;
             eng::raster::span::UseAvx2() = hasAvx2 && form == 1;
-            eng::RenderTexture rt(121 + round % 2, 77);
+            // Now and then rows longer than a span kernel's piece of texels.
+            eng::RenderTexture rt(round % 16 == 5 ? 1100 : 121 + round % 2, 77);
             eng::ActiveTargetScope scope(&rt);
             std::mt19937 fill(round);
             for (size_t i = 0; i < rt.byteSize(); ++i) rt.data()[i] = uint8_t(fill());
