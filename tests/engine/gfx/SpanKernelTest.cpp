@@ -115,13 +115,14 @@ TEST(SpanKernels, SpritesGiveTheTexelByTexelBytes) {
         m.SetMatrix(eng::ShaderIds::VPMatrix(), eng::Mat4(1));
         eng::Mat4 model = glm::translate(eng::Mat4(1), eng::Vec3(shift(rng), shift(rng), 0));
         if (round % 3 == 0) model = glm::rotate(model, angle(rng), eng::Vec3(0, 0, 1));
-        model = glm::scale(model, eng::Vec3(scale(rng), scale(rng), 1));
+        const bool wide = round % 16 == 4;
+        model = glm::scale(model, eng::Vec3(wide ? 1.95f : scale(rng), scale(rng), 1));
         std::vector<uint8_t> frames[3], before;
         for (int form = 0; form < forms; ++form) {
             eng::raster::spanKernels = form > 0;
             eng::raster::span::UseAvx2() = hasAvx2 && form == 1;
             // Now and then rows longer than a span kernel's piece of texels.
-            eng::RenderTexture rt(round % 16 == 5 ? 1100 : 121 + round % 2, 77);
+            eng::RenderTexture rt(wide ? 1100 : 121 + round % 2, 77);
             eng::ActiveTargetScope scope(&rt);
             std::mt19937 fill(round);
             for (size_t i = 0; i < rt.byteSize(); ++i) rt.data()[i] = uint8_t(fill());
