@@ -166,13 +166,13 @@ struct SpriteFs {
         namespace sp = raster::span;
         alignas(16) float u[sp::kChunk], v[sp::kChunk];
         sp::Coords at;
-        sp::Stepper su(var[0], step[0], count), sv(var[1], step[1], count);
+        // The plain chain of adds: a point read is cheap enough that it hides the chain,
+        // and runs would only add their set-up.
+        float pos[2] = {var[0], var[1]};
         const __m128i tint = Tint1();
         while (count > 0) {
             const int n = count < sp::kChunk ? count : sp::kChunk;
-            su.Fill(u, n);
-            sv.Fill(v, n);
-            sp::PadSteps(n, u, v);
+            sp::Steps(pos, step, n, u, v);
             sp::PointCoords(tex, u, v, n, at);
             for (int i = 0; i < n; ++i, dst += 4) {
                 uint32_t t;
