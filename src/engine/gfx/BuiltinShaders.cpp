@@ -207,34 +207,34 @@ struct SpriteFs {
             const int n = count < sp::kRowChunk ? count : sp::kRowChunk;
             su.Fill(u, n);
             if (upright) {
+                // Columns move one way along a span: when they grow, only a tail can read the
+                // right border, and the texels before it need no check.
+                auto clean = [&] {
+                    if (at.x[n - 1] < at.x[0]) return 0;
+                    int c = n;
+                    while (c > 0 && at.x[c - 1] + 1 >= tex.width) --c;
+                    return c;
+                };
+                int done = 0, inside = 0;
                 if (sp::UseAvx2()) {
                     for (int i = n; i < ((n + 7) & ~7); ++i) u[i] = u[n - 1];
-                    sp::BilinearColumnsAvx2(u, n, tex.fw, at.x, at.wx2);
+                    sp::BilinearColumnsAvx2(u, n, tex.fw, at.x, at.w16);
+                    inside = clean();
+                    if (inside >= 4)
+                        done = sp::UprightRowsAvx2({dst, inside, at.x, at.w16, row0, row1, rowWeight, int(B), plainTint,
+                                                    tint256});
+                    if (done < n) sp::BilinearColumns(tex, u + done, n - done, at);  // the rest from at.x[0] on
                 } else {
                     sp::PadSteps(n, u, u);
                     sp::BilinearColumns(tex, u, n, at);
+                    inside = clean();
                 }
-                // Columns move one way along a span: when they grow, only a tail can read the
-                // right border, and the texels before it need no check.
-                int clean = 0;
-                if (at.x[n - 1] >= at.x[0]) {
-                    clean = n;
-                    while (clean > 0 && at.x[clean - 1] + 1 >= tex.width) --clean;
-                }
-                const int done = sp::UseAvx2() && clean >= 4 ? sp::UprightRowsAvx2({dst, clean, at.x, at.wx2, row0, row1,
-                                                                                     rowWeight, int(B), plainTint, tint256})
-                                                             : 0;
-                if (clean == n) {
-                    const int w = tex.width + 1;  // no texel at the border: LoadTapsAt's check folds away
-                    PairLoop(dst, n, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
+                if (done < n) {
+                    const int w = inside == n ? tex.width + 1 : tex.width;  // no border: the check always passes
+                    PairLoop(dst + size_t(done) * 4, n - done, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
                         sp::LoadTapsAt(row0, row1, at.x[i], w, t, b);
                         wy = wy2;
-                    }, done);
-                } else {
-                    PairLoop(dst, n, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
-                        sp::LoadTapsAt(row0, row1, at.x[i], tex.width, t, b);
-                        wy = wy2;
-                    }, done);
+                    });
                 }
             } else {
                 sv.Fill(v, n);
@@ -250,15 +250,13 @@ struct SpriteFs {
         }
     }
 
-    // Texels from (even) `from` to n of dst; taps(i, top, bottom, wy2) reads texel i's taps
-    // into the low half.
+    // n texels from dst; taps(i, top, bottom, wy2) reads texel i's taps into the low half.
     template <class Taps>
-    [[gnu::always_inline]] void PairLoop(uint8_t* dst, int n, const raster::span::PairCoords& at, const Taps& taps,
-                                         int from = 0) const {
+    [[gnu::always_inline]] void PairLoop(uint8_t* dst, int n, const raster::span::PairCoords& at,
+                                         const Taps& taps) const {
         namespace sp = raster::span;
         const __m128i tint1 = Tint1(), tint2 = _mm_unpacklo_epi64(tint1, tint1);
-        int i = from;
-        dst += size_t(from) * 4;
+        int i = 0;
         for (; i + 2 <= n; i += 2, dst += 8) {
             __m128i t0, b0, t1, b1, wy, unused;
             taps(i, t0, b0, wy);

@@ -173,6 +173,7 @@ template <BlendMode B>
 struct PairCoords {
     alignas(16) int32_t x[kRowChunk], y[kRowChunk];
     __m128i wx2[kRowChunk / 2], wy2[kRowChunk / 2];
+    alignas(16) int16_t w16[kRowChunk];  // the column weights packed, for the AVX2 rows
 };
 
 inline void BilinearPairCoords(const Sampler& s, const float* u, const float* v, int n, PairCoords& c) {

@@ -2,6 +2,7 @@
 #include "engine/gfx/SpriteRowsAvx2.h"
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -60,8 +61,8 @@ inline void Write4(uint8_t* d, __m256i c) {
     }
 }
 
-// BilinearColumns for eight texels: first columns, and weights spread as texel pairs.
-inline void Columns8(const float* u, __m256 size, __m256 hi, int32_t* x, __m128i* wx2) {
+// BilinearColumns for eight texels: first columns, and packed weights.
+inline void Columns8(const float* u, __m256 size, __m256 hi, int32_t* x, int16_t* w16) {
     const __m256 half = _mm256_set1_ps(0.5f);
     // Two loads as u was written, 4 floats a store: one wide load over two stores would
     // wait for them to reach the cache.
@@ -71,13 +72,9 @@ inline void Columns8(const float* u, __m256 size, __m256 hi, int32_t* x, __m128i
     const __m256i t = _mm256_cvttps_epi32(f);
     const __m256i w = _mm256_cvttps_epi32(
         _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(t)), _mm256_set1_ps(256.0f)), half));
-    // (w, w) in each 32-bit element, then each texel's pair doubled into its 64 bits.
-    const __m256i ww = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(x), t);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wx2),
-                        _mm256_shuffle_epi32(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(ww)), 0xA0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wx2 + 2),
-                        _mm256_shuffle_epi32(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(ww, 1)), 0xA0));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(w, w), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w16), _mm256_castsi256_si128(packed));
 }
 
 template <int B, bool Plain>
@@ -89,14 +86,19 @@ int Rows(const UprightRow& j) {
         short(j.tint256[1]), short(j.tint256[2]), short(j.tint256[3]), short(j.tint256[0]), short(j.tint256[1]),
         short(j.tint256[2]), short(j.tint256[3]), short(j.tint256[0]), short(j.tint256[1]), short(j.tint256[2]),
         short(j.tint256[3]));
-    const __m128i* wx2 = static_cast<const __m128i*>(j.wx2);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6,
+                                            7, 6, 7, 6, 7, 6, 7);
     uint8_t* dst = j.dst;
     for (int g = 0; g < groups; ++g, dst += 16) {
         const __m256i top = Four(j.row0, j.x + 4 * g), bottom = Four(j.row1, j.x + 4 * g);
         if constexpr (B == kAlpha) {
             if (_mm256_testz_si256(_mm256_or_si256(top, bottom), alpha)) continue;  // all clear
         }
-        const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wx2 + 2 * g));
+        // Texels 4g, 4g + 1 into the low lane, 4g + 2, 4g + 3 into the high one, each weight
+        // in its texel's four channels.
+        long long w4;
+        std::memcpy(&w4, j.w16 + 4 * g, 8);
+        const __m256i wx = _mm256_shuffle_epi8(_mm256_set1_epi64x(w4), spread);
         __m256i c = Filter4(top, bottom, wx, wy);
         if constexpr (Plain) {
             if constexpr (B == kAlpha) {
@@ -120,10 +122,9 @@ int RowsOf(const UprightRow& j) {
 
 }  // namespace
 
-void BilinearColumnsAvx2(const float* u, int n, float width, int32_t* x, void* wx2) {
+void BilinearColumnsAvx2(const float* u, int n, float width, int32_t* x, int16_t* w16) {
     const __m256 size = _mm256_set1_ps(width), hi = _mm256_set1_ps(width - 1.0f);
-    __m128i* w = static_cast<__m128i*>(wx2);
-    for (int i = 0; i < n; i += 8) Columns8(u + i, size, hi, x + i, w + i / 2);
+    for (int i = 0; i < n; i += 8) Columns8(u + i, size, hi, x + i, w16 + i);
 }
 
 int UprightRowsAvx2(const UprightRow& j) {
@@ -138,5 +139,5 @@ int UprightRowsAvx2(const UprightRow& j) {
 #else
 // Another architecture: UseAvx2() is false there, so this is never called.
 int eng::raster::span::UprightRowsAvx2(const UprightRow&) { return 0; }
-void eng::raster::span::BilinearColumnsAvx2(const float*, int, float, int32_t*, void*) {}
+void eng::raster::span::BilinearColumnsAvx2(const float*, int, float, int32_t*, int16_t*) {}
 #endif

@@ -20,7 +20,7 @@ struct UprightRow {
     uint8_t* dst;
     int count;
     const int32_t* x;      // first tap column of each texel, none at the right border
-    const void* wx2;       // PairCoords::wx2: pairs of column weights in 16-bit lanes
+    const int16_t* w16;    // each texel's column weight, 0..256
     const uint8_t* row0;   // the two texture rows read (RGBA8)
     const uint8_t* row1;
     int wy;                // the row's vertical weight, 0..256
@@ -29,9 +29,9 @@ struct UprightRow {
     const int* tint256;    // four channels, 0..256
 };
 
-// span::BilinearColumns (x and PairCoords::wx2) eight texels at a time: u must hold n
-// rounded up to 8 values, x and wx2 room for as many.
-void BilinearColumnsAvx2(const float* u, int n, float width, int32_t* x, void* wx2);
+// span::BilinearColumns eight texels at a time, the weights packed (w16) rather than
+// spread: u must hold n rounded up to 8 values, x and w16 room for as many.
+void BilinearColumnsAvx2(const float* u, int n, float width, int32_t* x, int16_t* w16);
 
 // Draws the first count / 4 * 4 texels; returns how many.
 int UprightRowsAvx2(const UprightRow& job);
