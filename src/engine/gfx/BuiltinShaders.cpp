@@ -162,7 +162,7 @@ struct SpriteFs {
         sp::Write<B>(dst, plainTint ? sp::Widen(t) : sp::Tint(sp::Widen(t), tint));
     }
 
-    void PointSpan(uint8_t* dst, int count, const float* var, const float* step) const {
+    [[gnu::always_inline]] void PointSpan(uint8_t* dst, int count, const float* var, const float* step) const {
         namespace sp = raster::span;
         alignas(16) float u[sp::kChunk], v[sp::kChunk];
         sp::Coords at;
