@@ -1,7 +1,8 @@
 // The engine's own shader kernels. Each draw picks one template instance (filter, blend,
 // target format, attributes) up front, so the per-texel loop has no branches on them.
 // Plain textured sprites into RGBA8 also draw whole spans with packed integer math
-// (SpanSampling.h), byte for byte what the texel-by-texel operator() writes.
+// (SpanSampling.h, SpanSteps.h, and SpriteRowsAvx2 where the CPU has it), byte for byte
+// what the texel-by-texel operator() writes.
 #include <type_traits>
 
 #include "engine/gfx/Gfx.h"
@@ -11,8 +12,25 @@
 #include "engine/gfx/Sampling.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/SpanSampling.h"
+#include "engine/gfx/SpanSteps.h"
+#include "engine/gfx/SpriteRowsAvx2.h"
 
 namespace eng {
+
+namespace raster::span {
+bool& UseAvx2() {
+    static bool use = [] {
+#if SCRUBLA_SPAN_SIMD
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+#else
+        return false;
+#endif
+    }();
+    return use;
+}
+}  // namespace raster::span
+
 namespace {
 
 using raster::Sampler;
@@ -112,52 +130,10 @@ struct SpriteFs {
     {
 #if SCRUBLA_SPAN_SIMD
         if (tex.bpt == 4) {
-            namespace sp = raster::span;
-            alignas(16) float u[sp::kChunk], v[sp::kChunk];
-            sp::Coords at;
-            const __m128i tint = _mm_setr_epi16(short(tint256[0]), short(tint256[1]), short(tint256[2]),
-                                                short(tint256[3]), 0, 0, 0, 0);
-            while (count > 0) {
-                const int n = count < sp::kChunk ? count : sp::kChunk;
-                sp::Steps(var, step, n, u, v);
-                if constexpr (F == FilterMode::Point) {
-                    sp::PointCoords(tex, u, v, n, at);
-                } else {
-                    sp::BilinearCoords(tex, u, v, n, at);
-                }
-                for (int i = 0; i < n; ++i, dst += 4) {
-                    // Point reads, and bilinear ones with zero weights (a texel a pixel, as
-                    // backgrounds are), take one texel as it is: clear ones add nothing, opaque
-                    // ones under a white tint are copied.
-                    if (F == FilterMode::Point || (at.wx[i] | at.wy[i]) == 0) {
-                        uint32_t t;
-                        std::memcpy(&t, tex.data + (size_t(at.y[i]) * size_t(tex.width) + size_t(at.x[i])) * 4, 4);
-                        if constexpr (B == BlendMode::Alpha) {
-                            if ((t >> 24) == 0) continue;
-                            if ((t >> 24) == 255 && plainTint) {
-                                std::memcpy(dst, &t, 4);
-                                continue;
-                            }
-                        }
-                        sp::Write<B>(dst, plainTint ? sp::Widen(t) : sp::Tint(sp::Widen(t), tint));
-                        continue;
-                    }
-                    if constexpr (F == FilterMode::Bilinear) {
-                        const sp::Quad q = sp::LoadQuad(tex, at, i);
-                        if constexpr (B == BlendMode::Alpha) {
-                            if (((q.top | q.bottom) & sp::kAlphaBytes) == 0) continue;
-                            if ((q.top & q.bottom & sp::kAlphaBytes) == sp::kAlphaBytes && plainTint) {
-                                sp::Store(dst, sp::Filter(q, at.wx[i], at.wy[i]));  // opaque: no blend
-                                continue;
-                            }
-                        }
-                        __m128i c = sp::Filter(q, at.wx[i], at.wy[i]);
-                        if (!plainTint) c = sp::Tint(c, tint);
-                        sp::Write<B>(dst, c);
-                    }
-                }
-                count -= n;
-            }
+            if constexpr (F == FilterMode::Point)
+                PointSpan(dst, count, var, step);
+            else
+                BilinearSpan(dst, count, var, step);
             return;
         }
 #endif
@@ -167,6 +143,154 @@ struct SpriteFs {
             var[1] += step[1];
         }
     }
+
+#if SCRUBLA_SPAN_SIMD
+    __m128i Tint1() const {
+        return _mm_setr_epi16(short(tint256[0]), short(tint256[1]), short(tint256[2]), short(tint256[3]), 0, 0, 0, 0);
+    }
+
+    // One texel as it is: clear ones add nothing, opaque ones under a white tint are copied.
+    [[gnu::always_inline]] void OneTexel(uint8_t* dst, uint32_t t, __m128i tint) const {
+        namespace sp = raster::span;
+        if constexpr (B == BlendMode::Alpha) {
+            if ((t >> 24) == 0) return;
+            if ((t >> 24) == 255 && plainTint) {
+                std::memcpy(dst, &t, 4);
+                return;
+            }
+        }
+        sp::Write<B>(dst, plainTint ? sp::Widen(t) : sp::Tint(sp::Widen(t), tint));
+    }
+
+    [[gnu::always_inline]] void PointSpan(uint8_t* dst, int count, const float* var, const float* step) const {
+        namespace sp = raster::span;
+        alignas(16) float u[sp::kChunk], v[sp::kChunk];
+        sp::Coords at;
+        // The plain chain of adds: a point read is cheap enough that it hides the chain,
+        // and runs would only add their set-up.
+        float pos[2] = {var[0], var[1]};
+        const __m128i tint = Tint1();
+        while (count > 0) {
+            const int n = count < sp::kChunk ? count : sp::kChunk;
+            sp::Steps(pos, step, n, u, v);
+            sp::PointCoords(tex, u, v, n, at);
+            for (int i = 0; i < n; ++i, dst += 4) {
+                uint32_t t;
+                std::memcpy(&t, tex.data + (size_t(at.y[i]) * size_t(tex.width) + size_t(at.x[i])) * 4, 4);
+                OneTexel(dst, t, tint);
+            }
+            count -= n;
+        }
+    }
+
+    // Two texels at a time; pairs whose taps are all clear are passed over, all opaque
+    // under a white tint need no blend. A row whose v does not change (sprites drawn
+    // upright) reads two fixed texture rows with one vertical weight.
+    void BilinearSpan(uint8_t* dst, int count, const float* var, const float* step) const {
+        namespace sp = raster::span;
+        alignas(16) float u[sp::kRowChunk], v[sp::kRowChunk];
+        sp::PairCoords at;
+        sp::Stepper su(var[0], step[0], count), sv(var[1], step[1], count);
+        const bool upright = step[1] == 0.0f;  // v + 0 is v (or -0 turned +0: the same taps)
+        const uint8_t *row0 = nullptr, *row1 = nullptr;
+        __m128i wy2 = _mm_setzero_si128();
+        int rowWeight = 0;
+        if (upright) {
+            const float fy = raster::TapPos<FilterMode::Bilinear>(var[1], tex.fh);
+            const int y0 = int(fy);
+            row0 = tex.data + size_t(y0) * size_t(tex.width) * 4;
+            row1 = y0 + 1 < tex.height ? row0 + size_t(tex.width) * 4 : row0;
+            rowWeight = int((fy - float(y0)) * 256.0f + 0.5f);
+            wy2 = _mm_set1_epi16(short(rowWeight));
+        }
+        while (count > 0) {
+            const int n = count < sp::kRowChunk ? count : sp::kRowChunk;
+            su.Fill(u, n);
+            if (upright) {
+                // Columns move one way along a span: when they grow, only a tail can read the
+                // right border, and the texels before it need no check.
+                auto clean = [&] {
+                    if (at.x[n - 1] < at.x[0]) return 0;
+                    int c = n;
+                    while (c > 0 && at.x[c - 1] + 1 >= tex.width) --c;
+                    return c;
+                };
+                int done = 0, inside = 0;
+                if (sp::UseAvx2()) {
+                    for (int i = n; i < ((n + 7) & ~7); ++i) u[i] = u[n - 1];
+                    sp::BilinearColumnsAvx2(u, n, tex.fw, at.x, at.w16);
+                    inside = clean();
+                    if (inside >= 4)
+                        done = sp::UprightRowsAvx2({dst, inside, at.x, at.w16, row0, row1, rowWeight, int(B), plainTint,
+                                                    tint256});
+                    if (done < n) sp::BilinearColumns(tex, u + done, n - done, at);  // the rest from at.x[0] on
+                } else {
+                    sp::PadSteps(n, u, u);
+                    sp::BilinearColumns(tex, u, n, at);
+                    inside = clean();
+                }
+                if (done < n) {
+                    const int w = inside == n ? tex.width + 1 : tex.width;  // no border: the check always passes
+                    PairLoop(dst + size_t(done) * 4, n - done, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
+                        sp::LoadTapsAt(row0, row1, at.x[i], w, t, b);
+                        wy = wy2;
+                    });
+                }
+            } else {
+                sv.Fill(v, n);
+                sp::PadSteps(n, u, v);
+                sp::BilinearPairCoords(tex, u, v, n, at);
+                PairLoop(dst, n, at, [&](int i, __m128i& t, __m128i& b, __m128i& wy) {
+                    sp::LoadTaps(tex, at, i, t, b);
+                    wy = at.wy2[i / 2];
+                });
+            }
+            dst += size_t(n) * 4;
+            count -= n;
+        }
+    }
+
+    // n texels from dst; taps(i, top, bottom, wy2) reads texel i's taps into the low half.
+    template <class Taps>
+    [[gnu::always_inline]] void PairLoop(uint8_t* dst, int n, const raster::span::PairCoords& at,
+                                         const Taps& taps) const {
+        namespace sp = raster::span;
+        const __m128i tint1 = Tint1(), tint2 = _mm_unpacklo_epi64(tint1, tint1);
+        int i = 0;
+        for (; i + 2 <= n; i += 2, dst += 8) {
+            __m128i t0, b0, t1, b1, wy, unused;
+            taps(i, t0, b0, wy);
+            taps(i + 1, t1, b1, unused);
+            const __m128i top = _mm_unpacklo_epi64(t0, t1), bottom = _mm_unpacklo_epi64(b0, b1);
+            if constexpr (B == BlendMode::Alpha) {
+                if (sp::AllClear(top, bottom)) continue;
+            }
+            __m128i c = sp::Filter2(top, bottom, at.wx2[i / 2], wy);
+            if (plainTint) {
+                if constexpr (B == BlendMode::Alpha) {
+                    if (sp::AllOpaque(top, bottom)) {
+                        sp::Store2(dst, c);
+                        continue;
+                    }
+                }
+            } else {
+                c = sp::Tint(c, tint2);
+            }
+            sp::Write2<B>(dst, c);
+        }
+        if (i < n) {  // an odd last texel, as a pair with itself (the padding repeats it)
+            __m128i t0, b0, wy;
+            taps(i, t0, b0, wy);
+            __m128i c = sp::Filter2(_mm_unpacklo_epi64(t0, t0), _mm_unpacklo_epi64(b0, b0), at.wx2[i / 2], wy);
+            if (!plainTint) c = sp::Tint(c, tint2);
+            uint8_t pair[8];
+            std::memcpy(pair, dst, 4);
+            std::memcpy(pair + 4, dst, 4);
+            sp::Write2<B>(pair, c);
+            std::memcpy(dst, pair, 4);
+        }
+    }
+#endif
 };
 
 IntRect DrawSpriteLike(const DrawCall& call, bool textured, bool masked) {

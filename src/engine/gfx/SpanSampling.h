@@ -5,6 +5,8 @@
 //     float u[kChunk], v[kChunk];  span::Steps(var, step, n, u, v);
 //     span::Coords c;  span::BilinearCoords(sampler, u, v, n, c);
 //     for (int i = 0; i < n; ++i) { span::Quad q = span::LoadQuad(sampler, c, i); ... }
+// Two texels a step: PairCoords (weights spread over 16-bit lanes), LoadTaps, Filter2 and
+// Write2, whose blend has no branch (alpha 0 and 255 come out exact through it).
 // Traps: SSE2 only (Available()); callers keep a texel-by-texel path for the rest. The
 // float steps must stay in the same order as the scalar ones (multiply, then subtract),
 // or rare texels round to another weight.
@@ -25,6 +27,8 @@
 namespace eng::raster::span {
 
 constexpr int kChunk = 64;
+// Sprite rows go in long pieces (a whole span, mostly): fewer calls and partial groups.
+constexpr int kRowChunk = 1024;
 constexpr bool Available() { return SCRUBLA_SPAN_SIMD != 0; }
 
 // Repeats the last texel's u, v up to a multiple of four.
@@ -54,20 +58,32 @@ struct Coords {
     alignas(16) int32_t x[kChunk], y[kChunk], wx[kChunk], wy[kChunk];
 };
 
+namespace detail {
+[[gnu::always_inline]] inline void Spread(__m128i w, __m128i* out) {
+    const __m128i h = _mm_packs_epi32(w, w);
+    const __m128i d = _mm_unpacklo_epi16(h, h);
+    out[0] = _mm_unpacklo_epi32(d, d);
+    out[1] = _mm_unpackhi_epi32(d, d);
+}
+// BilinearAt along one axis, four texels: first texel, and the 8-bit weight of the next.
+// max(x, 0) takes 0 for NaN, as ClampF does.
+[[gnu::always_inline]] inline __m128i AxisTap(__m128 u, __m128 size, __m128 hi, __m128i& weight) {
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 f = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(u, size), half), _mm_setzero_ps()), hi);
+    const __m128i t = _mm_cvttps_epi32(f);
+    weight = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(t)), _mm_set1_ps(256.0f)), half));
+    return t;
+}
+}  // namespace detail
+
 // BilinearAt's clamp, texel and 8-bit weight, four texels a step.
 inline void BilinearCoords(const Sampler& s, const float* u, const float* v, int n, Coords& c) {
     const __m128 fw = _mm_set1_ps(s.fw), fh = _mm_set1_ps(s.fh);
     const __m128 hiX = _mm_set1_ps(s.fw - 1.0f), hiY = _mm_set1_ps(s.fh - 1.0f);
-    const __m128 half = _mm_set1_ps(0.5f), k256 = _mm_set1_ps(256.0f), zero = _mm_setzero_ps();
     for (int i = 0; i < n; i += 4) {
-        // max(x, 0) takes 0 for NaN, as ClampF does.
-        const __m128 fx = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(u + i), fw), half), zero), hiX);
-        const __m128 fy = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(v + i), fh), half), zero), hiY);
-        const __m128i x0 = _mm_cvttps_epi32(fx), y0 = _mm_cvttps_epi32(fy);
-        const __m128i wx = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), k256), half));
-        const __m128i wy = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(fy, _mm_cvtepi32_ps(y0)), k256), half));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.x + i), x0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(c.y + i), y0);
+        __m128i wx, wy;
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.x + i), detail::AxisTap(_mm_loadu_ps(u + i), fw, hiX, wx));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.y + i), detail::AxisTap(_mm_loadu_ps(v + i), fh, hiY, wy));
         _mm_store_si128(reinterpret_cast<__m128i*>(c.wx + i), wx);
         _mm_store_si128(reinterpret_cast<__m128i*>(c.wy + i), wy);
     }
@@ -115,24 +131,6 @@ struct Quad {
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel)), _mm_setzero_si128());
 }
 
-// Sample4i's bilinear mix (round after each lerp) of a quad, RGBA in 16-bit lanes 0..3.
-[[gnu::always_inline]] inline __m128i Filter(const Quad& q, int wx, int wy) {
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(128);
-    __m128i t = _mm_cvtsi64_si128(int64_t(q.top)), b = _mm_cvtsi64_si128(int64_t(q.bottom));
-    // r00 r10 g00 g10 ... so that one multiply-add lerps a channel.
-    t = _mm_unpacklo_epi8(t, _mm_srli_si128(t, 4));
-    b = _mm_unpacklo_epi8(b, _mm_srli_si128(b, 4));
-    const __m128i tb = _mm_unpacklo_epi64(t, b);
-    const __m128i wxs = _mm_set1_epi32((wx << 16) | (256 - wx));
-    const __m128i top = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(tb, zero), wxs), round), 8);
-    const __m128i bot = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(tb, zero), wxs), round), 8);
-    __m128i p = _mm_packs_epi32(top, bot);
-    p = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
-    const __m128i wys = _mm_set1_epi32((wy << 16) | (256 - wy));
-    const __m128i r = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p, wys), round), 8);
-    return _mm_packs_epi32(r, r);
-}
-
 // (c * tint + 128) >> 8 per channel, tint in 0..256 per 16-bit lane.
 [[gnu::always_inline]] inline __m128i Tint(__m128i c, __m128i tint) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, tint), _mm_set1_epi16(128)), 8);
@@ -166,6 +164,116 @@ template <BlendMode B>
                                         _mm_mullo_epi16(Widen(old), _mm_set1_epi16(short(255 - a))));
         Store(d, _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257)));  // Div255
     }
+}
+
+// ---- two texels at a time: 16-bit lanes 0..3 hold the first, 4..7 the second ----------
+
+// BilinearCoords with the weights spread for pairs: wx2[j] holds texel 2j's weight in
+// lanes 0..3 and texel 2j + 1's in lanes 4..7.
+struct PairCoords {
+    alignas(16) int32_t x[kRowChunk], y[kRowChunk];
+    __m128i wx2[kRowChunk / 2], wy2[kRowChunk / 2];
+    alignas(16) int16_t w16[kRowChunk];  // the column weights packed, for the AVX2 rows
+};
+
+inline void BilinearPairCoords(const Sampler& s, const float* u, const float* v, int n, PairCoords& c) {
+    const __m128 fw = _mm_set1_ps(s.fw), fh = _mm_set1_ps(s.fh);
+    const __m128 hiX = _mm_set1_ps(s.fw - 1.0f), hiY = _mm_set1_ps(s.fh - 1.0f);
+    for (int i = 0; i < n; i += 4) {
+        __m128i wx, wy;
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.x + i), detail::AxisTap(_mm_loadu_ps(u + i), fw, hiX, wx));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.y + i), detail::AxisTap(_mm_loadu_ps(v + i), fh, hiY, wy));
+        detail::Spread(wx, c.wx2 + i / 2);
+        detail::Spread(wy, c.wy2 + i / 2);
+    }
+}
+
+// Only the columns and their weights, for a row whose v does not change (c.y unused).
+inline void BilinearColumns(const Sampler& s, const float* u, int n, PairCoords& c) {
+    const __m128 fw = _mm_set1_ps(s.fw), hiX = _mm_set1_ps(s.fw - 1.0f);
+    for (int i = 0; i < n; i += 4) {
+        __m128i wx;
+        _mm_store_si128(reinterpret_cast<__m128i*>(c.x + i), detail::AxisTap(_mm_loadu_ps(u + i), fw, hiX, wx));
+        detail::Spread(wx, c.wx2 + i / 2);
+    }
+}
+
+// Texels x0 and x1 of rows r0 and r1 (low 64 bits of top and bottom).
+[[gnu::always_inline]] inline void LoadTapsAt(const uint8_t* r0, const uint8_t* r1, int x0, int width, __m128i& top,
+                                              __m128i& bottom) {
+    r0 += size_t(x0) * 4;
+    r1 += size_t(x0) * 4;
+    if (x0 + 1 < width) {
+        top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+        bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1));
+    } else {  // right border: x1 is x0
+        int a, b;
+        std::memcpy(&a, r0, 4);
+        std::memcpy(&b, r1, 4);
+        top = _mm_shuffle_epi32(_mm_cvtsi32_si128(a), 0);
+        bottom = _mm_shuffle_epi32(_mm_cvtsi32_si128(b), 0);
+    }
+}
+
+// The taps of texel i.
+[[gnu::always_inline]] inline void LoadTaps(const Sampler& s, const PairCoords& c, int i, __m128i& top,
+                                            __m128i& bottom) {
+    const int y0 = c.y[i];
+    const size_t row = size_t(s.width) * 4;
+    const uint8_t* r0 = s.data + size_t(y0) * row;
+    LoadTapsAt(r0, y0 + 1 < s.height ? r0 + row : r0, c.x[i], s.width, top, bottom);
+}
+
+// A pair's taps: all eight texels clear, or all eight opaque.
+[[gnu::always_inline]] inline bool AllClear(__m128i top, __m128i bottom) {
+    const __m128i a = _mm_and_si128(_mm_or_si128(top, bottom), _mm_set1_epi32(int(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+}
+[[gnu::always_inline]] inline bool AllOpaque(__m128i top, __m128i bottom) {
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i a = _mm_and_si128(_mm_and_si128(top, bottom), alpha);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF;
+}
+
+// Filter for two texels: top and bottom hold texel 2j's taps low, texel 2j + 1's high.
+// Each lerp is (l * (256 - w) + r * w + 128) >> 8, below 65536 in 16 bits.
+[[gnu::always_inline]] inline __m128i Filter2(__m128i top, __m128i bottom, __m128i wx, __m128i wy) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), k256 = _mm_set1_epi16(256);
+    auto lerp = [&](__m128i l, __m128i r, __m128i w) {
+        const __m128i a = _mm_add_epi16(_mm_mullo_epi16(l, _mm_sub_epi16(k256, w)), _mm_mullo_epi16(r, w));
+        return _mm_srli_epi16(_mm_add_epi16(a, half), 8);
+    };
+    const __m128i t0 = _mm_unpacklo_epi8(top, zero), t1 = _mm_unpackhi_epi8(top, zero);
+    const __m128i b0 = _mm_unpacklo_epi8(bottom, zero), b1 = _mm_unpackhi_epi8(bottom, zero);
+    const __m128i t = lerp(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), wx);
+    const __m128i b = lerp(_mm_unpacklo_epi64(b0, b1), _mm_unpackhi_epi64(b0, b1), wx);
+    return lerp(t, b, wy);
+}
+
+// Write for two texels (8 bytes at d). The blend needs no branch: alpha 0 keeps the
+// texel and 255 replaces it, exactly, through the same formula.
+template <BlendMode B>
+[[gnu::always_inline]] inline void Write2(uint8_t* d, __m128i c) {
+    if constexpr (B == BlendMode::Replace) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(c, c));
+    } else if constexpr (B == BlendMode::Max) {
+        const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_max_epu8(_mm_packus_epi16(c, c), old));
+    } else {
+        const __m128i old =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), _mm_setzero_si128());
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+        const __m128i src = _mm_or_si128(_mm_andnot_si128(alphaLanes, c), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(old, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+        const __m128i r = _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));  // Div255
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(r, r));
+    }
+}
+
+// Two opaque texels under a white tint: no blend.
+[[gnu::always_inline]] inline void Store2(uint8_t* d, __m128i c) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(c, c));
 }
 
 #endif  // SCRUBLA_SPAN_SIMD
