@@ -42,7 +42,7 @@ class DrawList;
 class WorkerPool;
 
 class FrameRenderer {
-public:
+  public:
     static FrameRenderer& Get();
 
     void Render();
@@ -56,6 +56,9 @@ public:
     struct RecordedPass {
         std::function<void(RenderTexture& target, Damage& damage)> record;
         std::function<void(RenderTexture& target, const std::vector<IntRect>* region)> draw;
+        // Optional, asked after record: true when the pass paints every texel whatever lies
+        // below, so changes drawn before it (the scene, earlier passes) cannot show.
+        std::function<bool(const RenderTexture& target)> hidesBelow;
     };
     int AddOverlayPass(RecordedPass pass);
     void RemoveOverlayPass(int id);
@@ -86,7 +89,7 @@ public:
     void SetThreadCount(int threads);
     int threadCount() const;
 
-private:
+  private:
     FrameRenderer();
     ~FrameRenderer();
     void Record(RenderTexture& rt);
@@ -109,7 +112,8 @@ private:
     IntRect changedRect_;
     uint64_t changedFrom_ = 0;
     long long lastRedrawArea_ = 0;
-    const RenderTexture* drawnTarget_ = nullptr;  // the target and its version after the last Render
+    const RenderTexture* drawnTarget_ =
+        nullptr;  // the target and its version after the last Render
     uint64_t drawnVersion_ = 0;
     std::vector<uint8_t> previous_;  // the last full redraw's bytes, while plain passes draw
     std::vector<uint8_t> before_;    // the damaged texels before their redraw

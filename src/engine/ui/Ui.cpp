@@ -22,8 +22,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiDrawList.h"
 #include "engine/ui/ToastView.h"
+#include "engine/ui/UiDrawList.h"
 
 namespace eng::ui {
 
@@ -83,7 +83,10 @@ void Init() {
             }
             list->Compare(target, damage);
         },
-        [list](RenderTexture& target, const std::vector<IntRect>* region) { list->Draw(target, region); }});
+        [list](RenderTexture& target, const std::vector<IntRect>* region) {
+            list->Draw(target, region);
+        },
+        [list](const RenderTexture&) { return list->HidesBelow(); }});
     EventSystem::Get().Install();
     Toast::SetHandler([](const std::string& m) { ToastView::Show(m); });
 }

@@ -83,15 +83,81 @@ IntRect UiDrawList::BoxOf(const Poly& p, const RenderTexture& target) const {
     return box.Intersect(all);
 }
 
+bool UiDrawList::Opaque(const Texture* tex, uint64_t version) const {
+    if (!tex) return true;
+    if (tex != opaqueTex_ || version != opaqueVersion_) {
+        opaqueTex_ = tex;
+        opaqueVersion_ = version;
+        opaque_ = false;
+        if (tex->format() == TextureFormat::RGBA8 && !tex->empty()) {
+            const uint8_t* d = tex->data();
+            const size_t n = size_t(tex->width()) * size_t(tex->height());
+            uint8_t all = 255;
+            for (size_t i = 0; i < n; ++i) all &= d[i * 4 + 3];
+            opaque_ = all == 255;
+        }
+    }
+    return opaque_;
+}
+
+int UiDrawList::CoverIndex(const RenderTexture& target) const {
+    const float w = float(target.width()), h = float(target.height());
+    const Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (size_t k = polys_.size(); k-- > 0;) {
+        const Poly& p = polys_[k];
+        // Alpha exactly 1 makes the blend replace the texel: s * 1 + d * 0.
+        if (p.color.a != 1.0f || p.count < 3) continue;
+        if (p.hasClip &&
+            !(p.clip.xMin() <= 0 && p.clip.yMin() <= 0 && p.clip.xMax() >= w && p.clip.yMax() >= h))
+            continue;
+        // A triangle or a quad that turns one way (no bow-tie) is convex; holding the
+        // target's four corners, it holds every texel centre, half a texel inside them.
+        if (p.count != 3 && p.count != 4) continue;
+        const Vec2* v = points_.data() + p.from;
+        const auto cross = [](Vec2 a, Vec2 b, Vec2 c) {
+            return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        };
+        bool holds = true;
+        int sign = 0;
+        for (size_t i = 0; i < p.count && holds; ++i) {
+            if (!(std::abs(v[i].x) < 1e6f && std::abs(v[i].y) < 1e6f)) holds = false;
+            const float turn = cross(v[i], v[(i + 1) % p.count], v[(i + 2) % p.count]);
+            if (turn == 0 || (sign != 0 && (turn > 0) != (sign > 0))) holds = false;
+            sign = turn > 0 ? 1 : -1;
+        }
+        for (size_t i = 0; i < p.count && holds; ++i)
+            for (const Vec2& c : corners) {
+                const float side = cross(v[i], v[(i + 1) % p.count], c);
+                if (side != 0 && (side > 0) != (sign > 0)) holds = false;
+            }
+        if (holds && sign != 0 && Opaque(p.tex, p.texVersion)) return int(k);
+    }
+    return -1;
+}
+
 void UiDrawList::Compare(const RenderTexture& target, Damage& damage) {
     const bool comparable = keptValid_ && keptW_ == target.width() && keptH_ == target.height();
+    const int keptCover = cover_;
+    cover_ = CoverIndex(target);
     if (comparable) {
+        // A new or changed polygon below the cover cannot show. One dropped from below last
+        // frame's cover cannot either when that very cover is still there.
+        bool coverStays = false;
+        std::vector<size_t> dropped;
         Damage::MatchInOrder(
             polys_.size(), kept_.size(),
             [&](size_t i, size_t j) { return Same(polys_[i], points_, kept_[j], keptPoints_); },
-            [&](size_t i, size_t j) { polys_[i].box = kept_[j].box; },
-            [&](size_t i) { damage.Add(polys_[i].box = BoxOf(polys_[i], target)); },
-            [&](size_t j) { damage.Add(kept_[j].box); });
+            [&](size_t i, size_t j) {
+                polys_[i].box = kept_[j].box;
+                if (int(i) == cover_ && int(j) == keptCover) coverStays = true;
+            },
+            [&](size_t i) {
+                polys_[i].box = BoxOf(polys_[i], target);
+                if (int(i) >= cover_) damage.Add(polys_[i].box);
+            },
+            [&](size_t j) { dropped.push_back(j); });
+        for (const size_t j : dropped)
+            if (!coverStays || int(j) > keptCover) damage.Add(kept_[j].box);
     } else {
         for (Poly& p : polys_) p.box = BoxOf(p, target);
         damage.AddAll();

@@ -40,6 +40,11 @@ class UiDrawList {
     size_t size() const { return polys_.size(); }
 
     void Compare(const RenderTexture& target, Damage& damage);
+    // Whether one of this frame's polygons paints every texel of the target with a colour
+    // that does not depend on what lay below (alpha exactly 1: a plain colour, or a texture
+    // whose texels are all opaque), so nothing drawn before the list can show.
+    // Known after Compare, which then leaves out the changes below that polygon.
+    bool HidesBelow() const { return cover_ >= 0; }
     // Null region: everything, everywhere.
     void Draw(RenderTexture& target, const std::vector<IntRect>* region) const;
 
@@ -58,7 +63,15 @@ class UiDrawList {
                      const std::vector<Vec2>& pb);
     IntRect BoxOf(const Poly& p, const RenderTexture& target) const;
 
+    bool Opaque(const Texture* tex, uint64_t version) const;
+    int CoverIndex(const RenderTexture& target) const;  // the last polygon hiding all below, or -1
+    int cover_ = -1;
+
     std::vector<Poly> polys_, kept_;
+    // The last texture found opaque or not (versions are never reused, so the pair is a key).
+    mutable const Texture* opaqueTex_ = nullptr;
+    mutable uint64_t opaqueVersion_ = 0;
+    mutable bool opaque_ = false;
     std::vector<Vec2> points_, keptPoints_;
     int keptW_ = 0, keptH_ = 0;
     bool keptValid_ = false;

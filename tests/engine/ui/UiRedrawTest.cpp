@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "UiTestUtil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -131,6 +132,40 @@ TEST_F(UiRedraw, EveryFrameOfTheDemoUnderRandomChangesEqualsAFullRedraw) {
         if (redrawn < 270 * 480 / 2) ++partial;
     }
     EXPECT_GT(partial, 30);
+}
+
+TEST_F(UiRedraw, NothingBelowAnOpaqueFullScreenImageIsRedrawnUntilItFades) {
+    FrameRenderer::Get().InstallHook();
+    GameObject* top = uitest::MakeCanvas({270, 480});
+    top->GetComponent<Canvas>()->sortingOrder = 100;
+    auto* cover =
+        uitest::MakeRect(top, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
+    cover->SetColor({0.2f, 0.4f, 0.6f, 1});
+    ASSERT_TRUE(StepAndCheck("the cover"));
+    // The demo keeps animating and its elements move below the cover: none of it can show.
+    for (int frame = 0; frame < 20; ++frame) {
+        rects[size_t(frame) % rects.size()]->anchoredPosition += Vec2(7, -5);
+        graphics[size_t(frame * 7) % graphics.size()]->SetColor({1, 0.3f, 0.3f, 1});
+        long long redrawn = -1;
+        ASSERT_TRUE(StepAndCheck("a change below the cover", &redrawn));
+        EXPECT_EQ(redrawn, 0) << "frame " << frame;
+    }
+    // Faded, it shows everything that changed below it meanwhile, and what changes after.
+    for (const float alpha : {0.6f, 0.0f}) {
+        cover->SetColor({0.2f, 0.4f, 0.6f, alpha});
+        ASSERT_TRUE(StepAndCheck("the cover fading"));
+        rects[1]->anchoredPosition += Vec2(-6, 4);
+        ASSERT_TRUE(StepAndCheck("a change below the faded cover"));
+    }
+    cover->SetColor({0.2f, 0.4f, 0.6f, 1});
+    ASSERT_TRUE(StepAndCheck("the cover back"));
+    // A cover one texel short of the screen hides nothing.
+    cover->gameObject()->GetComponent<RectTransform>()->sizeDelta = {-2, 0};
+    ASSERT_TRUE(StepAndCheck("a narrower cover"));
+    rects[0]->anchoredPosition += Vec2(3, 3);
+    long long redrawn = 0;
+    ASSERT_TRUE(StepAndCheck("a change beside the narrower cover", &redrawn));
+    EXPECT_GT(redrawn, 0);
 }
 
 }  // namespace
