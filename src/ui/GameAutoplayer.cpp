@@ -97,6 +97,28 @@ void GameAutoplayer::Start() {
     StartCoroutine(Play());
 }
 
+bool GameAutoplayer::ClaimScreenRun(const char* player, const char* envName, std::string& script) {
+    if (script.empty())
+        if (const char* env = std::getenv(envName)) script = env;
+    if (script.empty()) return false;
+    if (eng::CommandLine::Current().autoplay > 0) {
+        eng::Log::Warning(player, ": not with --autoplay, which drives the pointer too");
+        return false;
+    }
+    eng::Autoplay::Begin(1);
+    eng::Autoplay::Claim(player);
+    return true;
+}
+
+void GameAutoplayer::FinishScreenRun(const char* player, const std::string& what, bool quit) {
+    std::printf("%s: %s\n", player, what.c_str());
+    std::fflush(stdout);
+    const bool failed = what.rfind("stopped", 0) == 0;
+    if (failed) eng::Log::Error(player, ": ", what);
+    if (eng::Autoplay::Player() == player) eng::Autoplay::Finish(!failed);
+    if (quit) eng::Engine::Get().RequestQuit();
+}
+
 eng::Routine GameAutoplayer::TapAt(int pointerId, eng::Vec2 screen) {
     eng::Input::QueuePointerDown(pointerId, screen);
     co_await eng::NextFrame{};

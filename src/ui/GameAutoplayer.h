@@ -66,6 +66,13 @@ public:
     // A finger's tap at a screen position with the given pointer: press, a frame, release,
     // a frame. The other autoplayers (skins, grids) tap through it too.
     static eng::Routine TapAt(int pointerId, eng::Vec2 screen);
+    // The screen players' run ("skin autoplay", "grid autoplay"): Claim takes the script from
+    // `envName` when the scene gave none and claims the run like --autoplay, so that a stop
+    // exits with 1 and a stuck one is stopped; false (nothing to play, or --autoplay drives
+    // the pointer already) leaves the run alone. Finish prints "PLAYER: WHAT", an error
+    // line too when WHAT starts with "stopped", and ends the run.
+    static bool ClaimScreenRun(const char* player, const char* envName, std::string& script);
+    static void FinishScreenRun(const char* player, const std::string& what, bool quit);
 
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;

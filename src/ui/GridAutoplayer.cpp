@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Autoplay.h"
-#include "engine/platform/CommandLine.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -69,16 +67,7 @@ eng::RectTransform* ViewportOf(eng::ScrollRect& scroll) {
 }  // namespace
 
 void GridAutoplayer::Start() {
-    if (script.empty())
-        if (const char* env = std::getenv("SCRUBLA_AUTOPLAY_GRID")) script = env;
-    if (script.empty()) return;
-    if (eng::CommandLine::Current().autoplay > 0) {
-        eng::Log::Warning("grid autoplay: not with --autoplay, which drives the pointer too");
-        return;
-    }
-    // Claimed like an --autoplay run, so a failure exits with 1 and a stuck run is stopped.
-    eng::Autoplay::Begin(1);
-    eng::Autoplay::Claim("grid autoplay");
+    if (!GameAutoplayer::ClaimScreenRun("grid autoplay", "SCRUBLA_AUTOPLAY_GRID", script)) return;
     target_ = ParseScript(script, eventTrack_);
     if (target_ < 1) {
         Finish("stopped: \"" + script + "\" names no level (give N or event:N)");
@@ -253,12 +242,7 @@ eng::Routine GridAutoplayer::Play() {
 }
 
 void GridAutoplayer::Finish(const std::string& what) {
-    std::printf("grid autoplay: %s\n", what.c_str());
-    std::fflush(stdout);
-    const bool failed = what.rfind("stopped", 0) == 0;
-    if (failed) eng::Log::Error("grid autoplay: ", what);
-    if (eng::Autoplay::Player() == "grid autoplay") eng::Autoplay::Finish(!failed);
-    if (quitWhenDone) eng::Engine::Get().RequestQuit();
+    GameAutoplayer::FinishScreenRun("grid autoplay", what, quitWhenDone);
 }
 
 void GridAutoplayer::Reflect(eng::FieldVisitor& f) {

@@ -2,13 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Autoplay.h"
-#include "engine/platform/CommandLine.h"
 #include "engine/platform/Input.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -47,16 +44,7 @@ eng::GameObject* Find(eng::GameObject* root, const std::string& path) {
 }  // namespace
 
 void SkinAutoplayer::Start() {
-    if (script.empty())
-        if (const char* env = std::getenv("SCRUBLA_AUTOPLAY_SKIN")) script = env;
-    if (script.empty()) return;
-    if (eng::CommandLine::Current().autoplay > 0) {
-        eng::Log::Warning("skin autoplay: not with --autoplay, which drives the pointer too");
-        return;
-    }
-    // Claimed like an --autoplay run, so a stop exits with 1 and a stuck run is stopped.
-    eng::Autoplay::Begin(1);
-    eng::Autoplay::Claim("skin autoplay");
+    if (!GameAutoplayer::ClaimScreenRun("skin autoplay", "SCRUBLA_AUTOPLAY_SKIN", script)) return;
     if (!hud) hud = CanvasController::current();
     if (!hud) {
         Finish("stopped: the scene has no HUD");
@@ -234,12 +222,7 @@ void SkinAutoplayer::StartStroke() {
 }
 
 void SkinAutoplayer::Finish(const std::string& what) {
-    std::printf("skin autoplay: %s\n", what.c_str());
-    std::fflush(stdout);
-    const bool failed = what.rfind("stopped", 0) == 0;
-    if (failed) eng::Log::Error("skin autoplay: ", what);
-    if (eng::Autoplay::Player() == "skin autoplay") eng::Autoplay::Finish(!failed);
-    if (quitWhenDone) eng::Engine::Get().RequestQuit();
+    GameAutoplayer::FinishScreenRun("skin autoplay", what, quitWhenDone);
 }
 
 void SkinAutoplayer::Reflect(eng::FieldVisitor& f) {
