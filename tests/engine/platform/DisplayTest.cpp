@@ -19,14 +19,15 @@ TEST(GameArea, FitsThePictureBetweenTheAspectLimits) {
         int x, y, w, h;
     };
     const Case cases[] = {
-        {540, 960, 540, 960, 0, 0, 540, 960},        // default portrait fills
-        {540, 960, 1080, 1920, 0, 0, 1080, 1920},    // HiDPI: pixels, not points
-        {1200, 900, 1200, 900, 262, 0, 675, 900},    // landscape: bars left and right (3:4)
-        {400, 1400, 400, 1400, 0, 233, 400, 933},    // very tall: bars above and below (9:21)
+        {540, 960, 540, 960, 0, 0, 540, 960},      // default portrait fills
+        {540, 960, 1080, 1920, 0, 0, 1080, 1920},  // HiDPI: pixels, not points
+        {1200, 900, 1200, 900, 262, 0, 675, 900},  // landscape: bars left and right (3:4)
+        {400, 1400, 400, 1400, 0, 233, 400, 933},  // very tall: bars above and below (9:21)
     };
     for (const auto& c : cases) {
         const auto a = eng::GameArea::Fit(c.ww, c.wh, c.dw, c.dh);
-        EXPECT_EQ(std::vector<int>({a.x, a.y, a.w, a.h}), std::vector<int>({c.x, c.y, c.w, c.h})) << c.ww << "x" << c.wh;
+        EXPECT_EQ(std::vector<int>({a.x, a.y, a.w, a.h}), std::vector<int>({c.x, c.y, c.w, c.h}))
+            << c.ww << "x" << c.wh;
     }
     // Corners of the picture map to the game's bottom-left origin.
     const auto a = eng::GameArea::Fit(1200, 900, 1200, 900);
@@ -74,23 +75,36 @@ TEST(Window, OpensAtAPortraitSizeThatFitsTheScreen) {
         eng::Vec2i want, usable, got;
     };
     const Case cases[] = {
-        {{540, 960}, {1920, 1080}, {540, 960}},   // fits: as asked
-        {{540, 960}, {1366, 728}, {368, 655}},    // a laptop: 90 % of the height, same shape
-        {{540, 960}, {600, 2000}, {540, 960}},    // tall and narrow, still fits
-        {{540, 960}, {400, 2000}, {380, 675}},    // too narrow: 95 % of the width
-        {{540, 960}, {200, 300}, {180, 320}},     // never below the minimum
-        {{540, 960}, {0, 0}, {540, 960}},         // no screen known
+        {{540, 960}, {1920, 1080}, {540, 960}},  // fits: as asked
+        {{540, 960}, {1366, 728}, {368, 655}},   // a laptop: 90 % of the height, same shape
+        {{540, 960}, {600, 2000}, {540, 960}},   // tall and narrow, still fits
+        {{540, 960}, {400, 2000}, {380, 675}},   // too narrow: 95 % of the width
+        {{540, 960}, {200, 300}, {180, 320}},    // never below the minimum
+        {{540, 960}, {0, 0}, {540, 960}},        // no screen known
     };
-    for (const Case& c : cases) EXPECT_EQ(eng::FitWindowSize(c.want, c.usable), c.got) << c.usable.x << "x" << c.usable.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(eng::FitWindowSize(c.want, c.usable), c.got) << c.usable.x << "x" << c.usable.y;
 }
 
-TEST(Window, PresentsAFrameOnceUntilTheWindowNeedsItAgain) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    std::string err;
-    auto w = eng::Window::Open({}, &err);
-    ASSERT_TRUE(w) << err;
-    std::vector<uint8_t> px(64 * 64 * 4, 200);
+// A window on SDL's dummy video driver, and a 64 x 64 frame to present in it.
+class DummyWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        std::string err;
+        w = eng::Window::Open({}, &err);
+        ASSERT_TRUE(w) << err;
+    }
+    void TearDown() override {
+        w.reset();
+        SDL_Quit();
+    }
+    std::unique_ptr<eng::Window> w;
+    std::vector<uint8_t> px = std::vector<uint8_t>(64 * 64 * 4, 200);
+};
+
+TEST_F(DummyWindow, PresentsAFrameOnceUntilTheWindowNeedsItAgain) {
     const auto presents = [&](uint64_t number, int size = 64) {
         const long before = w->presentCount();
         w->Present({px.data(), size, size, true, number});
@@ -113,18 +127,10 @@ TEST(Window, PresentsAFrameOnceUntilTheWindowNeedsItAgain) {
     EXPECT_EQ(presents(9), 0);
     w->Refit();
     EXPECT_EQ(presents(9), 1);
-    w.reset();
-    SDL_Quit();
 }
 
 // A frame changed from the one the window holds sends only its changed rectangle.
-TEST(Window, UploadsOnlyWhatChangedSinceTheFrameItHolds) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    std::string err;
-    auto w = eng::Window::Open({}, &err);
-    ASSERT_TRUE(w) << err;
-    std::vector<uint8_t> px(64 * 64 * 4, 200);
+TEST_F(DummyWindow, UploadsOnlyWhatChangedSinceTheFrameItHolds) {
     const auto sent = [&](uint64_t number, uint64_t from, int x, int y, int cw, int ch) {
         const long long before = w->uploadedTexels();
         w->Present({px.data(), 64, 64, true, number, from, x, y, cw, ch});
@@ -135,8 +141,6 @@ TEST(Window, UploadsOnlyWhatChangedSinceTheFrameItHolds) {
     EXPECT_EQ(sent(9, 7, 3, 5, 4, 2), 64 * 64);    // changed from a frame no longer held
     EXPECT_EQ(sent(10, 9, 60, 0, 8, 8), 64 * 64);  // a rectangle past the edge is not trusted
     EXPECT_EQ(sent(11, 10, 0, 0, 64, 64), 64 * 64);
-    w.reset();
-    SDL_Quit();
 }
 
 TEST(Display, WindowFallsBackToARendererThatWorksAndHeadlessHasNoWindow) {
