@@ -16,7 +16,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/UiDemo.h"
+#include "demo/UiDemo.h"
 
 namespace {
 

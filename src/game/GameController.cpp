@@ -12,7 +12,7 @@
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/SubLevelPoolController.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "localization/LanguageSetup.h"
 #include "sdk/social/Social.h"
 #include "services/AdvertiseManager.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/settings/ServiceSettings.h"
 #include "services/AdSubscriptions.h"
 #include "services/AppEventTracker.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/system/Application.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/attribution/Attribution.h"
 #include "sdk/settings/ServiceSettings.h"
 #include "services/TrackerController.h"

@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/system/DeviceId.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/analytics/Analytics.h"
 #include "services/AppEventTracker.h"
 #include "services/CallBackMainThreadBack.h"

@@ -25,7 +25,7 @@
 #include "game/GameController.h"
 #include "game/GameRegistration.h"
 #include "game/SubLevelPoolController.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "services/AdvertiseManager.h"
 #include "services/RemoteConfig.h"
 #include "support/TempDir.h"

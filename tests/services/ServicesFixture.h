@@ -9,7 +9,7 @@
 #include "engine/persist/DataDirectory.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "engine/system/Application.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/attribution/Attribution.h"
 #include "sdk/core/Dependencies.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/UiDemo.h"
+#include "demo/UiDemo.h"
 
 using namespace eng;
 

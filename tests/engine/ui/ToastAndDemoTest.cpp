@@ -12,7 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/ToastView.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/UiDemo.h"
+#include "demo/UiDemo.h"
 
 using namespace eng;
 

@@ -19,7 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/UiDemo.h"
+#include "demo/UiDemo.h"
 
 using namespace eng;
 
