@@ -118,6 +118,10 @@ int RunGame(const eng::CommandLineOptions& given) {
     eng::Input::Install();
     eng::Assets::SetContentDir(options.contentDir);
     RegisterModules();
+    // On every way out, after the engine's objects are gone.
+    struct ModulesDown {
+        ~ModulesDown() { ShutdownModules(); }
+    } modulesDown;
     RegisterScenes();
     if (!CheckScene(options)) return 2;
     if (options.seed) eng::Random::Seed(*options.seed);

@@ -41,6 +41,7 @@ int RunLevelCheck(const eng::CommandLineOptions& options) {
     eng::PlayerPrefs::SetDataDirectory(scratch);
     const int code = CheckLevels(stdout);
     eng::Engine::Get().Reset();
+    ShutdownModules();
     eng::PlayerPrefs::Close();
     std::filesystem::remove_all(scratch, ec);
     SDL_Quit();

@@ -49,6 +49,10 @@ void RegisterModules() {
     RegisterLevelPlayComponent();
 }
 
+void ShutdownModules() {
+    eng::ui::Shutdown();
+}
+
 namespace {
 // Every scenes/NAME.json of the content folder is a scene NAME, so a designer can add a
 // scene without touching code. They come after the scenes built in code.

@@ -77,6 +77,7 @@ protected:
     void TearDown() override {
         Input::Clear();
         Engine::Get().Reset();
+        ui::Shutdown();
         SceneManager::ClearRegistry();
         Application::SetInternetReachableOverride(std::nullopt);
         RemoteConfig::ResetClassState();

@@ -62,6 +62,7 @@ protected:
     void TearDown() override {
         Input::Clear();
         Engine::Get().Reset();
+        ui::Shutdown();
         Application::SetInternetReachableOverride(std::nullopt);
         RemoteConfig::ResetClassState();
         UserData::ResetClassState();

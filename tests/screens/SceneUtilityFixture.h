@@ -11,6 +11,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/Gfx.h"
+#include "engine/ui/Ui.h"
 #include "engine/content/SceneEventRegistry.h"
 #include "screens/SceneUtilityRegistration.h"
 
@@ -39,7 +40,10 @@ protected:
         scr::SceneEventRegistry::Register<EventRecorder>("Say", &EventRecorder::Say);
         scr::SceneEventRegistry::Register<EventRecorder>("Flag", &EventRecorder::Flag);
     }
-    void TearDown() override { eng::Engine::Get().Reset(); }
+    void TearDown() override {
+        eng::Engine::Get().Reset();
+        eng::ui::Shutdown();
+    }
 
     void Run(float seconds) {
         const int frames = static_cast<int>(seconds / kDt + 0.5f);

@@ -108,6 +108,7 @@ protected:
     }
     void TearDown() override {
         Engine::Get().Reset();
+        ui::Shutdown();
         PlayerPrefs::Close();
         std::filesystem::remove_all(dir);
     }

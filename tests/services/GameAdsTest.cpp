@@ -64,6 +64,7 @@ protected:
         eng::Input::Clear();
         eng::Input::SetBackQuits(false);
         eng::Engine::Get().Reset();
+        eng::ui::Shutdown();
         eng::SceneManager::ClearRegistry();
         AdvertiseManager::ResetClassState();
         sdk::ads::SetService(nullptr);

@@ -156,4 +156,5 @@ TEST(Fonts, ContentNamesFontsByLanguageFamilyOrFile) {
     LogCapture quiet;
     EXPECT_EQ(Font::FromFile("/nonexistent/font.ttf"), nullptr);
     EXPECT_TRUE(quiet.Contains("cannot open"));
+    ui::Shutdown();
 }

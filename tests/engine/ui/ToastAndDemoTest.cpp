@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "UiTestUtil.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/RenderTexture.h"
@@ -24,7 +25,10 @@ class Overlay : public ::testing::Test {
         Graphics::SetScreenSize(540, 960);
         ui::Init();
     }
-    void TearDown() override { Engine::Get().Reset(); }
+    void TearDown() override {
+        Engine::Get().Reset();
+        ui::Shutdown();
+    }
 };
 
 int CountLit(const RenderTexture& t, IntRect r) {
@@ -56,6 +60,24 @@ TEST_F(Overlay, ToastShowsForTwoSecondsOfRealTime) {
     Toast::Show("保存しました");  // a message needing the CJK face
     EXPECT_EQ(ToastView::Current(), view);
     EXPECT_TRUE(view->isShowing());
+}
+
+// The handler is the UI's only between Init and Shutdown: a later test, or a run after the
+// UI went, sees its toasts in the log again.
+TEST_F(Overlay, ShutdownGivesToastsBackToTheLogAndInitTakesThemAgain) {
+    ui::Shutdown();
+    {
+        LogCapture cap;
+        Toast::Show("after shutdown");
+        EXPECT_TRUE(cap.Contains("Toast: after shutdown"));
+        EXPECT_EQ(ToastView::Current(), nullptr);
+    }
+    ui::Init();
+    LogCapture cap;
+    Toast::Show("after init");
+    EXPECT_FALSE(cap.Contains("Toast: after init"));
+    ASSERT_NE(ToastView::Current(), nullptr);
+    EXPECT_TRUE(ToastView::Current()->isShowing());
 }
 
 // Renders the demo scene and leaves the picture in the build folder for a look.

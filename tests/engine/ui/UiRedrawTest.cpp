@@ -43,6 +43,7 @@ class UiRedraw : public ::testing::Test {
     void TearDown() override {
         FrameRenderer::Get().RemoveHook();
         Engine::Get().Reset();
+        ui::Shutdown();
     }
 
     // One engine frame, then the same state redrawn in full; false when they differ.
