@@ -33,6 +33,7 @@
 #include "screens/SceneUtilityRegistration.h"
 #include "screens/ScreenFittingRegistration.h"
 #include "screens/SettingsManager.h"
+#include "shared/GameContext.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void LoadMain(int width, int height) {
     static TempDir dir;
     static bool registered = false;
     eng::Engine::Get().Reset();
+    scr::GameContext::Reset();
     eng::Random::Seed(7);
     eng::PlayerPrefs::SetDataDirectory(dir.path);
     eng::Assets::SetContentDir(bench::BuiltContent());

@@ -17,15 +17,20 @@ function(scrubla_module name)
   set_property(GLOBAL APPEND PROPERTY SCRUBLA_LIBS ${name})
 endfunction()
 
-# scrubla_tests(NAME [DEPS lib...] [ENV var=value...])
+# scrubla_tests(NAME [GAME] [DEPS lib...] [ENV var=value...])
 # One GoogleTest binary test_NAME from every .cpp of the calling folder; each test case
 # becomes a ctest entry. SCRUBLA_SOURCE_DIR and SCRUBLA_BUILD_DIR are defined for
-# fixtures and built content (SCRUBLA_BUILD_DIR "/content").
+# fixtures and built content (SCRUBLA_BUILD_DIR "/content"). GAME: tests of the game's
+# folders, each run in a game context of its own (tests/support/GameSession.cpp).
 function(scrubla_tests name)
-  cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GAME" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
+  endif()
+  if(T_GAME)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/GameSession.cpp)
+    list(APPEND T_DEPS scr_shared)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)

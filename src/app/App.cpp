@@ -8,6 +8,7 @@
 #include "app/DevOverlay.h"
 #include "app/RenderTargets.h"
 #include "app/SceneList.h"
+#include "app/Session.h"
 #include "app/StartupChecks.h"
 #include "app/StrokeSession.h"
 #include "engine/content/Assets.h"
@@ -122,6 +123,7 @@ int RunGame(const eng::CommandLineOptions& given) {
     struct ModulesDown {
         ~ModulesDown() { ShutdownModules(); }
     } modulesDown;
+    ScopedSession session;
     RegisterScenes();
     if (!CheckScene(options)) return 2;
     if (options.seed) eng::Random::Seed(*options.seed);

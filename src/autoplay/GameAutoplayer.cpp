@@ -227,7 +227,7 @@ eng::Routine GameAutoplayer::Play() {
                 if (!adClosed) co_return Finish("an ad card never closed");
                 continue;
             }
-            if (++waited > kStuckFrames) co_return Finish("level " + std::to_string(UserData::current->level) + " never loaded");
+            if (++waited > kStuckFrames) co_return Finish("level " + std::to_string(UserData::current()->level) + " never loaded");
             co_await eng::NextFrame{};
         }
         const int stages = game->level()->StageCount();
@@ -245,7 +245,7 @@ eng::Routine GameAutoplayer::Play() {
                         done = true;
                     })) {
                     co_return Finish("stage " + std::to_string(stage + 1) + " of level " +
-                                     std::to_string(UserData::current->level) + " cannot be planned: " + result.reason);
+                                     std::to_string(UserData::current()->level) + " cannot be planned: " + result.reason);
                 }
                 waited = 0;
                 while (!done) {
@@ -262,7 +262,7 @@ eng::Routine GameAutoplayer::Play() {
             }
             if (!solved)
                 co_return Finish("stage " + std::to_string(stage + 1) + " of level " +
-                                 std::to_string(UserData::current->level) + " failed " + std::to_string(kTriesPerStage) +
+                                 std::to_string(UserData::current()->level) + " failed " + std::to_string(kTriesPerStage) +
                                  " strokes");
         }
         ++summary_.levelsWon;

@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/GameController.h"
 #include "player/UserData.h"
+#include "shared/GameContext.h"
 #include "screens/EventLevelViewController.h"
 #include "autoplay/GameAutoplayer.h"
 #include "screens/LevelViewController.h"
@@ -101,7 +102,7 @@ eng::Routine GridAutoplayer::WaitForLevel() {
 }
 
 int GridAutoplayer::ChosenLevel() const {
-    UserData* u = UserData::current.get();
+    UserData* u = UserData::current();
     return !u ? 0 : eventTrack_ ? u->levelEvent : u->level;
 }
 
@@ -227,12 +228,12 @@ eng::Routine GridAutoplayer::Play() {
     const std::string label = hud->textLevel ? hud->textLevel->text() : "";
     const std::string number = std::to_string(target_);
     // The event track has no levels of its own: it plays and shows the normal track's level.
-    const std::string played = std::to_string(UserData::current ? UserData::current->level : 0);
+    const std::string played = std::to_string(UserData::current() ? UserData::current()->level : 0);
     const bool shown = label.size() > played.size() &&
                        label.compare(label.size() - played.size(), played.size(), played) == 0 &&
                        label[label.size() - played.size() - 1] == ' ';
     const char* track = eventTrack_ ? "event" : "normal";
-    if (ChosenLevel() != target_ || AppTempData::level_event_summer != eventTrack_)
+    if (ChosenLevel() != target_ || GameContext::Of(*this).Get<AppTempData>().level_event_summer != eventTrack_)
         co_return Finish(std::string("stopped: level ") + number + " is not the " + track +
                          " track's level");
     if (grid->activeInHierarchy()) co_return Finish("stopped: the grid stayed open");

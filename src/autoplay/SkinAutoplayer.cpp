@@ -25,8 +25,8 @@ constexpr int kPointer = 8;
 
 std::string Owned() {
     std::string out;
-    if (UserData::current)
-        for (const auto& id : UserData::current->unlockedEraserIds)
+    if (UserData::current())
+        for (const auto& id : UserData::current()->unlockedEraserIds)
             out += (out.empty() ? "" : " ") + id;
     return out;
 }

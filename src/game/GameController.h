@@ -45,7 +45,8 @@ namespace scr {
 
 class GameController : public eng::Component {
 public:
-    static GameController* Current() { return current.get(); }
+    // The session's game controller (kept in the game context), or null.
+    static GameController* Current();
 
     std::shared_ptr<LevelIndexData> levelIndexData;
     eng::Ref<ErasingController> erasingController;
@@ -112,8 +113,6 @@ public:
     void Reflect(eng::FieldVisitor& f) override;
 
 private:
-    static inline eng::Ref<GameController> current;
-
     bool BeginLoad();
     // Instantiates template `subIndex` of the handed-over list; false (one error line) when
     // the level cannot be played.

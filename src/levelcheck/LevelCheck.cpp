@@ -23,7 +23,8 @@ std::string& CheckedTemplate() {
 
 void ResetWorld() {
     eng::Engine::Get().Reset();
-    RenderTextureCache::ResetClassState();
+    // Each level starts from no mask-target pool, as a fresh game does.
+    GameContext::Active().Get<SingletonState<RenderTextureCache>>() = {};
 }
 
 void AddErrorLines(const eng::LogCapture& log, std::vector<std::string>& out) {

@@ -7,12 +7,12 @@
 #include "engine/core/Log.h"
 #include "engine/persist/JsonRecord.h"
 #include "engine/persist/PlayerPrefs.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 namespace {
 
-bool gLoaded = false;
-std::function<std::time_t()> gClock;
+PlayerRecord& Record() { return GameContext::Active().Get<PlayerRecord>(); }
 
 // Plausible bounds: beyond them a stored number is damage, and counting on from it
 // would overflow.
@@ -21,7 +21,8 @@ constexpr int kMaxCounter = 1000000000;
 constexpr int kMaxBackups = 20;
 
 std::time_t Now() {
-    return gClock ? gClock() : std::time(nullptr);
+    const PlayerRecord& r = Record();
+    return r.clock ? r.clock() : std::time(nullptr);
 }
 
 std::string Join(const std::vector<std::string>& items) {
@@ -130,7 +131,7 @@ void UserData::ApplyAfterLoadRules(std::time_t now) {
     maxLevelEvent = std::max(maxLevelEvent, levelEvent);
     if (eraserId.empty()) eraserId = "eraser_0";
     if (unlockedEraserIds.empty()) unlockedEraserIds.push_back(eraserId);
-    AppTempData::level_event_summer = selectEvent;
+    GameContext::Active().Get<AppTempData>().level_event_summer = selectEvent;
 
     tempData.session += 1;
     int y = 0, m = 0, d = 0;
@@ -144,8 +145,15 @@ void UserData::ApplyAfterLoadRules(std::time_t now) {
     }
 }
 
+UserData* UserData::current() {
+    GameContext* ctx = GameContext::TryActive();
+    PlayerRecord* r = ctx ? ctx->Find<PlayerRecord>() : nullptr;
+    return r ? r->current.get() : nullptr;
+}
+
 bool UserData::Load(bool forceReload) {
-    if (gLoaded && !forceReload) return false;
+    PlayerRecord& r = Record();
+    if (r.loaded && !forceReload) return false;
     UserData record;
     const std::string text = eng::PlayerPrefs::GetString(kStoreKey, "");
     if (!text.empty()) {
@@ -165,35 +173,34 @@ bool UserData::Load(bool forceReload) {
             record = std::move(parsed);
         }
     }
-    if (current)
-        *current = std::move(record);
+    if (r.current)
+        *r.current = std::move(record);
     else
-        current = std::make_unique<UserData>(std::move(record));
-    current->ApplyAfterLoadRules(Now());
-    gLoaded = true;
+        r.current = std::make_unique<UserData>(std::move(record));
+    r.current->ApplyAfterLoadRules(Now());
+    r.loaded = true;
     return true;
 }
 
 void UserData::Save() {
-    if (!gLoaded || !current) return;
-    current->selectEvent = AppTempData::level_event_summer;
-    if (!current->tempData.dontSerializeDateTime)
-        current->tempData.lastActiveTime = FormatDateTime(Now());
-    eng::PlayerPrefs::SetString(kStoreKey, eng::Json::ToText(*current));
+    GameContext* ctx = GameContext::TryActive();
+    PlayerRecord* r = ctx ? ctx->Find<PlayerRecord>() : nullptr;
+    if (!r || !r->loaded || !r->current) return;
+    UserData& u = *r->current;
+    u.selectEvent = ctx->Get<AppTempData>().level_event_summer;
+    if (!u.tempData.dontSerializeDateTime) u.tempData.lastActiveTime = FormatDateTime(Now());
+    eng::PlayerPrefs::SetString(kStoreKey, eng::Json::ToText(u));
     eng::PlayerPrefs::Save();
 }
 
 bool UserData::IsLoaded() {
-    return gLoaded;
+    GameContext* ctx = GameContext::TryActive();
+    PlayerRecord* r = ctx ? ctx->Find<PlayerRecord>() : nullptr;
+    return r && r->loaded;
 }
 
 void UserData::SetClock(std::function<std::time_t()> now) {
-    gClock = std::move(now);
-}
-
-void UserData::ResetClassState() {
-    gLoaded = false;
-    current.reset();
+    Record().clock = std::move(now);
 }
 
 }  // namespace scr

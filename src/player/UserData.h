@@ -2,11 +2,12 @@
 // compact JSON text under "user_data" in the preference store.
 //
 //     UserData::Load();                       // once at start-up; a second call does nothing
-//     UserData::current->level += 1;          // every screen reads and writes it in place
+//     UserData::current()->level += 1;        // every screen reads and writes it in place
 //     UserData::Save();                       // only SerializeEventHandler, on pause and quit
 //
-// `current` is null until the first Load and is never replaced afterwards (Load(true)
-// assigns into the same object). Reading is tolerant: absent keys keep fresh values,
+// The record is the session's (it lives in the game context, shared/GameContext.h):
+// `current()` is null until the first Load of the session and is never replaced
+// afterwards (Load(true) assigns into the same object); a new context starts unloaded. Reading is tolerant: absent keys keep fresh values,
 // unknown keys are ignored. Stored text that is not JSON, or that holds values of a wrong
 // type or out of range, is first kept aside under "user_data_backup" (or the next free
 // "user_data_backup_N") with one log line; the unusable values start fresh. The backup is
@@ -72,7 +73,8 @@ class UserData {
         f("tempData", tempData);
     }
 
-    static inline std::unique_ptr<UserData> current;
+    // The record in use; null before the first Load (or with no game context up).
+    static UserData* current();
 
     // Loads the stored record into `current` and applies the after-load rules. False when
     // a record is already loaded and forceReload is false (then nothing changes).
@@ -86,32 +88,33 @@ class UserData {
     // The normal level-select grid opens at least this far at every load.
     static constexpr int kOpenLevels = 312;
 
-    // Wall clock used for the day counter and lastActiveTime (UTC seconds); tests pin it.
+    // Wall clock used for the day counter and lastActiveTime (UTC seconds); tests pin it
+    // for the session.
     static void SetClock(std::function<std::time_t()> now);
     // UTC date-time text as stored in lastActiveTime, and its lenient reading.
     static std::string FormatDateTime(std::time_t utc);
     // True when `text` holds a valid date (with an optional time); gives its calendar date.
     static bool ParseDate(const std::string& text, int& year, int& month, int& day);
 
-    // Back to "never loaded" with no current record (tests, a fresh run).
-    static void ResetClassState();
-
   private:
     void ApplyAfterLoadRules(std::time_t now);
     void CheckRanges(std::vector<std::string>& problems);
 };
 
-// Process-wide values that live beside the record and are never stored on their own.
+// The session's record and what the store said about it (a game-context value).
+struct PlayerRecord {
+    std::unique_ptr<UserData> current;
+    bool loaded = false;
+    std::function<std::time_t()> clock;  // unset: the system clock
+};
+
+// Values that live beside the record for the session and are never stored on their own
+// (a game-context value: GameContext::Of(*this).Get<AppTempData>()).
 struct AppTempData {
     // Placement tag of the next forced interstitial: "win" (next button) or "select" (grids).
-    static inline std::string loadlevel_position_forced_ads = "win";
+    std::string loadlevel_position_forced_ads = "win";
     // The event track is being played; saved in UserData::selectEvent.
-    static inline bool level_event_summer = false;
-
-    static void Reset() {
-        loadlevel_position_forced_ads = "win";
-        level_event_summer = false;
-    }
+    bool level_event_summer = false;
 };
 
 }  // namespace scr

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/system/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -17,7 +18,16 @@ void AvoidSafeArea::Reflect(eng::FieldVisitor& f) {
     f.Field("positionRatio", positionRatio);
 }
 
+namespace {
+struct UnsafeAreaRatio {
+    float ratio = -1;
+};
+}  // namespace
+
+void AvoidSafeArea::ResetCachedRatio() { GameContext::Active().Get<UnsafeAreaRatio>().ratio = -1; }
+
 float AvoidSafeArea::GetUnsafeAreaRatio() {
+    float& unsafeAreaRatio = GameContext::Active().Get<UnsafeAreaRatio>().ratio;
     if (unsafeAreaRatio < 0) {
         const int h = eng::Screen::height();
         const eng::Rect safe = eng::Screen::safeArea();

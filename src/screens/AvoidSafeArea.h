@@ -22,15 +22,13 @@ public:
     bool updatePosition = false;
     float positionRatio = 1;
 
-    // Fraction of the screen height above the safe area; computed on the first call only.
+    // Fraction of the screen height above the safe area; computed on the first call of the
+    // session only (kept in the game context) until ResetCachedRatio.
     static float GetUnsafeAreaRatio();
-    static void ResetCachedRatio() { unsafeAreaRatio = -1; }
+    static void ResetCachedRatio();
 
     void Awake() override;
     void Reflect(eng::FieldVisitor& f) override;
-
-private:
-    static inline float unsafeAreaRatio = -1;
 };
 
 }  // namespace scr

@@ -12,6 +12,7 @@
 #include "engine/system/Application.h"
 #include "engine/tween/Tween.h"
 #include "player/UserData.h"
+#include "shared/GameContext.h"
 #include "localization/LocalizeManager.h"
 #include "localization/TextLocalize.h"
 #include "services/RemoteConfig.h"
@@ -39,8 +40,10 @@ TextLocalize* LocalizerOf(const eng::Ref<eng::Text>& text) {
 
 }  // namespace
 
+CanvasController* CanvasController::current() { return SlotInstance<CanvasController>(); }
+
 void CanvasController::Awake() {
-    current_ = this;
+    GameContext::Of(*this).Get<InstanceSlot<CanvasController>>().instance = this;
     sfxEnabled = eng::PlayerPrefs::GetInt("sfx", 1) == 1;
     bgmEnabled = eng::PlayerPrefs::GetInt("bgm", 1) == 1;
     ShowFaces();
@@ -51,7 +54,7 @@ void CanvasController::Awake() {
 }
 
 void CanvasController::OnDestroy() {
-    if (current_ == this) current_.reset();
+    ClearSlotInstance(this);
 }
 
 void CanvasController::ShowFaces() {
@@ -142,7 +145,7 @@ void CanvasController::ShowWarning() {
 
 void CanvasController::ButtonPressNext() {
     if (!canPressNext) return;
-    AppTempData::loadlevel_position_forced_ads = "win";
+    GameContext::Of(*this).Get<AppTempData>().loadlevel_position_forced_ads = "win";
     ButtonSound();
     PlayLoadLevelAnimation(nullptr, true);
 }
@@ -154,9 +157,9 @@ void CanvasController::PlayLoadLevelAnimation(std::function<void()> PreloadLevel
 }
 
 bool CanvasController::ShouldShowRating() const {
-    const auto& rate = RemoteConfig::rateLevels;
-    if (UserData::current->rated || rate.empty()) return false;
-    if (std::find(rate.begin(), rate.end(), UserData::current->level - 1) == rate.end()) return false;
+    const auto& rate = RemoteConfig::values().rateLevels;
+    if (UserData::current()->rated || rate.empty()) return false;
+    if (std::find(rate.begin(), rate.end(), UserData::current()->level - 1) == rate.end()) return false;
     return eng::Application::InternetReachable();
 }
 
@@ -260,7 +263,7 @@ void CanvasController::GoToLevel() {
     if (!inputField) return;
     const auto level = ParseLevelEntry(inputField->text());
     if (!level) return;
-    UserData::current->level = *level;
+    UserData::current()->level = *level;
     if (ReloadLevelAction) ReloadLevelAction();
 }
 

@@ -39,7 +39,8 @@ namespace scr {
 
 class CanvasController : public GameHud {
 public:
-    static CanvasController* current() { return current_.get(); }
+    // The session's HUD (kept in the game context), or null.
+    static CanvasController* current();
 
     eng::Ref<eng::CanvasGroup> canvasGroupLoadingStart;
     eng::Ref<eng::Image> imageLoadingBar;
@@ -106,7 +107,6 @@ public:
     void Reflect(eng::FieldVisitor& f) override;
 
 private:
-    static inline eng::Ref<CanvasController> current_;
 
     eng::Routine LoadStartRoutine(std::function<void()> complete);
     eng::Routine LoadLevelRoutine(std::function<void()> preload, bool showRating);

@@ -29,7 +29,7 @@ void EraserPopup::Select(EraserSelectionView* target) {
         brush->eraserProperty = target->eraserProperty;
         brush->ApplyProperty();
     }
-    if (UserData::current && target->eraserProperty) UserData::current->eraserId = target->SkinId();
+    if (UserData::current() && target->eraserProperty) UserData::current()->eraserId = target->SkinId();
 }
 
 void EraserPopup::SelectButtonPressed(int index) {
@@ -38,8 +38,8 @@ void EraserPopup::SelectButtonPressed(int index) {
 }
 
 void EraserPopup::OnVisible() {
-    if (!UserData::current) return;
-    const UserData& u = *UserData::current;
+    if (!UserData::current()) return;
+    const UserData& u = *UserData::current();
     EraserSelectionView* found = nullptr;
     for (const auto& cell : selections)
         if (cell && cell->eraserProperty && cell->SkinId() == u.eraserId) {

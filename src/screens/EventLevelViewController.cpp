@@ -15,18 +15,18 @@ void EventLevelViewButton::SetLevel(int n) {
 }
 
 void EventLevelViewButton::ButtonPressed() {
-    if (!UserData::current) return;
+    if (!UserData::current()) return;
     eng::Ref<EventLevelViewController> grid = levelViewController;
-    ChooseLevel(level, UserData::current->maxLevelEvent, true, [grid] {
+    ChooseLevel(level, UserData::current()->maxLevelEvent, true, [grid] {
         if (grid) grid->Close();
     });
 }
 
 void EventLevelViewController::Show() {
     ShowDialog();
-    if (UserData::current) {
-        maxLevel_ = UserData::current->maxLevelEvent;
-        currentLevel_ = UserData::current->levelEvent;
+    if (UserData::current()) {
+        maxLevel_ = UserData::current()->maxLevelEvent;
+        currentLevel_ = UserData::current()->levelEvent;
     }
     const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown,
                           spriteButtonLevelUnlocked};

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollRect.h"
 #include "player/UserData.h"
+#include "shared/GameContext.h"
 #include "services/TrackerController.h"
 #include "screens/CanvasController.h"
 
@@ -40,10 +41,11 @@ void ScrollToCell(LevelButtonBase* cell) {
 }
 
 bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()> closeGrid) {
-    UserData* u = UserData::current.get();
+    UserData* u = UserData::current();
     if (!u || level > reachable || level < 1) return false;
-    AppTempData::loadlevel_position_forced_ads = "select";
-    AppTempData::level_event_summer = eventTrack;
+    AppTempData& temp = GameContext::Active().Get<AppTempData>();
+    temp.loadlevel_position_forced_ads = "select";
+    temp.level_event_summer = eventTrack;
     if (eventTrack)
         u->levelEvent = level;
     else

@@ -8,9 +8,9 @@
 namespace scr {
 
 void LevelViewButton::ButtonPressed() {
-    if (!UserData::current) return;
+    if (!UserData::current()) return;
     eng::Ref<LevelViewController> grid = levelViewController;
-    ChooseLevel(level, UserData::current->maxLevel, false, [grid] {
+    ChooseLevel(level, UserData::current()->maxLevel, false, [grid] {
         if (grid) grid->Close();
     });
 }
@@ -41,8 +41,8 @@ void LevelViewController::Awake() {
 
 void LevelViewController::Show() {
     ShowDialog();
-    const int current = UserData::current ? UserData::current->level : 1;
-    const int reachable = UserData::current ? UserData::current->maxLevel : 1;
+    const int current = UserData::current() ? UserData::current()->level : 1;
+    const int reachable = UserData::current() ? UserData::current()->maxLevel : 1;
     const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown,
                           spriteButtonLevelUnlocked};
     for (auto& cell : levelViewButtons) {

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/system/Application.h"
 #include "player/UserData.h"
+#include "shared/GameContext.h"
 #include "services/AppEventTracker.h"
 #include "screens/StoreConfig.h"
 
@@ -38,17 +39,20 @@ void RatingController::ShowStars() {
             star->SetSprite(static_cast<int>(i) < score_ ? imageStarSelected : imageStarNormal);
 }
 
+RatingLinks& RatingController::Links() { return GameContext::Active().Get<RatingLinks>(); }
+
 void RatingController::MarkRatedAndOpenStore() {
-    if (UserData::current) UserData::current->rated = true;
-    if (googlePlayLink.empty()) googlePlayLink = StoreConfig::StorePageLink();
-    if (googlePlayLink.empty()) {
+    if (UserData::current()) UserData::current()->rated = true;
+    RatingLinks& links = GameContext::Of(*this).Get<RatingLinks>();
+    if (links.googlePlayLink.empty()) links.googlePlayLink = StoreConfig::StorePageLink();
+    if (links.googlePlayLink.empty()) {
         eng::Log::Info("Rating: no store page is configured, nothing to open");
         return;
     }
-    if (openLink)
-        openLink(googlePlayLink);
+    if (links.openLink)
+        links.openLink(links.googlePlayLink);
     else
-        eng::Application::OpenURL(googlePlayLink);
+        eng::Application::OpenURL(links.googlePlayLink);
 }
 
 void RatingController::SelectStar(int scr) {
@@ -62,7 +66,7 @@ void RatingController::Submit() {
     ButtonSound();
     if (score_ >= 4) MarkRatedAndOpenStore();
     Close();
-    AppEventTracker::PushEvent_Rate(UserData::current ? UserData::current->level - 1 : 0, score_);
+    AppEventTracker::PushEvent_Rate(UserData::current() ? UserData::current()->level - 1 : 0, score_);
 }
 
 void RatingController::Yes() {

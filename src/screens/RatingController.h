@@ -23,10 +23,17 @@
 
 namespace scr {
 
+// Where the rating dialog sends the player, class-wide for the session (a game-context
+// value): the store page (from StoreConfig when empty) and who opens it (the system's
+// browser when unset; tests listen here).
+struct RatingLinks {
+    std::string googlePlayLink;
+    std::function<void(const std::string&)> openLink;
+};
+
 class RatingController : public Dialog {
   public:
-    static inline std::string googlePlayLink;
-    static inline std::function<void(const std::string&)> openLink;
+    static RatingLinks& Links();
 
     bool isStarRate = false;
     std::vector<eng::Ref<eng::Image>> starImages;

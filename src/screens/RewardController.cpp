@@ -63,7 +63,7 @@ void RewardController::Claim() {
     eng::Ref<EraseBrushController> brush = brushController;
     RequestSkinVideo("unlock_eraser_reward", [self, skin, brush] {
         if (!skin) return;
-        if (UserData::current) UserData::current->eraserId = skin->id;
+        if (UserData::current()) UserData::current()->eraserId = skin->id;
         AddUnlockedEraser(skin->id);
         if (EraseBrushController* b = BrushOrScene(brush, "RewardController")) b->SetProperty(skin);
         if (self) self->Close();

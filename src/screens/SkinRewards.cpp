@@ -24,8 +24,8 @@ void RequestSkinVideo(const std::string& position, std::function<void()> granted
 }
 
 void AddUnlockedEraser(const std::string& id) {
-    if (!UserData::current || id.empty()) return;
-    auto& ids = UserData::current->unlockedEraserIds;
+    if (!UserData::current() || id.empty()) return;
+    auto& ids = UserData::current()->unlockedEraserIds;
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -21,12 +22,12 @@ struct Values {
     std::string host;
     std::string packageId;
     std::map<std::string, std::string> promoted;
-    bool warned = false;  // the malformed link was reported once this run
+    bool warned = false;  // the malformed link was reported once this session
 };
 
+// Read once a session (a game-context value).
 Values& Cache() {
-    static Values v;
-    return v;
+    return GameContext::Active().Get<Values>();
 }
 
 std::string Env(const std::string& name) {

@@ -1,4 +1,5 @@
 #include "player/UserData.h"
+#include "shared/GameContext.h"
 
 #include <gtest/gtest.h>
 
@@ -28,22 +29,18 @@ class UserDataTest : public ::testing::Test {
     void SetUp() override {
         eng::Engine::Get().Reset();
         PlayerPrefs::SetDataDirectory(dir.path);
-        UserData::SetClock([this] { return now; });
         Restart();
     }
     void TearDown() override {
         eng::Engine::Get().Reset();
-        UserData::ResetClassState();
-        AppTempData::Reset();
-        UserData::SetClock({});
         PlayerPrefs::Close();
         PlayerPrefs::SetDataDirectory("");
     }
     // A new run of the game: only what reached the disk is left.
     void Restart() {
         eng::Engine::Get().Reset();
-        UserData::ResetClassState();
-        AppTempData::Reset();
+        scr::GameContext::Reset();
+        UserData::SetClock([this] { return now; });
         PlayerPrefs::Close();
     }
     // A run: the main scene's handler loads, the game plays, the player leaves (pause).
@@ -51,9 +48,10 @@ class UserDataTest : public ::testing::Test {
         Restart();
         eng::GameObject::Create("persistence")->AddComponent<scr::SerializeEventHandler>();
         eng::Engine::Get().Step(0.016f);
-        return *UserData::current;
+        return *UserData::current();
     }
     void Leave() { eng::Engine::Get().NotifyPause(true); }
+    static AppTempData& Temp() { return scr::GameContext::Active().Get<AppTempData>(); }
     void Store(const std::string& text) {
         PlayerPrefs::SetString(UserData::kStoreKey, text);
         ASSERT_TRUE(PlayerPrefs::Save());
@@ -73,7 +71,7 @@ TEST_F(UserDataTest, FirstStartValuesAndTheStoredForm) {
 
     ASSERT_TRUE(UserData::Load());
     ASSERT_TRUE(UserData::IsLoaded());
-    UserData& u = *UserData::current;
+    UserData& u = *UserData::current();
     EXPECT_EQ(u.activeCount, 1);
     EXPECT_EQ(u.tempData.session, 1);
     EXPECT_EQ(u.tempData.activeDay, 1);
@@ -81,14 +79,14 @@ TEST_F(UserDataTest, FirstStartValuesAndTheStoredForm) {
     EXPECT_EQ(u.maxLevel, 312);
     EXPECT_EQ(u.eraserId, "eraser_0");
     EXPECT_EQ(u.unlockedEraserIds, std::vector<std::string>{"eraser_0"});
-    EXPECT_FALSE(AppTempData::level_event_summer);
+    EXPECT_FALSE(Temp().level_event_summer);
 
     // The handler arriving second loads nothing and counts nothing twice.
-    UserData* same = UserData::current.get();
+    UserData* same = UserData::current();
     EXPECT_FALSE(UserData::Load(false));
     eng::GameObject::Create("persistence")->AddComponent<scr::SerializeEventHandler>();
     eng::Engine::Get().Step(0.016f);
-    EXPECT_EQ(UserData::current.get(), same);
+    EXPECT_EQ(UserData::current(), same);
     EXPECT_EQ(u.activeCount, 1);
     EXPECT_EQ(u.tempData.session, 1);
 
@@ -137,7 +135,7 @@ TEST_F(UserDataTest, AfterLoadRules) {
         Store(c.stored);
         eng::LogCapture cap;
         ASSERT_TRUE(UserData::Load());
-        c.expect(*UserData::current);
+        c.expect(*UserData::current());
         EXPECT_TRUE(cap.lines().empty());
         EXPECT_FALSE(PlayerPrefs::HasKey(UserData::kBackupKey));
     }
@@ -176,14 +174,14 @@ TEST_F(UserDataTest, DayAndSessionCounters) {
         Store(std::string(R"({"tempData":{"activeDay":)") + std::to_string(c.activeDay) +
               R"(,"lastActiveTime":")" + c.lastActiveTime + R"("}})");
         UserData::Load();
-        EXPECT_EQ(UserData::current->tempData.activeDay, c.expected);
+        EXPECT_EQ(UserData::current()->tempData.activeDay, c.expected);
     }
 }
 
 TEST_F(UserDataTest, SavedOnPauseAndQuitOnlyAndTheEventTrackComesBack) {
     UserData& u = Start();
     u.level = 5;
-    AppTempData::level_event_summer = true;
+    Temp().level_event_summer = true;
     for (int i = 0; i < 10; ++i) eng::Engine::Get().Step(0.1f);
     eng::Engine::Get().NotifyPause(false);  // resuming writes nothing
     EXPECT_EQ(Stored(), "<none>");
@@ -196,7 +194,7 @@ TEST_F(UserDataTest, SavedOnPauseAndQuitOnlyAndTheEventTrackComesBack) {
     UserData& next = Start();
     EXPECT_EQ(next.level, 6);
     EXPECT_TRUE(next.selectEvent);
-    EXPECT_TRUE(AppTempData::level_event_summer);                    // before any level is loaded
+    EXPECT_TRUE(Temp().level_event_summer);                    // before any level is loaded
     EXPECT_EQ(next.tempData.lastActiveTime, "2024-03-05 10:20:30");  // the quit left it alone
 }
 

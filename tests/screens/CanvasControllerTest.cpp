@@ -3,6 +3,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "localization/TextLocalize.h"
+#include "shared/GameContext.h"
 
 namespace hudtest {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
     hud->ButtonPressNext();  // a second press while the cover is up changes nothing more
     Run(0.2f);
     EXPECT_EQ(nextLevelCalls, 1);
-    EXPECT_EQ(AppTempData::loadlevel_position_forced_ads, "win");
+    EXPECT_EQ(scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads, "win");
     EXPECT_TRUE(hud->imageLoading->gameObject()->activeSelf());
     state->levelLoadingFinished = true;
     Run(0.2f);
@@ -55,8 +56,8 @@ TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
 TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
     Application::SetInternetReachableOverride(true);
-    RemoteConfig::rateLevels = {5};
-    UserData::current->level = 6;  // level 5 was just won
+    RemoteConfig::values().rateLevels = {5};
+    UserData::current()->level = 6;  // level 5 was just won
     state->levelLoadingFinished = true;
     hud->PlayLoadLevelAnimation(nullptr, true);
     Run(0.1f);
@@ -77,7 +78,7 @@ TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
     };
     for (const Case& c : {Case{"from a level button", false, false, true}, Case{"already rated", true, true, true},
                           Case{"offline", true, false, false}}) {
-        UserData::current->rated = c.rated;
+        UserData::current()->rated = c.rated;
         Application::SetInternetReachableOverride(c.online);
         const int before = nextLevelCalls;
         hud->PlayLoadLevelAnimation(nullptr, c.showRating);
@@ -171,7 +172,7 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
     hud->ReloadLevelAction = [&] { ++reloads; };
     hud->inputField->SetText("500");
     hud->GoToLevel();
-    EXPECT_EQ(UserData::current->level, 280);
+    EXPECT_EQ(UserData::current()->level, 280);
     hud->inputField->SetText("x");
     hud->GoToLevel();
     EXPECT_EQ(reloads, 1);

@@ -16,6 +16,7 @@
 #include "screens/QuitGameController.h"
 #include "screens/RatingController.h"
 #include "screens/WarningController.h"
+#include "shared/GameContext.h"
 
 using namespace eng;
 using namespace scr;
@@ -57,16 +58,15 @@ class DialogTest : public SceneUtilityTest {
         Graphics::SetScreenSize(1080, 1920);
         PlayerPrefs::SetDataDirectory(dir.path);
         PlayerPrefs::DeleteAll();
-        UserData::current = std::make_unique<UserData>();
-        UserData::current->level = 4;
-        RatingController::googlePlayLink =
+        GameContext::Active().Get<PlayerRecord>().current = std::make_unique<UserData>();
+        UserData::current()->level = 4;
+        RatingController::Links().googlePlayLink =
             "https://store.test/store/apps/details?id=org.scrubla.test";
-        RatingController::openLink = [this](const std::string& link) { opened.push_back(link); };
+        RatingController::Links().openLink = [this](const std::string& link) { opened.push_back(link); };
     }
     void TearDown() override {
-        RatingController::openLink = nullptr;
-        RatingController::googlePlayLink.clear();
-        UserData::current.reset();
+        RatingController::Links().openLink = nullptr;
+        RatingController::Links().googlePlayLink.clear();
         SceneUtilityTest::TearDown();
         PlayerPrefs::Close();
         PlayerPrefs::SetDataDirectory("");
@@ -179,7 +179,7 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
         SCOPED_TRACE(c.name);
         Engine::Get().Reset();
         opened.clear();
-        UserData::current->rated = false;
+        UserData::current()->rated = false;
         const std::string stars = R"(,
           "starImages": ["Canvas/Dialog/Panel/S0", "Canvas/Dialog/Panel/S1", "Canvas/Dialog/Panel/S2", "Canvas/Dialog/Panel/S3", "Canvas/Dialog/Panel/S4"],
           "imageStarNormal": "art/ui/dialogs/star_off.png", "imageStarSelected": "art/ui/dialogs/star_on.png")";
@@ -206,10 +206,10 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
         }
         Run(0.25f);
         Tap();
-        EXPECT_EQ(UserData::current->rated, c.rated);
+        EXPECT_EQ(UserData::current()->rated, c.rated);
         EXPECT_EQ(opened.size(), c.rated ? 1u : 0u);
         if (c.rated) {
-            EXPECT_EQ(opened[0], RatingController::googlePlayLink);
+            EXPECT_EQ(opened[0], RatingController::Links().googlePlayLink);
         }
         Run(0.25f);
         EXPECT_FALSE(d->IsOpen());
@@ -217,13 +217,13 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
 }
 
 TEST_F(DialogTest, RatingWithoutAStorePageStillMarksThePlayer) {
-    RatingController::googlePlayLink.clear();
+    RatingController::Links().googlePlayLink.clear();
     auto* d = Make<RatingController>("RatingController", "Yes");
     ASSERT_NE(d, nullptr);
     d->Show();
     LogCapture cap;
     d->Yes();
-    EXPECT_TRUE(UserData::current->rated);
+    EXPECT_TRUE(UserData::current()->rated);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(cap.Contains("no store page is configured"));
 }

@@ -47,11 +47,6 @@ protected:
     void SetUp() override {
         Engine::Get().Reset();
         SceneManager::ClearRegistry();
-        RenderTextureCache::ResetClassState();
-        AdvertiseManager::ResetClassState();
-        RemoteConfig::ResetClassState();
-        UserData::ResetClassState();
-        AppTempData::Reset();
         PlayerPrefs::SetDataDirectory(dir.path);
         Assets::SetContentDir(std::string(SCRUBLA_BUILD_DIR) + "/content");
         gfx::Init();
@@ -80,9 +75,6 @@ protected:
         ui::Shutdown();
         SceneManager::ClearRegistry();
         Application::SetInternetReachableOverride(std::nullopt);
-        RemoteConfig::ResetClassState();
-        UserData::ResetClassState();
-        AppTempData::Reset();
         PlayerPrefs::SetDataDirectory("");
     }
     TempDir dir;
@@ -90,8 +82,8 @@ protected:
 
 TEST_F(GamePlay, TheMainScenePlaysItselfLevelAfterLevelAndAnswersTheRatingDialog) {
     // The scene's tracker loads the configuration (and parses the string) when it starts.
-    RemoteConfig::levelRateData = "2";
-    RemoteConfig::rateLevels = {2};
+    RemoteConfig::values().levelRateData = "2";
+    RemoteConfig::values().rateLevels = {2};
     Application::SetInternetReachableOverride(true);
     ASSERT_TRUE(SceneManager::LoadScene("main"));
     auto* bot = FindObjectOfType<GameAutoplayer>();
@@ -110,40 +102,47 @@ TEST_F(GamePlay, TheMainScenePlaysItselfLevelAfterLevelAndAnswersTheRatingDialog
     EXPECT_EQ(bot->summary().levelsWon, 4);
     EXPECT_GE(bot->summary().strokes, 4);
     EXPECT_TRUE(ratingSeen);
-    EXPECT_EQ(UserData::current->level, 5);
+    EXPECT_EQ(UserData::current()->level, 5);
     EXPECT_EQ(bot->SummaryLine().rfind("autoplay: 4 levels won of 4, ", 0), 0u) << bot->SummaryLine();
 }
 
-TEST_F(GamePlay, TheAutoplayerTakesAHintAtEveryStageAndSolvesItInHintMode) {
-    struct Case {
-        GameAutoplayer::Hints hints;
-        int granted, refused;
-    };
-    // Scripted ads grant every hint; the ad manager has no ad here, so each ask meets the warning.
-    for (const Case c : {Case{GameAutoplayer::Hints::Scripted, 2, 0}, Case{GameAutoplayer::Hints::Ads, 0, 2}}) {
-        SCOPED_TRACE(static_cast<int>(c.hints));
-        TearDown();
-        SetUp();
-        ASSERT_TRUE(SceneManager::LoadScene("main"));
-        auto* bot = FindObjectOfType<GameAutoplayer>();
-        ASSERT_TRUE(bot);
-        bot->levels = 2;
-        bot->quitWhenDone = false;
-        bot->hints = c.hints;
-        int framesInHintMode = 0;
-        for (int frame = 0; frame < 4000 && !bot->summary().finished; ++frame) {
-            Engine::Get().Step(1.0f / 60);
-            if (auto* game = GameController::Current(); game && game->hintActive()) ++framesInHintMode;
-        }
-        ASSERT_TRUE(bot->summary().finished);
-        EXPECT_EQ(bot->summary().stopReason, "");
-        EXPECT_EQ(bot->summary().levelsWon, 2);
-        EXPECT_EQ(bot->summary().hints, c.granted);
-        EXPECT_EQ(bot->summary().hintsRefused, c.refused);
-        EXPECT_EQ(UserData::current->tempData.useHintCount, c.granted);
-        EXPECT_EQ(framesInHintMode > 0, c.granted > 0);
+struct HintCase {
+    GameAutoplayer::Hints hints;
+    int granted, refused;
+};
+
+class GamePlayHints : public GamePlay, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(GamePlayHints, TheAutoplayerTakesAHintAtEveryStageAndSolvesItInHintMode) {
+    const HintCase c = GetParam();
+    ASSERT_TRUE(SceneManager::LoadScene("main"));
+    auto* bot = FindObjectOfType<GameAutoplayer>();
+    ASSERT_TRUE(bot);
+    bot->levels = 2;
+    bot->quitWhenDone = false;
+    bot->hints = c.hints;
+    int framesInHintMode = 0;
+    for (int frame = 0; frame < 4000 && !bot->summary().finished; ++frame) {
+        Engine::Get().Step(1.0f / 60);
+        if (auto* game = GameController::Current(); game && game->hintActive()) ++framesInHintMode;
     }
+    ASSERT_TRUE(bot->summary().finished);
+    EXPECT_EQ(bot->summary().stopReason, "");
+    EXPECT_EQ(bot->summary().levelsWon, 2);
+    EXPECT_EQ(bot->summary().hints, c.granted);
+    EXPECT_EQ(bot->summary().hintsRefused, c.refused);
+    EXPECT_EQ(UserData::current()->tempData.useHintCount, c.granted);
+    EXPECT_EQ(framesInHintMode > 0, c.granted > 0);
 }
+
+// Scripted ads grant every hint; the ad manager has no ad here, so each ask meets the warning.
+INSTANTIATE_TEST_SUITE_P(Hints, GamePlayHints,
+                         ::testing::Values(HintCase{GameAutoplayer::Hints::Scripted, 2, 0},
+                                           HintCase{GameAutoplayer::Hints::Ads, 0, 2}),
+                         [](const ::testing::TestParamInfo<HintCase>& i) {
+                             return i.param.hints == GameAutoplayer::Hints::Scripted ? std::string("Scripted")
+                                                                                     : std::string("Ads");
+                         });
 
 // The designers' hands must show the stroke that solves their level: over every valid
 // point, clear of every invalid one, inside the picture.
@@ -153,7 +152,7 @@ TEST_F(GamePlay, TheShippedHandsTraceTheStrokeOfLevelsOneAndTwo) {
     ASSERT_TRUE(game && game->tutorialController);
     for (int level : {1, 2}) {
         SCOPED_TRACE(level);
-        UserData::current->level = level;
+        UserData::current()->level = level;
         if (level == 2) game->ReloadLevel();
         int frames = 0;
         while (!(game->level() && !game->loading()) && frames++ < 600) Engine::Get().Step(1.0f / 60);

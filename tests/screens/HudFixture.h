@@ -54,8 +54,6 @@ protected:
         RegisterGameComponents();
         RegisterSettingsComponents();
         Graphics::SetScreenSize(540, 960);
-        RemoteConfig::ResetClassState();
-        UserData::ResetClassState();
         UserData::Load();
         Input::Install();
     }
@@ -64,9 +62,6 @@ protected:
         Engine::Get().Reset();
         ui::Shutdown();
         Application::SetInternetReachableOverride(std::nullopt);
-        RemoteConfig::ResetClassState();
-        UserData::ResetClassState();
-        AppTempData::Reset();
         PlayerPrefs::SetDataDirectory("");
     }
 

@@ -5,6 +5,7 @@
 #include "game/GameRegistration.h"
 #include "screens/EventLevelViewController.h"
 #include "screens/LevelViewController.h"
+#include "shared/GameContext.h"
 
 using namespace hudtest;
 
@@ -17,10 +18,10 @@ class LevelGrid : public HudFixture {
         RegisterGameComponents();
         MakeHud();
         Application::SetInternetReachableOverride(true);
-        RemoteConfig::rateLevels = {
+        RemoteConfig::values().rateLevels = {
             4, 9};  // a rate level just behind the player: the grid must not ask
-        UserData::current->level = 10;
-        UserData::current->maxLevel = 10;
+        UserData::current()->level = 10;
+        UserData::current()->maxLevel = 10;
     }
     template <class T>
     T* Grid(const char* file) {
@@ -58,7 +59,7 @@ TEST_F(LevelGrid, ShippedGridSizesItsContentAndOpensOnThePlayersLevel) {
     EXPECT_EQ(grid->levelViewButtons.size(), size_t(levels));
     EXPECT_FLOAT_EQ(grid->contentRectTransform->size().y,
                     LevelViewController::ContentHeightFor(levels));
-    UserData::current->level = UserData::current->maxLevel = levels;
+    UserData::current()->level = UserData::current()->maxLevel = levels;
     grid->Show();
     Run(0.25f);
     EXPECT_NEAR(grid->contentRectTransform->gameObject()
@@ -77,8 +78,8 @@ TEST_F(LevelGrid, NormalCellsShowLockedReachedAndCurrentLooks) {
     for (auto& cell : grid->levelViewButtons) own.push_back(cell->image->sprite());
     // Shown twice: the second time more is reached, and the cells get their own icons back.
     for (int reached : {10, 13}) {
-        UserData::current->maxLevel = reached;
-        UserData::current->level = reached - 2;
+        UserData::current()->maxLevel = reached;
+        UserData::current()->level = reached - 2;
         grid->Show();
         Run(0.25f);
         for (size_t i = 0; i < grid->levelViewButtons.size(); ++i) {
@@ -118,8 +119,8 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
                           {30, 30, 24}, {13, 20, 13}, {2, 3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        UserData::current->level = UserData::current->levelEvent = c.level;
-        UserData::current->maxLevel = UserData::current->maxLevelEvent = c.reached;
+        UserData::current()->level = UserData::current()->levelEvent = c.level;
+        UserData::current()->maxLevel = UserData::current()->maxLevelEvent = c.reached;
         grid->Show();
         events->Show();
         Run(0.25f);
@@ -144,15 +145,15 @@ TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt)
     grid->Show();
     Run(0.25f);
     grid->levelViewButtons[11]->ButtonPressed();  // level 12: not reached
-    EXPECT_EQ(UserData::current->level, 10);
+    EXPECT_EQ(UserData::current()->level, 10);
     EXPECT_FALSE(hud->levelLoadRunning());
 
-    AppTempData::loadlevel_position_forced_ads = "win";
-    AppTempData::level_event_summer = true;
+    scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads = "win";
+    scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer = true;
     grid->levelViewButtons[4]->ButtonPressed();  // level 5
-    EXPECT_EQ(UserData::current->level, 5);
-    EXPECT_EQ(AppTempData::loadlevel_position_forced_ads, "select");
-    EXPECT_FALSE(AppTempData::level_event_summer);
+    EXPECT_EQ(UserData::current()->level, 5);
+    EXPECT_EQ(scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads, "select");
+    EXPECT_FALSE(scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer);
     EXPECT_TRUE(hud->levelLoadRunning());
     Run(0.25f);
     EXPECT_FALSE(Open(hud->ratingController.get()));
@@ -164,7 +165,7 @@ TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt)
 TEST_F(LevelGrid, ADragThatStartsOnACellScrollsAndChoosesNothing) {
     auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
     ASSERT_NE(grid, nullptr);
-    UserData::current->level = 1;
+    UserData::current()->level = 1;
     grid->Show();
     Run(0.25f);
     const Vec2 from = ScreenCentre(grid->levelViewButtons[8].get());  // level 9, reached
@@ -177,21 +178,21 @@ TEST_F(LevelGrid, ADragThatStartsOnACellScrollsAndChoosesNothing) {
     }
     es.Process(Ev(PointerEventType::Up, from + Vec2(0, 120)));
     EXPECT_GT(grid->contentRectTransform->anchoredPosition.y, before + 100);
-    EXPECT_EQ(UserData::current->level, 1);
+    EXPECT_EQ(UserData::current()->level, 1);
     EXPECT_FALSE(hud->levelLoadRunning());
 
     // The same cell tapped: chosen.
     const Vec2 now = ScreenCentre(grid->levelViewButtons[8].get());
     es.Process(Ev(PointerEventType::Down, now));
     es.Process(Ev(PointerEventType::Up, now));
-    EXPECT_EQ(UserData::current->level, 9);
+    EXPECT_EQ(UserData::current()->level, 9);
 }
 
 TEST_F(LevelGrid, EventGridShowsTheRecordAndChoosesOnlyTheEventLevel) {
     auto* grid = Grid<EventLevelViewController>("ui/grids/event_level_view.json");
     ASSERT_NE(grid, nullptr);
-    UserData::current->maxLevelEvent = 3;
-    UserData::current->levelEvent = 2;
+    UserData::current()->maxLevelEvent = 3;
+    UserData::current()->levelEvent = 2;
     grid->Show();
     Run(0.25f);
     for (size_t i = 0; i < grid->levelViewButtons.size(); ++i) {
@@ -206,18 +207,18 @@ TEST_F(LevelGrid, EventGridShowsTheRecordAndChoosesOnlyTheEventLevel) {
         EXPECT_EQ(cell->image->sprite(), n <= 3 ? grid->iconSprites[i] : grid->spriteLevelUnknown);
     }
     grid->levelViewButtons[4]->ButtonPressed();  // event level 5: not reached
-    EXPECT_EQ(UserData::current->levelEvent, 2);
+    EXPECT_EQ(UserData::current()->levelEvent, 2);
     EXPECT_FALSE(hud->levelLoadRunning());
     const Vec2 locked = ScreenCentre(grid->levelViewButtons[5].get());  // tapped as a finger would
     EventSystem::Get().Process(Ev(PointerEventType::Down, locked));
     EventSystem::Get().Process(Ev(PointerEventType::Up, locked));
-    EXPECT_EQ(UserData::current->levelEvent, 2);
+    EXPECT_EQ(UserData::current()->levelEvent, 2);
     EXPECT_FALSE(hud->levelLoadRunning());
     grid->levelViewButtons[2]->ButtonPressed();
-    EXPECT_EQ(UserData::current->levelEvent, 3);
-    EXPECT_EQ(UserData::current->level, 10);
-    EXPECT_TRUE(AppTempData::level_event_summer);
-    EXPECT_EQ(AppTempData::loadlevel_position_forced_ads, "select");
+    EXPECT_EQ(UserData::current()->levelEvent, 3);
+    EXPECT_EQ(UserData::current()->level, 10);
+    EXPECT_TRUE(scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer);
+    EXPECT_EQ(scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads, "select");
 }
 
 TEST_F(LevelGrid, TheHudOpensAGridByItsShowOperation) {

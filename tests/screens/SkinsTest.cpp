@@ -20,6 +20,7 @@
 #include "screens/HudFixture.h"
 #include "screens/LevelViewController.h"
 #include "screens/RewardController.h"
+#include "shared/GameContext.h"
 
 namespace hudtest {
 namespace {
@@ -38,9 +39,6 @@ class SkinsTest : public HudFixture {
         sdk::settings::SetOverride("ad_rewarded_unit_id", kReward);
         sdk::PinDependencyStatus(sdk::DependencyStatus::Available);
         Application::SetInternetReachableOverride(true);
-        AdvertiseManager::ResetClassState();
-        TrackerController::ResetClassState();
-        CallBackMainThreadBack::ResetClassState();
         CallBackMainThreadBack::InstallFrameHook();
         auto a = std::make_unique<sdk::ads::ScriptedAds>();
         ads = a.get();
@@ -74,13 +72,10 @@ class SkinsTest : public HudFixture {
     }
     void TearDown() override {
         Engine::Get().Reset();
-        AdvertiseManager::ResetClassState();
-        TrackerController::ResetClassState();
         sdk::ads::SetService(nullptr);
         sdk::analytics::SetService(nullptr);
         sdk::PinDependencyStatus(std::nullopt);
         sdk::settings::ClearOverrides();
-        CallBackMainThreadBack::ResetClassState();
         DataDirectory::Set("");
         HudFixture::TearDown();
     }
@@ -116,7 +111,7 @@ class SkinsTest : public HudFixture {
         return int(std::count_if(analytics->records.begin(), analytics->records.end(),
                                  [&](const auto& r) { return r.name == name; }));
     }
-    const std::vector<std::string>& Owned() const { return UserData::current->unlockedEraserIds; }
+    const std::vector<std::string>& Owned() const { return UserData::current()->unlockedEraserIds; }
 
     sdk::ads::ScriptedAds* ads = nullptr;
     sdk::analytics::RecordingAnalytics* analytics = nullptr;
@@ -143,7 +138,7 @@ TEST_F(SkinsTest, AVideoUnlocksAndChoosesTheSkinOnTheBrushAndInTheRecordOnce) {
     ASSERT_TRUE(Cell(4).IsUnlocked());
     EXPECT_EQ(popup->selectedView(), &Cell(4));
     EXPECT_EQ(Cell(0).layoutImage->color(), Rgba(1, 1, 1, 1));
-    EXPECT_EQ(UserData::current->eraserId, "eraser_4");
+    EXPECT_EQ(UserData::current()->eraserId, "eraser_4");
     EXPECT_EQ(Owned(), (std::vector<std::string>{"eraser_0", "eraser_4"}));
     // The next stroke already stamps with the sponge: its scale, stamp size and radius.
     ASSERT_TRUE(brush->eraserProperty);
@@ -158,7 +153,7 @@ TEST_F(SkinsTest, AVideoUnlocksAndChoosesTheSkinOnTheBrushAndInTheRecordOnce) {
     EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_popup:_succeed",
                                                     "unlock_eraser_popup:_succeed"}));
     // The ad manager counts each video once; the popup adds nothing.
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 2);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 2);
 }
 
 TEST_F(SkinsTest, WithoutAVideoTheWarningShowsAndNothingChanges) {
@@ -168,7 +163,7 @@ TEST_F(SkinsTest, WithoutAVideoTheWarningShowsAndNothingChanges) {
     EXPECT_TRUE(Open(hud->warningController.get()));
     EXPECT_FALSE(Cell(6).IsUnlocked());
     EXPECT_EQ(popup->selectedView(), &Cell(0));
-    EXPECT_EQ(UserData::current->eraserId, "eraser_0");
+    EXPECT_EQ(UserData::current()->eraserId, "eraser_0");
     EXPECT_EQ(Owned(), std::vector<std::string>{"eraser_0"});
     EXPECT_EQ(AdStatus(), std::vector<std::string>{"unlock_eraser_popup:_fail"});
     // A video closed before its reward changes nothing and sends nothing.
@@ -187,7 +182,7 @@ TEST_F(SkinsTest, AnOwnedSkinIsChosenByATapAndAStoredChoiceComesBackAfterARestar
     WatchVideo([&] { popup->UnlockButtonPressed(7); });
     popup->SelectButtonPressed(0);
     EXPECT_EQ(brush->eraserProperty->id, "eraser_0");
-    EXPECT_EQ(UserData::current->eraserId, "eraser_0");
+    EXPECT_EQ(UserData::current()->eraserId, "eraser_0");
     popup->SelectButtonPressed(7);
     EXPECT_EQ(brush->eraserProperty->id, "eraser_7");
     popup->SelectButtonPressed(42);  // no such cell: ignored
@@ -195,9 +190,9 @@ TEST_F(SkinsTest, AnOwnedSkinIsChosenByATapAndAStoredChoiceComesBackAfterARestar
     UserData::Save();
 
     // A new run: only the stored record is left.
-    UserData::ResetClassState();
-    UserData::Load();
     Engine::Get().Reset();
+    GameContext::Reset();
+    UserData::Load();
     ASSERT_NO_FATAL_FAILURE(MakeHud());
     popup = hud->eraserPopup.get();
     OpenPopup();
@@ -210,7 +205,7 @@ TEST_F(SkinsTest, AnOwnedSkinIsChosenByATapAndAStoredChoiceComesBackAfterARestar
     // A stored skin the popup does not know highlights nothing.
     hud->SetEraserPopupVisible(false);
     Run(0.3f);
-    UserData::current->eraserId = "eraser_99";
+    UserData::current()->eraserId = "eraser_99";
     OpenPopup();
     EXPECT_EQ(popup->selectedView(), nullptr);
     EXPECT_EQ(Cell(7).layoutImage->color(), Rgba(1, 1, 1, 1));
@@ -243,7 +238,7 @@ TEST_F(SkinsTest, TheRewardScreenLetsThePlayerDeclineOnlyAfterThreeSecondsAndPul
     EXPECT_FALSE(reward->pulsing());
     EXPECT_LT(Tweens::ActiveCount(), tweens);
     EXPECT_EQ(Owned(), std::vector<std::string>{"eraser_0"});
-    EXPECT_EQ(UserData::current->eraserId, "eraser_0");
+    EXPECT_EQ(UserData::current()->eraserId, "eraser_0");
     EXPECT_TRUE(AdStatus().empty());
 }
 
@@ -254,18 +249,18 @@ TEST_F(SkinsTest, AClaimGivesTheOfferedSkinAndClosesAndAFailedOneStaysOpen) {
     EXPECT_TRUE(reward->gameObject()->activeSelf());
     EXPECT_TRUE(Open(hud->warningController.get()));
     hud->warningController->CloseButtonPress();
-    UserData::current->tempData.rewardedAdsCount = 6;
+    UserData::current()->tempData.rewardedAdsCount = 6;
     WatchVideo([&] { reward->Claim(); });
     EXPECT_FALSE(reward->gameObject()->activeSelf());
     EXPECT_FALSE(reward->pulsing());
     const std::string offered = reward->eraserProperty->id;
-    EXPECT_EQ(UserData::current->eraserId, offered);
+    EXPECT_EQ(UserData::current()->eraserId, offered);
     EXPECT_EQ(Owned(), (std::vector<std::string>{"eraser_0", offered}));
     EXPECT_EQ(brush->eraserProperty, reward->eraserProperty);
     EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_reward:_fail",
                                                     "unlock_eraser_reward:_succeed"}));
     // One video, one count: the seventh sends its milestone once.
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 7);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 7);
     EXPECT_EQ(EventCount("Feature_7RewardedAds"), 1);
     // The next opening of the popup shows the claimed skin owned and chosen, alone.
     OpenPopup();
@@ -313,12 +308,12 @@ TEST_F(SkinsTest, ALevelChosenFromAGridIsSentAsSelectLevel) {
     hud->ShowLevelPopup();
     Run(0.3f);
     state->levelLoadingFinished = true;
-    UserData::current->maxLevel = 5;
+    UserData::current()->maxLevel = 5;
     grid->levelViewButtons[8]->ButtonPressed();  // level 9: not reached
     EXPECT_EQ(EventCount("select_level"), 0);
     grid->levelViewButtons[2]->ButtonPressed();
     EXPECT_EQ(EventCount("select_level"), 1);
-    EXPECT_EQ(UserData::current->level, 3);
+    EXPECT_EQ(UserData::current()->level, 3);
 }
 
 }  // namespace

@@ -36,8 +36,6 @@ protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         eng::SceneManager::ClearRegistry();
-        RenderTextureCache::ResetClassState();
-        AdvertiseManager::ResetClassState();
         eng::Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
         eng::gfx::Init();
         eng::ui::Init();
@@ -66,7 +64,6 @@ protected:
         eng::Engine::Get().Reset();
         eng::ui::Shutdown();
         eng::SceneManager::ClearRegistry();
-        AdvertiseManager::ResetClassState();
         sdk::ads::SetService(nullptr);
         ServicesFixture::TearDown();
     }
@@ -110,8 +107,8 @@ protected:
 
 TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
     UseHouseAds(3);
-    RemoteConfig::interstitialAds_StartDelay = 0;  // nothing cached: these stay for the run
-    RemoteConfig::forceAds_LevelStart = 1;
+    RemoteConfig::values().interstitialAds_StartDelay = 0;  // nothing cached: these stay for the run
+    RemoteConfig::values().forceAds_LevelStart = 1;
 
     ASSERT_TRUE(eng::SceneManager::LoadScene("main"));
     auto* bot = eng::FindObjectOfType<GameAutoplayer>();
@@ -137,7 +134,7 @@ TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
     EXPECT_TRUE(bannerSeen);
     EXPECT_GE(cards, 1);
     EXPECT_EQ(bot->summary().adsClosed, cards);  // by its close button, after the countdown
-    EXPECT_GE(UserData::current->tempData.fullAdsCount, 1);
+    EXPECT_GE(UserData::current()->tempData.fullAdsCount, 1);
 }
 
 TEST_F(GameAdsTest, TheAutoplayerWatchesARewardedCardForEachHintAndSolvesInHintMode) {
@@ -174,8 +171,8 @@ TEST_F(GameAdsTest, TheAutoplayerWatchesARewardedCardForEachHintAndSolvesInHintM
     EXPECT_EQ(bot->summary().levelsWon, 3);
     EXPECT_GE(bot->summary().hints, 2) << "the first ask may come before the first ad has loaded";
     EXPECT_EQ(bot->summary().hints, cards) << "every card watched to its reward, none closed early";
-    EXPECT_EQ(UserData::current->tempData.useHintCount, bot->summary().hints);
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, bot->summary().hints);
+    EXPECT_EQ(UserData::current()->tempData.useHintCount, bot->summary().hints);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, bot->summary().hints);
 }
 
 TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
@@ -193,7 +190,7 @@ TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
             break;
     }
     ASSERT_TRUE(game && hud && hud->canPressHintNow() && ads->IsRewardedAdReady(kRewardedUnit));
-    const int rewardedBefore = UserData::current->tempData.rewardedAdsCount;
+    const int rewardedBefore = UserData::current()->tempData.rewardedAdsCount;
     auto* overlay = sdk::ads::HouseAdOverlay::Current();
     ASSERT_TRUE(overlay);
 
@@ -212,7 +209,7 @@ TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
     EXPECT_FALSE(overlay->cardShowing());
     EXPECT_FALSE(game->hintActive());
     EXPECT_FALSE(hud->warningController->gameObject()->activeSelf());
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, rewardedBefore);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, rewardedBefore);
 
     // Watched to the end: the hint starts once the card has granted it.
     ASSERT_TRUE(ads->IsRewardedAdReady(kRewardedUnit));  // reloaded after it was hidden
@@ -224,5 +221,5 @@ TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
     Frames(0.5f);
     EXPECT_FALSE(overlay->cardShowing());
     EXPECT_TRUE(game->hintActive());
-    EXPECT_GT(UserData::current->tempData.rewardedAdsCount, rewardedBefore);
+    EXPECT_GT(UserData::current()->tempData.rewardedAdsCount, rewardedBefore);
 }
