@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "audio/AudioManager.h"
+#include "autoplay/Autoplayer.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
@@ -69,6 +70,7 @@ void LoadMain(int width, int height) {
         scr::RegisterSceneUtilityComponents();
         scr::RegisterDialogComponents();
         scr::RegisterCanvasController();
+        scr::RegisterAutoplayComponents();
         scr::RegisterServiceComponents();
         eng::RegisterTemplateScene("main", "scenes/main.json");
         for (int k = 0; k < 3; ++k)

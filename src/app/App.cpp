@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "app/Session.h"
 #include "app/StartupChecks.h"
 #include "app/StrokeSession.h"
+#include "autoplay/Autoplayer.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,6 +28,7 @@
 #include "engine/system/Application.h"
 #include "engine/system/QuitSignals.h"
 #include "engine/system/Screen.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 namespace {
@@ -147,6 +150,7 @@ int RunGame(const eng::CommandLineOptions& given) {
     const std::string first = strokes.Scene(options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene);
     strokes.Begin(display->gameSize(), first);
     eng::Autoplay::Begin(options.autoplay);
+    GameContext::Active().Get<AutoplayRequest>().levels = std::max(0, options.autoplay);
     eng::Scene* start = first.empty() ? nullptr : eng::SceneManager::LoadScene(first);
     if (start && start->buildFailed()) {
         // The template's own error line said what is wrong; an empty screen would not.

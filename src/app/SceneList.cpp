@@ -14,6 +14,7 @@
 #include "engine/ui/Ui.h"
 #include "demo/UiDemo.h"
 #include "audio/AudioManager.h"
+#include "autoplay/Autoplayer.h"
 #include "erase/EraseRegistration.h"
 #include "erase/EraseSandbox.h"
 #include "erase/PixelEraserRegistration.h"
@@ -45,6 +46,7 @@ void RegisterModules() {
     RegisterSceneUtilityComponents();
     RegisterDialogComponents();
     RegisterCanvasController();
+    RegisterAutoplayComponents();
     RegisterServiceComponents();
     RegisterLevelPlayComponent();
 }

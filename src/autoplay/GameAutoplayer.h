@@ -12,6 +12,7 @@
 // A level counts as won when the game raises its win. It gives up (and says why) when a
 // stage cannot be planned, when strokes keep failing, or when nothing moves for
 // kStuckFrames frames; the line then ends with "stopped: <why>" and an error line follows.
+// The levels come from --autoplay N (the app's AutoplayRequest) unless `levels` is set.
 //
 // Hints: with `hints` set (or SCRUBLA_AUTOPLAY_HINTS=ads|scripted in the environment) it
 // presses the hint button at the start of every stage and solves the stage in hint mode.
@@ -23,9 +24,8 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
+#include "autoplay/Autoplayer.h"
 #include "engine/core/Routine.h"
-#include "engine/ui/RectTransform.h"
 #include "erase/EraseAutoplayer.h"
 #include "game/GameController.h"
 #include "screens/CanvasController.h"
@@ -33,19 +33,21 @@
 
 namespace scr {
 
-class GameAutoplayer : public eng::Component {
+class GameAutoplayer : public Autoplayer {
 public:
     eng::Ref<GameController> game;
     eng::Ref<CanvasController> hud;
     // Levels to play; 0 = off unless the command line's --autoplay asks.
     int levels = 0;
-    bool quitWhenDone = true;
     enum class Hints { Off, Ads, Scripted };
     Hints hints = Hints::Off;
 
     static constexpr int kStuckFrames = 1200;
     static constexpr int kTriesPerStage = 3;
     static constexpr double kAdSeconds = 60;  // real time an asked-for hint may take
+    // A dialog's or the ad card's button is tried again this often while it takes no press.
+    static constexpr int kRetapFrames = 30;
+    static constexpr int kPointer = 7;
 
     struct Summary {
         int levelsWon = 0;
@@ -58,38 +60,28 @@ public:
         bool finished = false;
         std::string stopReason;  // empty when every level was won
     };
+    GameAutoplayer() : Autoplayer("game", kPointer) {}
     const Summary& summary() const { return summary_; }
     std::string SummaryLine() const;
-
-    // Screen position (pixels, origin bottom-left) of a UI element's centre.
-    static eng::Vec2 ScreenCentre(const eng::RectTransform& rt);
-    // A finger's tap at a screen position with the given pointer: press, a frame, release,
-    // a frame. The other autoplayers (skins, grids) tap through it too.
-    static eng::Routine TapAt(int pointerId, eng::Vec2 screen);
-    // The screen players' run ("skin autoplay", "grid autoplay"): Claim takes the script from
-    // `envName` when the scene gave none and claims the run like --autoplay, so that a stop
-    // exits with 1 and a stuck one is stopped; false (nothing to play, or --autoplay drives
-    // the pointer already) leaves the run alone. Finish prints "PLAYER: WHAT", an error
-    // line too when WHAT starts with "stopped", and ends the run.
-    static bool ClaimScreenRun(const char* player, const char* envName, std::string& script);
-    static void FinishScreenRun(const char* player, const std::string& what, bool quit);
 
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
 private:
     eng::Routine Play();
-    eng::Routine Tap(eng::Vec2 screen);
     // Presses the hint button and waits for the hint or the warning (which it closes).
     eng::Routine TakeHint();
-    eng::Routine CloseWarning(WarningController& warning);
-    // Closes the ad card that shows, if any; false when it never could be closed.
-    eng::Routine CloseAdCard(bool& ok);
+    eng::Routine CloseWarning(eng::Ref<WarningController> warning);
+    // Closes the ad card that shows, if any (the run fails when it never can be closed).
+    eng::Routine CloseAdCard();
+    // Answers the rating dialog by its "later" answer once a finger can press it; false
+    // while no such dialog shows.
+    eng::Routine AnswerRating(bool& answered);
     void Finish(std::string reason);
+    int PlayerLevel() const;
 
     Summary summary_;
     long startFrame_ = 0;
-    std::string hintTrouble_;  // set by TakeHint when it got stuck
 };
 
 }  // namespace scr

@@ -7,21 +7,17 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Autoplay.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "game/GameController.h"
 #include "player/UserData.h"
-#include "shared/GameContext.h"
 #include "screens/EventLevelViewController.h"
-#include "autoplay/GameAutoplayer.h"
 #include "screens/LevelViewController.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 namespace {
 
-constexpr int kPointer = 9;
 constexpr int kDragFrames = 14;
 // Longest finger travel of one drag, in screen pixels; several short drags read better
 // in a screenshot than one fling across the grid.
@@ -68,7 +64,7 @@ eng::RectTransform* ViewportOf(eng::ScrollRect& scroll) {
 }  // namespace
 
 void GridAutoplayer::Start() {
-    if (!GameAutoplayer::ClaimScreenRun("grid autoplay", "SCRUBLA_AUTOPLAY_GRID", script)) return;
+    if (!ClaimScreenRun("SCRUBLA_AUTOPLAY_GRID", script)) return;
     target_ = ParseScript(script, eventTrack_);
     if (target_ < 1) {
         Finish("stopped: \"" + script + "\" names no level (give N or event:N)");
@@ -83,22 +79,8 @@ void GridAutoplayer::Start() {
     StartCoroutine(Play());
 }
 
-eng::Routine GridAutoplayer::Tap(eng::Vec2 at) {
-    co_await GameAutoplayer::TapAt(kPointer, at);
-}
-
 eng::Routine GridAutoplayer::WaitForLevel() {
-    int waited = 0;
-    for (GameController* g = GameController::Current();
-         !(g && g->level() && !g->loading() && g->state()->levelLoadingFinished &&
-           !hud->startLoadRunning() && !hud->levelLoadRunning());
-         g = GameController::Current()) {
-        if (++waited > kStuckFrames) {
-            failure_ = "the level never loaded";
-            co_return;
-        }
-        co_await eng::NextFrame{};
-    }
+    co_await WaitUntil(LevelReady, kStuckFrames, "the level never loaded");
 }
 
 int GridAutoplayer::ChosenLevel() const {
@@ -119,44 +101,38 @@ LevelButtonBase* GridAutoplayer::FindCell(eng::GameObject* grid) const {
     return nullptr;
 }
 
-eng::Routine GridAutoplayer::Drag(eng::ScrollRect& scroll, eng::Vec2 from, eng::Vec2 to) {
+eng::Routine GridAutoplayer::Drag(eng::Ref<eng::ScrollRect> scroll, eng::Vec2 from, eng::Vec2 to) {
     ++drags_;
-    eng::Autoplay::Progress();
+    Progress();
     eng::Log::Info("grid autoplay: drag ", drags_, " starts at frame ", eng::Engine::Get().frame());
-    const float before = scroll.content ? scroll.content->anchoredPosition.y : 0;
-    eng::Input::QueuePointerDown(kPointer, from);
+    const float before = scroll && scroll->content ? scroll->content->anchoredPosition.y : 0;
+    eng::Input::QueuePointerDown(pointerId(), from);
     co_await eng::NextFrame{};
     for (int k = 1; k <= kDragFrames; ++k) {
-        eng::Input::QueuePointerMove(kPointer, from + (to - from) * (float(k) / kDragFrames));
+        eng::Input::QueuePointerMove(pointerId(), from + (to - from) * (float(k) / kDragFrames));
         co_await eng::NextFrame{};
     }
     // A moment held still, so the release does not fling the grid past the cell.
     for (int k = 0; k < 4; ++k) {
-        eng::Input::QueuePointerMove(kPointer, to);
+        eng::Input::QueuePointerMove(pointerId(), to);
         co_await eng::NextFrame{};
     }
     // Judged before the release: a pull past an end moves the grid, then springs back.
-    dragMoved_ = scroll.content && scroll.content->anchoredPosition.y != before;
-    eng::Input::QueuePointerUp(kPointer, to);
+    dragMoved_ = scroll && scroll->content && scroll->content->anchoredPosition.y != before;
+    eng::Input::QueuePointerUp(pointerId(), to);
     co_await eng::NextFrame{};
 }
 
-eng::Routine GridAutoplayer::ScrollUntilVisible(eng::GameObject* grid, LevelButtonBase* cell) {
-    eng::ScrollRect* scroll = ScrollOf(grid);
-    eng::RectTransform* viewport = scroll ? ViewportOf(*scroll) : nullptr;
-    auto* cellRect = cell->gameObject()->GetComponent<eng::RectTransform>();
-    if (!viewport || !cellRect) {
-        failure_ = "the grid has no scroll view";
-        co_return;
-    }
-    const auto* normal = grid->GetComponent<LevelViewController>();
-    const auto* event = grid->GetComponent<EventLevelViewController>();
+eng::Routine GridAutoplayer::ScrollUntilVisible(eng::Ref<eng::GameObject> grid, eng::Ref<LevelButtonBase> cell) {
+    eng::Ref<eng::ScrollRect> scroll = ScrollOf(grid.get());
+    eng::Ref<eng::RectTransform> viewport = scroll ? ViewportOf(*scroll) : nullptr;
+    eng::Ref<eng::RectTransform> cellRect = cell->gameObject()->GetComponent<eng::RectTransform>();
+    if (!viewport || !cellRect) co_return Fail("the grid has no scroll view");
+    const eng::Ref<LevelViewController> normal = grid->GetComponent<LevelViewController>();
+    const eng::Ref<EventLevelViewController> event = grid->GetComponent<EventLevelViewController>();
     const int before = ChosenLevel();
     while (drags_ == 0 || !RectOnScreen(*viewport).Holds(RectOnScreen(*cellRect))) {
-        if (drags_ >= kMaxDrags) {
-            failure_ = "cell " + std::to_string(target_) + " never came into view";
-            co_return;
-        }
+        if (drags_ >= kMaxDrags) co_return Fail("cell " + std::to_string(target_) + " never came into view");
         const ScreenRect view = RectOnScreen(*viewport);
         const eng::Vec2 centre = view.centre();
         // The finger moves the content: bring the cell towards the middle of the view.
@@ -183,48 +159,45 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::GameObject* grid, LevelButt
             for (const auto& c : normal->levelViewButtons) consider(c.get());
         if (event)
             for (const auto& c : event->levelViewButtons) consider(c.get());
-        co_await Drag(*scroll, from, {from.x, from.y + dy});
+        co_await Drag(scroll, from, {from.x, from.y + dy});
         co_await eng::WaitForSeconds{0.6f};
-        if (!dragMoved_) {
-            failure_ = "drag " + std::to_string(drags_) + " did not scroll the grid";
-            co_return;
-        }
-        if (hud->levelLoadRunning() || ChosenLevel() != before || !grid->activeInHierarchy()) {
-            failure_ = "drag " + std::to_string(drags_) + " chose a level instead of scrolling";
-            co_return;
-        }
+        if (!dragMoved_) co_return Fail("drag " + std::to_string(drags_) + " did not scroll the grid");
+        if (!grid || !viewport || !cellRect || !hud || hud->levelLoadRunning() || ChosenLevel() != before ||
+            !grid->activeInHierarchy())
+            co_return Fail("drag " + std::to_string(drags_) + " chose a level instead of scrolling");
     }
 }
 
 eng::Routine GridAutoplayer::Play() {
     co_await WaitForLevel();
-    if (!failure_.empty()) co_return Finish("stopped: " + failure_);
-    eng::GameObject* grid =
+    if (stopped()) co_return Finish("stopped: " + failure());
+    eng::Ref<eng::GameObject> grid =
         eventTrack_ ? hud->eventLevelViewController.get() : hud->levelViewController.get();
     eng::Transform* button =
         hud->gameObject()->transform().Find(eventTrack_ ? "Top/Event" : "Top/Levels");
-    auto* buttonRect = button ? button->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
+    eng::Ref<eng::RectTransform> buttonRect = button ? button->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
     if (!grid || !buttonRect) co_return Finish("stopped: the HUD has no grid or no button for it");
-    co_await Tap(GameAutoplayer::ScreenCentre(*buttonRect));
+    co_await Tap(buttonRect);
     co_await eng::WaitForSeconds{0.4f};
-    if (!grid->activeInHierarchy()) co_return Finish("stopped: the grid did not open");
+    if (!grid || !grid->activeInHierarchy()) co_return Finish("stopped: the grid did not open");
     eng::Log::Info("grid autoplay: grid open at frame ", eng::Engine::Get().frame());
-    LevelButtonBase* cell = FindCell(grid);
+    eng::Ref<LevelButtonBase> cell = FindCell(grid.get());
     if (!cell)
         co_return Finish("stopped: the grid has no cell for level " + std::to_string(target_));
     co_await ScrollUntilVisible(grid, cell);
-    if (!failure_.empty()) co_return Finish("stopped: " + failure_);
-    auto* cellRect = cell->gameObject()->GetComponent<eng::RectTransform>();
-    co_await Tap(GameAutoplayer::ScreenCentre(*cellRect));
+    if (stopped()) co_return Finish("stopped: " + failure());
+    if (!cell || !hud) co_return Finish("stopped: the grid went while it was dragged");
+    co_await Tap(cell->gameObject()->GetComponent<eng::RectTransform>());
     co_await eng::NextFrame{};
-    if (!hud->levelLoadRunning()) {
+    if (!hud || !hud->levelLoadRunning()) {
         co_await eng::WaitForSeconds{0.5f};  // so that a closing screenshot shows why
         co_return Finish("stopped: the tap on cell " + std::to_string(target_) +
                          " started no level load");
     }
     co_await WaitForLevel();
-    if (!failure_.empty()) co_return Finish("stopped: " + failure_);
+    if (stopped()) co_return Finish("stopped: " + failure());
     co_await eng::WaitForSeconds{0.3f};
+    if (!hud || !grid) co_return Finish("stopped: the HUD went while the level loaded");
     const std::string label = hud->textLevel ? hud->textLevel->text() : "";
     const std::string number = std::to_string(target_);
     // The event track has no levels of its own: it plays and shows the normal track's level.
@@ -243,13 +216,13 @@ eng::Routine GridAutoplayer::Play() {
 }
 
 void GridAutoplayer::Finish(const std::string& what) {
-    GameAutoplayer::FinishScreenRun("grid autoplay", what, quitWhenDone);
+    FinishRun("grid autoplay: " + what, what.rfind("stopped", 0) != 0);
 }
 
 void GridAutoplayer::Reflect(eng::FieldVisitor& f) {
+    Autoplayer::Reflect(f);
     f.Field("hud", hud);
     f.Field("script", script);
-    f.Field("quitWhenDone", quitWhenDone);
 }
 
 }  // namespace scr

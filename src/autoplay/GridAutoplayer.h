@@ -16,34 +16,33 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
+#include "autoplay/Autoplayer.h"
 #include "engine/core/Routine.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "screens/CanvasController.h"
 #include "screens/LevelButtonBase.h"
 
 namespace scr {
 
-class GridAutoplayer : public eng::Component {
+class GridAutoplayer : public Autoplayer {
   public:
     eng::Ref<CanvasController> hud;
     // The script; empty = read SCRUBLA_AUTOPLAY_GRID.
     std::string script;
-    bool quitWhenDone = true;
 
     static constexpr int kStuckFrames = 1800;
     static constexpr int kMaxDrags = 12;
+    static constexpr int kPointer = 9;
 
+    GridAutoplayer() : Autoplayer("grid autoplay", kPointer) {}
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
   private:
     eng::Routine Play();
-    eng::Routine Tap(eng::Vec2 at);
     eng::Routine WaitForLevel();
-    eng::Routine Drag(eng::ScrollRect& scroll, eng::Vec2 from, eng::Vec2 to);
-    eng::Routine ScrollUntilVisible(eng::GameObject* grid, LevelButtonBase* cell);
+    eng::Routine Drag(eng::Ref<eng::ScrollRect> scroll, eng::Vec2 from, eng::Vec2 to);
+    eng::Routine ScrollUntilVisible(eng::Ref<eng::GameObject> grid, eng::Ref<LevelButtonBase> cell);
     LevelButtonBase* FindCell(eng::GameObject* grid) const;
     int ChosenLevel() const;
     void Finish(const std::string& what);
@@ -52,7 +51,6 @@ class GridAutoplayer : public eng::Component {
     int target_ = 0;
     int drags_ = 0;
     bool dragMoved_ = false;
-    std::string failure_;
 };
 
 }  // namespace scr

@@ -8,20 +8,15 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameController.h"
 #include "player/UserData.h"
-#include "sdk/ads/HouseAdOverlay.h"
-#include "services/AdvertiseManager.h"
-#include "autoplay/GameAutoplayer.h"
 #include "screens/RewardController.h"
 #include "screens/SkinRewards.h"
+#include "services/AdvertiseManager.h"
 
 namespace scr {
 namespace {
-
-constexpr int kPointer = 8;
 
 std::string Owned() {
     std::string out;
@@ -44,7 +39,7 @@ eng::GameObject* Find(eng::GameObject* root, const std::string& path) {
 }  // namespace
 
 void SkinAutoplayer::Start() {
-    if (!GameAutoplayer::ClaimScreenRun("skin autoplay", "SCRUBLA_AUTOPLAY_SKIN", script)) return;
+    if (!ClaimScreenRun("SCRUBLA_AUTOPLAY_SKIN", script)) return;
     if (!hud) hud = CanvasController::current();
     if (!hud) {
         Finish("stopped: the scene has no HUD");
@@ -54,56 +49,43 @@ void SkinAutoplayer::Start() {
     StartCoroutine(Play());
 }
 
-eng::Routine SkinAutoplayer::Tap(eng::GameObject* target) {
-    auto* rt = target ? target->GetComponent<eng::RectTransform>() : nullptr;
-    if (!rt) co_return;
-    co_await GameAutoplayer::TapAt(kPointer, GameAutoplayer::ScreenCentre(*rt));
+eng::Routine SkinAutoplayer::TapObject(eng::GameObject* target) {
+    co_await Tap(target ? target->GetComponent<eng::RectTransform>() : nullptr);
 }
 
 eng::Routine SkinAutoplayer::DismissVideo() {
     // The video card stays up after its reward until the player closes it.
     for (int waited = 0; waited < kStuckFrames; ++waited) {
-        sdk::ads::HouseAdOverlay* overlay = sdk::ads::HouseAdOverlay::Current();
-        if (!overlay || !overlay->cardShowing()) co_return;
-        if (overlay->closeAvailable())
-            for (eng::Button* b : overlay->gameObject()->GetComponentsInChildren<eng::Button>())
-                if (b->gameObject()->name() == "Close" && b->gameObject()->activeInHierarchy()) {
-                    co_await Tap(b->gameObject());
-                    break;
-                }
+        const AdCard card = AdCardOnScreen();
+        if (!card.showing) co_return;
+        if (card.closeAvailable && card.close) co_await Tap(card.close);
         co_await eng::NextFrame{};
     }
 }
 
 eng::Routine SkinAutoplayer::AwaitVideo() {
     // The video loads in real time on the ad service's thread, however fast frames run.
-    auto* ads = AdvertiseManager::Instance();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    eng::Ref<AdvertiseManager> ads = AdvertiseManager::Instance();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kVideoLoadSeconds);
     while (ads && ads->RewardedAdLoading() && std::chrono::steady_clock::now() < giveUp) co_await eng::NextFrame{};
 }
 
 bool SkinAutoplayer::WarningOpen() const {
-    return hud->warningController && hud->warningController->gameObject()->activeInHierarchy();
+    return hud && hud->warningController && hud->warningController->gameObject()->activeInHierarchy();
 }
 
 eng::Routine SkinAutoplayer::Play() {
-    int waited = 0;
-    for (GameController* g = GameController::Current();
-         !(g && g->level() && !g->loading() && g->state()->levelLoadingFinished &&
-           !hud->startLoadRunning());
-         g = GameController::Current()) {
-        if (++waited > kStuckFrames) co_return Finish("stopped: the level never loaded");
-        co_await eng::NextFrame{};
-    }
+    co_await WaitUntil(LevelReady, kStuckFrames, "the level never loaded");
+    if (stopped()) co_return Finish("stopped: " + failure());
     eng::Log::Info("skin autoplay: the brush starts with ", BrushSkin("skin autoplay"),
                    ", owned: ", Owned());
     if (script == "reward")
         co_await ClaimReward();
     else
         co_await ChooseInPopup(script);
-    if (!failure_.empty()) {
+    if (stopped()) {
         co_await eng::WaitForSeconds{0.5f};  // so that a closing screenshot shows why
-        co_return Finish("stopped: " + failure_);
+        co_return Finish("stopped: " + failure());
     }
     StartStroke();
     co_await eng::WaitForSeconds{0.6f};
@@ -118,82 +100,52 @@ eng::Routine SkinAutoplayer::Play() {
 }
 
 eng::Routine SkinAutoplayer::ChooseInPopup(const std::string& id) {
-    EraserPopup* popup = hud->eraserPopup.get();
+    eng::Ref<EraserPopup> popup = hud->eraserPopup;
     eng::GameObject* button = Find(hud->gameObject(), "Bottom/Erasers");
-    if (!popup || !button) {
-        failure_ = "the HUD has no eraser popup or no button for it";
-        co_return;
-    }
-    co_await Tap(button);
+    if (!popup || !button) co_return Fail("the HUD has no eraser popup or no button for it");
+    co_await TapObject(button);
     co_await eng::WaitForSeconds{0.4f};
-    if (!popup->gameObject()->activeInHierarchy()) {
-        failure_ = "the popup did not open";
-        co_return;
-    }
-    EraserSelectionView* cell = nullptr;
+    if (!popup || !popup->gameObject()->activeInHierarchy()) co_return Fail("the popup did not open");
+    eng::Ref<EraserSelectionView> cell;
     for (const auto& c : popup->selections)
         if (c && c->SkinId() == id) cell = c.get();
-    if (!cell) {
-        failure_ = "the popup has no cell for \"" + id + "\"";
-        co_return;
-    }
+    if (!cell) co_return Fail("the popup has no cell for \"" + id + "\"");
     eng::Log::Info("skin autoplay: popup open at frame ", eng::Engine::Get().frame());
     if (!cell->IsUnlocked()) {
         co_await AwaitVideo();
-        co_await Tap(cell->buttonUnlock->gameObject());
-        int waited = 0;
-        while (!cell->IsUnlocked()) {
-            if (WarningOpen()) {
-                failure_ = "no video to unlock \"" + id + "\": the warning dialog shows";
-                co_return;
-            }
-            if (++waited > kStuckFrames) {
-                failure_ = "the video for \"" + id + "\" never granted";
-                co_return;
-            }
+        if (!cell) co_return Fail("the popup went while a video loaded");
+        co_await TapObject(cell->buttonUnlock ? cell->buttonUnlock->gameObject() : nullptr);
+        for (int waited = 0; !(cell && cell->IsUnlocked());) {
+            if (WarningOpen()) co_return Fail("no video to unlock \"" + id + "\": the warning dialog shows");
+            if (++waited > kStuckFrames) co_return Fail("the video for \"" + id + "\" never granted");
             co_await eng::NextFrame{};
         }
         eng::Log::Info("skin autoplay: ", id, " unlocked at frame ", eng::Engine::Get().frame());
         co_await DismissVideo();
         co_await eng::WaitForSeconds{0.5f};
     } else {
-        co_await Tap(cell->layoutImage->gameObject());
+        co_await TapObject(cell->layoutImage ? cell->layoutImage->gameObject() : nullptr);
     }
-    if (popup->selectedView() != cell) {
-        failure_ = "\"" + id + "\" was not chosen";
-        co_return;
-    }
+    if (!popup || !cell || popup->selectedView() != cell.get()) co_return Fail("\"" + id + "\" was not chosen");
     co_await eng::WaitForSeconds{0.5f};
-    co_await Tap(Find(popup->gameObject(), "Panel/Close"));
+    if (popup) co_await TapObject(Find(popup->gameObject(), "Panel/Close"));
     co_await eng::WaitForSeconds{0.4f};
 }
 
 eng::Routine SkinAutoplayer::ClaimReward() {
-    eng::GameObject* screen = Find(hud->gameObject(), "RewardScreen");
-    auto* reward = screen ? screen->GetComponent<RewardController>() : nullptr;
-    if (!reward) {
-        failure_ = "the HUD has no reward screen";
-        co_return;
-    }
-    co_await Tap(Find(hud->gameObject(), "Bottom/Gift"));
+    eng::Ref<eng::GameObject> screen = Find(hud->gameObject(), "RewardScreen");
+    eng::Ref<RewardController> reward = screen ? screen->GetComponent<RewardController>() : nullptr;
+    if (!reward) co_return Fail("the HUD has no reward screen");
+    co_await TapObject(Find(hud->gameObject(), "Bottom/Gift"));
     co_await eng::WaitForSeconds{RewardController::kDeclineDelay + 0.5f};
-    if (!screen->activeInHierarchy()) {
-        failure_ = "the reward screen did not open";
-        co_return;
-    }
+    if (!screen || !screen->activeInHierarchy()) co_return Fail("the reward screen did not open");
     eng::Log::Info("skin autoplay: reward screen open at frame ", eng::Engine::Get().frame());
     co_await AwaitVideo();
-    co_await Tap(reward->claimTransform ? reward->claimTransform->gameObject() : nullptr);
-    int waited = 0;
-    while (screen->activeInHierarchy()) {
-        if (WarningOpen()) {
-            failure_ = "no video to claim the reward: the warning dialog shows";
-            co_return;
-        }
-        if (++waited > kStuckFrames) {
-            failure_ = "the reward was never granted";
-            co_return;
-        }
+    if (!reward) co_return Fail("the reward screen went while a video loaded");
+    co_await TapObject(reward->claimTransform ? reward->claimTransform->gameObject() : nullptr);
+    for (int waited = 0; screen && screen->activeInHierarchy();) {
+        if (WarningOpen()) co_return Fail("no video to claim the reward: the warning dialog shows");
+        if (++waited > kStuckFrames) co_return Fail("the reward was never granted");
         co_await eng::NextFrame{};
     }
     co_await DismissVideo();
@@ -205,7 +157,7 @@ void SkinAutoplayer::StartStroke() {
     if (!ctrl) return;
     // A zig-zag over the picture, held down: judged only at release, so it stays on screen.
     const eng::Vec2 path[] = {{-1.4f, 1.2f}, {-0.7f, 0.1f}, {0, 1.2f}, {0.7f, 0.1f}, {1.4f, 1.2f}};
-    eng::Input::QueuePointerDown(kPointer, ctrl->ScreenPositionFor(path[0]));
+    eng::Input::QueuePointerDown(pointerId(), ctrl->ScreenPositionFor(path[0]));
     eng::Vec2 last = path[0];
     float t = 0;
     for (const eng::Vec2& p : path) {
@@ -213,8 +165,8 @@ void SkinAutoplayer::StartStroke() {
         for (int k = 1; k <= 6; ++k) {
             t += 0.016f;
             const eng::Vec2 at = ctrl->ScreenPositionFor(from + (p - from) * (k / 6.0f));
-            eng::Tweens::DelayedCall(t, [at] {
-                eng::Input::QueuePointerMove(kPointer, at);
+            eng::Tweens::DelayedCall(t, [at, pointer = pointerId()] {
+                eng::Input::QueuePointerMove(pointer, at);
             }).SetLink(this);
         }
         last = p;
@@ -222,13 +174,13 @@ void SkinAutoplayer::StartStroke() {
 }
 
 void SkinAutoplayer::Finish(const std::string& what) {
-    GameAutoplayer::FinishScreenRun("skin autoplay", what, quitWhenDone);
+    FinishRun("skin autoplay: " + what, what.rfind("stopped", 0) != 0);
 }
 
 void SkinAutoplayer::Reflect(eng::FieldVisitor& f) {
+    Autoplayer::Reflect(f);
     f.Field("hud", hud);
     f.Field("script", script);
-    f.Field("quitWhenDone", quitWhenDone);
 }
 
 }  // namespace scr

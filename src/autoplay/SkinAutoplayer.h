@@ -16,27 +16,30 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
+#include "autoplay/Autoplayer.h"
 #include "engine/core/Routine.h"
 #include "screens/CanvasController.h"
 
 namespace scr {
 
-class SkinAutoplayer : public eng::Component {
+class SkinAutoplayer : public Autoplayer {
   public:
     eng::Ref<CanvasController> hud;
     // The script; empty = read SCRUBLA_AUTOPLAY_SKIN.
     std::string script;
-    bool quitWhenDone = true;
 
     static constexpr int kStuckFrames = 1800;
+    static constexpr int kPointer = 8;
+    // Real time a rewarded video may take to arrive on the ad service's thread.
+    static constexpr int kVideoLoadSeconds = 10;
 
+    SkinAutoplayer() : Autoplayer("skin autoplay", kPointer) {}
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
   private:
     eng::Routine Play();
-    eng::Routine Tap(eng::GameObject* target);
+    eng::Routine TapObject(eng::GameObject* target);
     eng::Routine ChooseInPopup(const std::string& id);
     eng::Routine ClaimReward();
     eng::Routine DismissVideo();
@@ -44,8 +47,6 @@ class SkinAutoplayer : public eng::Component {
     void StartStroke();
     void Finish(const std::string& what);
     bool WarningOpen() const;
-
-    std::string failure_;
 };
 
 }  // namespace scr

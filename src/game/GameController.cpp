@@ -47,6 +47,11 @@ bool GameController::WantsInterstitial(int level) {
 
 GameController* GameController::Current() { return SlotInstance<GameController>(); }
 
+bool GameController::LevelReady() const {
+    return levelController && !loading_ && gameState->levelLoadingFinished &&
+           !(canvasController && canvasController->LoadSequenceRunning());
+}
+
 void GameController::Awake() {
     GameContext::Of(*this).Get<InstanceSlot<GameController>>().instance = this;
     SetupLanguage();

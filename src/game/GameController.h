@@ -100,6 +100,9 @@ public:
     int stageIndex() const { return levelStageIndex; }
     int loadedSubscene() const { return previousSubsceneIndex; }
     bool loading() const { return loading_; }
+    // A level can be played: made, its first stage started, no load under way and no HUD
+    // loading sequence over it.
+    bool LevelReady() const;
     bool hintActive() const { return isHint; }
     bool hintUsed() const { return useHint; }
     bool tutorialLevel() const { return tutorial; }

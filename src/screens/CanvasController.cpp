@@ -323,7 +323,6 @@ void CanvasController::Reflect(eng::FieldVisitor& f) {
 }  // namespace scr
 
 #include "engine/content/ComponentRegistry.h"
-#include "autoplay/GameAutoplayer.h"
 #include "engine/content/SceneEventRegistry.h"
 #include "screens/SkinsRegistration.h"
 
@@ -332,7 +331,6 @@ namespace scr {
 void RegisterCanvasController() {
     RegisterSkinComponents();
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
-    eng::ComponentRegistry::Register<GameAutoplayer>("GameAutoplayer");
     using R = SceneEventRegistry;
     using C = CanvasController;
     R::Register<C>("ButtonPressNext", &C::ButtonPressNext);

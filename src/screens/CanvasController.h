@@ -100,6 +100,7 @@ public:
     // True from the start of a sequence until its screen or cover has faded away.
     bool levelLoadRunning() const { return levelLoadRunning_; }
     bool startLoadRunning() const { return startLoadRunning_; }
+    bool LoadSequenceRunning() const override { return startLoadRunning_ || levelLoadRunning_; }
 
     void Awake() override;
     void Update() override;
@@ -133,7 +134,7 @@ private:
     bool startLoadRunning_ = false;
 };
 
-// Registers CanvasController (with its operations for bound buttons) and GameAutoplayer.
+// Registers CanvasController (with its operations for bound buttons) and the skin screens.
 void RegisterCanvasController();
 
 }  // namespace scr

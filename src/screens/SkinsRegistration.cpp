@@ -4,10 +4,8 @@
 #include "erase/EraseRegistration.h"
 #include "screens/EraserButtonAnim.h"
 #include "screens/EraserPopup.h"
-#include "autoplay/GridAutoplayer.h"
 #include "screens/RewardController.h"
 #include "engine/content/SceneEventRegistry.h"
-#include "autoplay/SkinAutoplayer.h"
 
 namespace scr {
 
@@ -19,8 +17,6 @@ void RegisterSkinComponents() {
     ComponentRegistry::Register<EraserSelectionView>("EraserSelectionView");
     ComponentRegistry::Register<RewardController>("RewardController");
     ComponentRegistry::Register<EraserButtonAnim>("EraserButtonAnim");
-    ComponentRegistry::Register<SkinAutoplayer>("SkinAutoplayer");
-    ComponentRegistry::Register<GridAutoplayer>("GridAutoplayer");
     R::Register<EraserPopup>("SelectButtonPressed", &EraserPopup::SelectButtonPressed);
     R::Register<EraserPopup>("UnlockButtonPressed", &EraserPopup::UnlockButtonPressed);
     R::Register<EraserPopup>("OnVisible", &EraserPopup::OnVisible);

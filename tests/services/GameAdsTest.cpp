@@ -50,6 +50,7 @@ protected:
         RegisterSceneUtilityComponents();
         RegisterDialogComponents();
         RegisterCanvasController();
+        RegisterAutoplayComponents();
         RegisterServiceComponents();
         eng::Input::Install();
         eng::Graphics::SetScreenSize(540, 960);

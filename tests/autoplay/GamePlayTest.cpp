@@ -62,6 +62,7 @@ protected:
         RegisterSceneUtilityComponents();
         RegisterDialogComponents();
         RegisterCanvasController();
+        RegisterAutoplayComponents();
         RegisterServiceComponents();
         Input::Install();
         Graphics::SetScreenSize(540, 960);
