@@ -7,7 +7,7 @@ namespace scr {
 namespace {
 class SceneEventClickBinding : public eng::ButtonClickBinding {
   public:
-    SceneEvent event;
+    eng::SceneEvent event;
     void Reflect(eng::FieldVisitor& f, const char* name) override { f.Field(name, event.calls); }
     void Raise() override { event.Raise(); }
 };
@@ -17,7 +17,7 @@ void RegisterButtonClickEvents() {
     eng::Button::SetClickBindingFactory([] { return std::make_unique<SceneEventClickBinding>(); });
 }
 
-SceneEvent* ClickEventOf(eng::Button& button) {
+eng::SceneEvent* ClickEventOf(eng::Button& button) {
     auto* b = dynamic_cast<SceneEventClickBinding*>(button.clickBinding());
     return b ? &b->event : nullptr;
 }

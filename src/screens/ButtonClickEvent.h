@@ -17,6 +17,6 @@ namespace scr {
 
 void RegisterButtonClickEvents();
 // The button's bound calls; null when the button was made before the registration.
-SceneEvent* ClickEventOf(eng::Button& button);
+eng::SceneEvent* ClickEventOf(eng::Button& button);
 
 }  // namespace scr

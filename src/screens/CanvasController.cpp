@@ -289,7 +289,7 @@ void CanvasController::ShowGrid(const eng::Ref<eng::GameObject>& grid, const cha
         eng::Log::Warning("CanvasController: no ", what, " in the scene");
         return;
     }
-    SceneEvent show;
+    eng::SceneEvent show;
     show.AddCall(grid.get(), "Show");
     show.Raise();
 }
@@ -331,7 +331,7 @@ namespace scr {
 void RegisterCanvasController() {
     RegisterSkinComponents();
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
-    using R = SceneEventRegistry;
+    using R = eng::SceneEventRegistry;
     using C = CanvasController;
     R::Register<C>("ButtonPressNext", &C::ButtonPressNext);
     R::Register<C>("ButtonPressedHint", &C::ButtonPressedHint);

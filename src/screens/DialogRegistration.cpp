@@ -15,7 +15,7 @@ namespace scr {
 
 void RegisterDialogComponents() {
     using eng::ComponentRegistry;
-    using R = SceneEventRegistry;
+    using R = eng::SceneEventRegistry;
     ComponentRegistry::Register<RatingController>("RatingController");
     ComponentRegistry::Register<QuitGameController>("QuitGameController");
     ComponentRegistry::Register<WarningController>("WarningController");
@@ -52,8 +52,8 @@ void RegisterDialogComponents() {
     R::Register<EventLevelViewController>("O", &EventLevelViewController::O);
     R::Register<EventLevelViewButton>("ButtonPressed", &EventLevelViewButton::ButtonPressed);
     // Scenes without the game controller (the dialogs preview) start the language themselves.
-    R::RegisterFunction<LocalizeManager>("SetupLanguage", SceneEventArgumentType::None,
-                                         [](LocalizeManager& m, const SceneEventArgument&) {
+    R::RegisterFunction<LocalizeManager>("SetupLanguage", eng::SceneEventArgumentType::None,
+                                         [](LocalizeManager& m, const eng::SceneEventArgument&) {
                                              if (!m.IsReady()) SetupLanguage(m);
                                          });
 }

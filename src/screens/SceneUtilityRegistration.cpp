@@ -21,7 +21,7 @@ namespace {
 template <class T>
 void RegisterTweenAction(const char* name) {
     eng::ComponentRegistry::Register<T>(name);
-    SceneEventRegistry::Register<T>("ForcePlayTween", &TweenAction::ForcePlayTween);
+    eng::SceneEventRegistry::Register<T>("ForcePlayTween", &TweenAction::ForcePlayTween);
 }
 }  // namespace
 
@@ -42,16 +42,16 @@ void RegisterSceneUtilityComponents() {
     ComponentRegistry::Register<CheckMarkStage>("CheckMarkStage");
 
     RegisterButtonClickEvents();
-    SceneEventRegistry::RegisterObjectOperations();
-    SceneEventRegistry::Register<eng::Button>("SetInteractable", &eng::Button::SetInteractable);
-    SceneEventRegistry::Register<ParentAttaching>("Execute", &ParentAttaching::Execute);
-    SceneEventRegistry::Register<CheckMark>("PlayAnimation", &CheckMark::PlayAnimation);
-    SceneEventRegistry::Register<CheckMarkStage>("PlayAnimation", &CheckMark::PlayAnimation);
-    SceneEventRegistry::Register<eng::AudioSource>("Play", &eng::AudioSource::Play);
-    SceneEventRegistry::Register<eng::AudioSource>("Stop", &eng::AudioSource::Stop);
-    SceneEventRegistry::RegisterFunction<eng::Animator>(
-        "Play", SceneEventArgumentType::String,
-        [](eng::Animator& a, const SceneEventArgument& arg) { a.Play(arg.stringValue); });
+    eng::SceneEventRegistry::RegisterObjectOperations();
+    eng::SceneEventRegistry::Register<eng::Button>("SetInteractable", &eng::Button::SetInteractable);
+    eng::SceneEventRegistry::Register<ParentAttaching>("Execute", &ParentAttaching::Execute);
+    eng::SceneEventRegistry::Register<CheckMark>("PlayAnimation", &CheckMark::PlayAnimation);
+    eng::SceneEventRegistry::Register<CheckMarkStage>("PlayAnimation", &CheckMark::PlayAnimation);
+    eng::SceneEventRegistry::Register<eng::AudioSource>("Play", &eng::AudioSource::Play);
+    eng::SceneEventRegistry::Register<eng::AudioSource>("Stop", &eng::AudioSource::Stop);
+    eng::SceneEventRegistry::RegisterFunction<eng::Animator>(
+        "Play", eng::SceneEventArgumentType::String,
+        [](eng::Animator& a, const eng::SceneEventArgument& arg) { a.Play(arg.stringValue); });
 }
 
 }  // namespace scr

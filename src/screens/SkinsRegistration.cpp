@@ -11,7 +11,7 @@ namespace scr {
 
 void RegisterSkinComponents() {
     using eng::ComponentRegistry;
-    using R = SceneEventRegistry;
+    using R = eng::SceneEventRegistry;
     RegisterEraseComponents();  // the cells and the reward screen name skin assets
     ComponentRegistry::Register<EraserPopup>("EraserPopup");
     ComponentRegistry::Register<EraserSelectionView>("EraserSelectionView");

@@ -10,7 +10,7 @@ namespace scr {
 class Trigger : public eng::Component {
 public:
     float delay = 0;
-    SceneEvent TriggerEvent;
+    eng::SceneEvent TriggerEvent;
 
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;

@@ -32,11 +32,11 @@ public:
     int loop = 1;
     eng::LoopType loopType = eng::LoopType::Restart;
     bool useStartEvent = false;
-    SceneEvent StartEvent;
+    eng::SceneEvent StartEvent;
     bool usePlayEvent = false;
-    SceneEvent PlayEvent;
+    eng::SceneEvent PlayEvent;
     bool useCompleteEvent = false;
-    SceneEvent CompleteEvent;
+    eng::SceneEvent CompleteEvent;
 
     // Builds and starts this kind's tween; none when there is nothing to move.
     virtual eng::Tween PlayTween() = 0;

@@ -63,7 +63,7 @@ TEST_F(ButtonClickEventTest, CodeCanBindTheSameListAndAPressWithoutReleaseDoesNo
     auto* go = GameObject::Create("B");
     auto* b = go->AddComponent<Button>();
     auto* rec = GameObject::Create("R")->AddComponent<EventRecorder>();
-    SceneEvent* ev = ClickEventOf(*b);
+    eng::SceneEvent* ev = ClickEventOf(*b);
     ASSERT_NE(ev, nullptr);
     ev->AddCall(rec->gameObject(), "Hit");
     b->OnPointerDown({});

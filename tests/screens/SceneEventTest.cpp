@@ -10,14 +10,14 @@ TEST_F(SceneUtilityTest, EventRunsEveryCallInOrderAndSkipsBrokenOnesWithOneWarni
     auto* doomed = GameObject::Create("B")->AddComponent<EventRecorder>();
     GameObject* bare = GameObject::Create("C");
     GameObject* panel = GameObject::Create("Panel");
-    SceneEvent ev;
+    eng::SceneEvent ev;
     ev.AddCall(a->gameObject(), "Hit");
     ev.AddCall(doomed->gameObject(), "Hit");
     ev.AddCall(bare, "Hit");
     ev.AddCall(a->gameObject(), "Explode");
     ev.AddCall(nullptr, "Hit");
-    ev.AddCall(a->gameObject(), "EventRecorder.Count", SceneEventArgument::Int(3));
-    ev.AddCall(panel, "SetActive", SceneEventArgument::Bool(false));
+    ev.AddCall(a->gameObject(), "EventRecorder.Count", eng::SceneEventArgument::Int(3));
+    ev.AddCall(panel, "SetActive", eng::SceneEventArgument::Bool(false));
     Destroy(doomed->gameObject());
     Engine::Get().Step(kDt);
 
@@ -39,23 +39,23 @@ TEST_F(SceneUtilityTest, EventRunsEveryCallInOrderAndSkipsBrokenOnesWithOneWarni
 TEST_F(SceneUtilityTest, CallArgumentMustFitTheOperation) {
     struct Case {
         const char* operation;
-        SceneEventArgument argument;
+        eng::SceneEventArgument argument;
         const char* expect;  // recorded entry, or "" when skipped
     };
     const Case cases[] = {
-        {"Scale", SceneEventArgument::Float(0.5f), "scale 0.5"},
-        {"Scale", SceneEventArgument::Int(2), "scale 2.0"},
-        {"Say", SceneEventArgument::String("hi"), "hi"},
-        {"EventRecorder.Flag", SceneEventArgument::Bool(true), "flag on"},
-        {"Hit", SceneEventArgument::Int(5), "hit"},
-        {"Count", SceneEventArgument::Float(1.5f), ""},
-        {"Say", SceneEventArgument{}, ""},
-        {"SetActive", SceneEventArgument::String("no"), ""},
-        {"Other.Hit", SceneEventArgument{}, ""},
+        {"Scale", eng::SceneEventArgument::Float(0.5f), "scale 0.5"},
+        {"Scale", eng::SceneEventArgument::Int(2), "scale 2.0"},
+        {"Say", eng::SceneEventArgument::String("hi"), "hi"},
+        {"EventRecorder.Flag", eng::SceneEventArgument::Bool(true), "flag on"},
+        {"Hit", eng::SceneEventArgument::Int(5), "hit"},
+        {"Count", eng::SceneEventArgument::Float(1.5f), ""},
+        {"Say", eng::SceneEventArgument{}, ""},
+        {"SetActive", eng::SceneEventArgument::String("no"), ""},
+        {"Other.Hit", eng::SceneEventArgument{}, ""},
     };
     for (const Case& c : cases) {
         auto* rec = GameObject::Create("R")->AddComponent<EventRecorder>();
-        SceneEvent ev;
+        eng::SceneEvent ev;
         ev.AddCall(rec->gameObject(), c.operation, c.argument);
         LogCapture cap;
         ev.Raise();

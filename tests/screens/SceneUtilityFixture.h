@@ -34,11 +34,11 @@ protected:
         eng::gfx::Init();
         scr::RegisterSceneUtilityComponents();
         eng::ComponentRegistry::Register<EventRecorder>("EventRecorder");
-        scr::SceneEventRegistry::Register<EventRecorder>("Hit", &EventRecorder::Hit);
-        scr::SceneEventRegistry::Register<EventRecorder>("Count", &EventRecorder::Count);
-        scr::SceneEventRegistry::Register<EventRecorder>("Scale", &EventRecorder::Scale);
-        scr::SceneEventRegistry::Register<EventRecorder>("Say", &EventRecorder::Say);
-        scr::SceneEventRegistry::Register<EventRecorder>("Flag", &EventRecorder::Flag);
+        eng::SceneEventRegistry::Register<EventRecorder>("Hit", &EventRecorder::Hit);
+        eng::SceneEventRegistry::Register<EventRecorder>("Count", &EventRecorder::Count);
+        eng::SceneEventRegistry::Register<EventRecorder>("Scale", &EventRecorder::Scale);
+        eng::SceneEventRegistry::Register<EventRecorder>("Say", &EventRecorder::Say);
+        eng::SceneEventRegistry::Register<EventRecorder>("Flag", &EventRecorder::Flag);
     }
     void TearDown() override {
         eng::Engine::Get().Reset();

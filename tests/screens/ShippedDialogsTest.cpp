@@ -63,12 +63,12 @@ TEST_F(ShippedDialogs, BuildCleanlyWithBoundButtonsAndKnownKeys) {
         auto buttons = root->GetComponentsInChildren<Button>(true);
         EXPECT_FALSE(buttons.empty());
         for (Button* b : buttons) {
-            SceneEvent* ev = ClickEventOf(*b);
+            eng::SceneEvent* ev = ClickEventOf(*b);
             ASSERT_NE(ev, nullptr);
             ASSERT_FALSE(ev->empty()) << b->gameObject()->name();
-            for (const SceneEventCall& c : ev->calls) {
+            for (const eng::SceneEventCall& c : ev->calls) {
                 EXPECT_EQ(c.target.get(), root) << b->gameObject()->name();
-                EXPECT_TRUE(SceneEventRegistry::IsKnown(c.operation)) << c.operation;
+                EXPECT_TRUE(eng::SceneEventRegistry::IsKnown(c.operation)) << c.operation;
             }
         }
         for (TextLocalize* label : root->GetComponentsInChildren<TextLocalize>(true))
@@ -87,7 +87,7 @@ TEST_F(ShippedDialogs, LanguageDialogOffersAllThirteenInTableOrder) {
         LanguageSelection* s = dialog->selections[i].get();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(static_cast<int>(s->language), i + 1);
-        SceneEvent* ev = ClickEventOf(*s->gameObject()->GetComponent<Button>());
+        eng::SceneEvent* ev = ClickEventOf(*s->gameObject()->GetComponent<Button>());
         ASSERT_EQ(ev->calls.size(), 1u);
         EXPECT_EQ(ev->calls[0].operation, "LanguageController.SelectLanguage");
         EXPECT_EQ(ev->calls[0].intArgument, i);

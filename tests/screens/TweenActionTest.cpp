@@ -20,7 +20,7 @@ protected:
         t->loop = loops;
         t->loopType = type;
         t->useCompleteEvent = true;
-        t->CompleteEvent.AddCall(rec->gameObject(), "Say", SceneEventArgument::String("complete"));
+        t->CompleteEvent.AddCall(rec->gameObject(), "Say", eng::SceneEventArgument::String("complete"));
         return t;
     }
     EventRecorder* rec = nullptr;
@@ -109,7 +109,7 @@ TEST_F(TweenActionTest, SequencePlaysChildrenInArrayOrderThenRaisesItsOwnEvents)
     auto* seq = GameObject::Create("Seq")->AddComponent<TweenSequence>();
     seq->tweenActions = {tb, ta};
     seq->useCompleteEvent = true;
-    seq->CompleteEvent.AddCall(rec->gameObject(), "Say", SceneEventArgument::String("sequence"));
+    seq->CompleteEvent.AddCall(rec->gameObject(), "Say", eng::SceneEventArgument::String("sequence"));
     ASSERT_TRUE(seq->PlayTween().IsActive());
 
     Run(0.25f);

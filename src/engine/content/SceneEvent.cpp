@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/content/SceneEventRegistry.h"
 
-namespace scr {
+namespace eng {
 
 const std::vector<std::string>& SceneEventArgumentTypeNames() {
     static const std::vector<std::string> names = {"none", "int", "float", "string", "bool"};
@@ -49,7 +49,7 @@ SceneEventArgument SceneEventCall::Argument() const {
     return a;
 }
 
-void SceneEventCall::Reflect(eng::FieldVisitor& f) {
+void SceneEventCall::Reflect(FieldVisitor& f) {
     f.Field("target", target);
     f.Field("operation", operation);
     f.Field("argumentType", argumentType, SceneEventArgumentTypeNames());
@@ -65,7 +65,7 @@ void SceneEventCall::Reflect(eng::FieldVisitor& f) {
     if (operation.empty()) f.Reject("operation", "a call needs an operation");
 }
 
-void SceneEvent::AddCall(eng::GameObject* target, std::string operation, SceneEventArgument argument) {
+void SceneEvent::AddCall(GameObject* target, std::string operation, SceneEventArgument argument) {
     SceneEventCall c;
     c.target = target;
     c.operation = std::move(operation);
@@ -80,7 +80,7 @@ void SceneEvent::AddCall(eng::GameObject* target, std::string operation, SceneEv
 void SceneEvent::Raise() {
     // By index and by copy: an operation may bind further calls or raise this event again.
     for (size_t i = 0; i < calls.size(); ++i) {
-        const eng::Ref<eng::GameObject> target = calls[i].target;
+        const Ref<GameObject> target = calls[i].target;
         const std::string operation = calls[i].operation;
         std::string why;
         if (target.IsDead())
@@ -91,10 +91,10 @@ void SceneEvent::Raise() {
             continue;
         if (i < calls.size() && !calls[i].warned) {
             calls[i].warned = true;
-            eng::Log::Warning("scene event call \"", operation, "\"",
+            Log::Warning("scene event call \"", operation, "\"",
                               target ? " on \"" + target->name() + "\"" : std::string(), " skipped: ", why);
         }
     }
 }
 
-}  // namespace scr
+}  // namespace eng

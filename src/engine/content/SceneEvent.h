@@ -2,10 +2,10 @@
 //
 // Each call names a target object, an operation and a constant argument. Operations are
 // looked up by name in SceneEventRegistry (SceneEventRegistry.h), so a template can wire
-// a tween's completion to a check mark without code:
-//     "CompleteEvent": [
-//         {"target": "Level/Check", "operation": "CheckMark.PlayAnimation"},
-//         {"target": "Level/Hint", "operation": "SetActive", "argumentType": "bool", "boolArgument": false}]
+// one component's event to other objects' operations without code:
+//     "OpenedEvent": [
+//         {"target": "Room/Door", "operation": "Door.Open"},
+//         {"target": "Room/Sign", "operation": "SetActive", "argumentType": "bool", "boolArgument": false}]
 // "operation" is "Type.Name" or just "Name" (then the first component of the target, in
 // component order, whose type has that operation; GameObject operations come first).
 // "argumentType" is none, int, float, string or bool; the matching "<type>Argument"
@@ -23,7 +23,7 @@
 
 #include "engine/core/GameObject.h"
 
-namespace scr {
+namespace eng {
 
 enum class SceneEventArgumentType { None, Int, Float, String, Bool };
 const std::vector<std::string>& SceneEventArgumentTypeNames();  // "none", "int", ...
@@ -42,7 +42,7 @@ struct SceneEventArgument {
 };
 
 struct SceneEventCall {
-    eng::Ref<eng::GameObject> target;
+    Ref<GameObject> target;
     std::string operation;
     SceneEventArgumentType argumentType = SceneEventArgumentType::None;
     int intArgument = 0;
@@ -51,7 +51,7 @@ struct SceneEventCall {
     bool boolArgument = false;
 
     SceneEventArgument Argument() const;
-    void Reflect(eng::FieldVisitor& f);
+    void Reflect(FieldVisitor& f);
 
     bool warned = false;  // working state: this call has already logged why it was skipped
 };
@@ -62,8 +62,8 @@ public:
 
     bool empty() const { return calls.empty(); }
     // Binds a call from code, as a template would.
-    void AddCall(eng::GameObject* target, std::string operation, SceneEventArgument argument = {});
+    void AddCall(GameObject* target, std::string operation, SceneEventArgument argument = {});
     void Raise();
 };
 
-}  // namespace scr
+}  // namespace eng

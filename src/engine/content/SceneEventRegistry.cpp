@@ -7,7 +7,7 @@
 
 #include "engine/core/GameObject.h"
 
-namespace scr {
+namespace eng {
 
 namespace {
 
@@ -80,9 +80,9 @@ void SceneEventRegistry::RegisterObjectOperation(const std::string& name, SceneE
 
 void SceneEventRegistry::RegisterObjectOperations() {
     RegisterObjectOperation("SetActive", SceneEventArgumentType::Bool,
-                            [](eng::GameObject* go, const SceneEventArgument& a) { go->SetActive(a.boolValue); });
+                            [](GameObject* go, const SceneEventArgument& a) { go->SetActive(a.boolValue); });
     RegisterObjectOperation("Destroy", SceneEventArgumentType::None,
-                            [](eng::GameObject* go, const SceneEventArgument&) { eng::Destroy(go); });
+                            [](GameObject* go, const SceneEventArgument&) { Destroy(go); });
 }
 
 std::string SceneEventRegistry::Unqualified(const char* mangled) {
@@ -94,7 +94,7 @@ std::string SceneEventRegistry::Unqualified(const char* mangled) {
     return out;
 }
 
-bool SceneEventRegistry::Invoke(eng::GameObject* target, const std::string& operation,
+bool SceneEventRegistry::Invoke(GameObject* target, const std::string& operation,
                                 const SceneEventArgument& argument, std::string& why) {
     std::string qualifier, name;
     Split(operation, qualifier, name);
@@ -150,4 +150,4 @@ void SceneEventRegistry::Clear() {
     ObjectEntries().clear();
 }
 
-}  // namespace scr
+}  // namespace eng

@@ -2,8 +2,8 @@
 // component type and name.
 //
 // Register each operation once at start-up, next to the component's template name:
-//     scr::SceneEventRegistry::Register<CheckMark>("PlayAnimation", &CheckMark::PlayAnimation);
-//     scr::SceneEventRegistry::Register<TweenScale>("ForcePlayTween", &TweenAction::ForcePlayTween);
+//     SceneEventRegistry::Register<Door>("Open", &Door::Open);
+//     SceneEventRegistry::Register<SlidingDoor>("Open", &Door::Open);   // a kind of Door
 // The type's name in "Type.Name" is the class name without its namespace. Operations take
 // nothing or one bool, int, float or string. GameObject operations (SetActive(bool),
 // Destroy) are registered by RegisterObjectOperations(). A float operation receives an
@@ -22,40 +22,40 @@
 #include "engine/core/Component.h"
 #include "engine/content/SceneEvent.h"
 
-namespace scr {
+namespace eng {
 
 class SceneEventRegistry {
 public:
-    using Matcher = std::function<bool(eng::Component*)>;
-    using Invoker = std::function<void(eng::Component*, const SceneEventArgument&)>;
-    using ObjectInvoker = std::function<void(eng::GameObject*, const SceneEventArgument&)>;
+    using Matcher = std::function<bool(Component*)>;
+    using Invoker = std::function<void(Component*, const SceneEventArgument&)>;
+    using ObjectInvoker = std::function<void(GameObject*, const SceneEventArgument&)>;
 
     template <class T, class C>
         requires std::derived_from<T, C>
     static void Register(const std::string& name, void (C::*fn)()) {
         Add(TypeName<T>(), name, SceneEventArgumentType::None, Match<T>(),
-            [fn](eng::Component* c, const SceneEventArgument&) { (static_cast<T*>(c)->*fn)(); });
+            [fn](Component* c, const SceneEventArgument&) { (static_cast<T*>(c)->*fn)(); });
     }
     template <class T, class C, class A>
         requires std::derived_from<T, C>
     static void Register(const std::string& name, void (C::*fn)(A)) {
         using V = std::remove_cvref_t<A>;
         Add(TypeName<T>(), name, ArgumentTypeOf<V>(), Match<T>(),
-            [fn](eng::Component* c, const SceneEventArgument& a) { (static_cast<T*>(c)->*fn)(ValueOf<V>(a)); });
+            [fn](Component* c, const SceneEventArgument& a) { (static_cast<T*>(c)->*fn)(ValueOf<V>(a)); });
     }
     // An operation written as a function of the component and the call's argument.
     template <class T>
     static void RegisterFunction(const std::string& name, SceneEventArgumentType argument,
                                  std::function<void(T&, const SceneEventArgument&)> fn) {
         Add(TypeName<T>(), name, argument, Match<T>(),
-            [fn = std::move(fn)](eng::Component* c, const SceneEventArgument& a) { fn(*static_cast<T*>(c), a); });
+            [fn = std::move(fn)](Component* c, const SceneEventArgument& a) { fn(*static_cast<T*>(c), a); });
     }
     static void RegisterObjectOperation(const std::string& name, SceneEventArgumentType argument, ObjectInvoker fn);
     static void RegisterObjectOperations();
 
     // Runs `operation` ("Type.Name" or "Name") on `target`. False with the reason in `why`
     // when nothing fits (unknown operation, no such component, wrong argument type).
-    static bool Invoke(eng::GameObject* target, const std::string& operation, const SceneEventArgument& argument,
+    static bool Invoke(GameObject* target, const std::string& operation, const SceneEventArgument& argument,
                        std::string& why);
     static bool IsKnown(const std::string& operation);
     static void Clear();  // tests
@@ -70,7 +70,7 @@ private:
     }
     template <class T>
     static Matcher Match() {
-        return [](eng::Component* c) { return dynamic_cast<T*>(c) != nullptr; };
+        return [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
     }
     template <class V>
     static constexpr SceneEventArgumentType ArgumentTypeOf() {
@@ -92,4 +92,4 @@ private:
     }
 };
 
-}  // namespace scr
+}  // namespace eng
