@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "UiTestUtil.h"
+#include "engine/ui/UiTestUtil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
