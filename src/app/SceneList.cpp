@@ -86,7 +86,7 @@ void RegisterScenes() {
     RegisterEraseSandboxScene();
     eng::SceneManager::Register("empty", [](eng::Scene&) {});
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
-    eng::ui::RegisterUiDemoScene();
+    scr::RegisterUiDemoScene();
     RegisterContentScenes();
     RegisterLevelScenes();
 }

@@ -20,7 +20,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
-namespace eng::ui {
+namespace scr {
+
+using namespace eng;
 
 const std::vector<LanguageLine>& DemoLanguageLines() {
     static const std::vector<LanguageLine> lines = {
@@ -284,4 +286,4 @@ void RegisterUiDemoScene() {
     SceneManager::Register("scroll-demo", BuildScrollDemoScene);
 }
 
-}  // namespace eng::ui
+}  // namespace scr

@@ -31,7 +31,7 @@ class UiRedraw : public ::testing::Test {
         Engine::Get().Reset();
         Graphics::SetScreenSize(270, 480);
         ui::Init();
-        ui::RegisterUiDemoScene();
+        scr::RegisterUiDemoScene();
         SceneManager::LoadScene("ui-demo");
         for (Canvas* c : Canvas::RootCanvases()) {
             for (Graphic* g : c->gameObject()->GetComponentsInChildren<Graphic>(true))

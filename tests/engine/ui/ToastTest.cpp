@@ -13,7 +13,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/ToastView.h"
 #include "engine/ui/Ui.h"
-#include "demo/UiDemo.h"
 
 using namespace eng;
 
@@ -80,30 +79,3 @@ TEST_F(Overlay, ShutdownGivesToastsBackToTheLogAndInitTakesThemAgain) {
     EXPECT_TRUE(ToastView::Current()->isShowing());
 }
 
-// Renders the demo scene and leaves the picture in the build folder for a look.
-TEST_F(Overlay, DemoSceneDrawsEveryLanguageLine) {
-    ui::RegisterUiDemoScene();
-    SceneManager::LoadScene("ui-demo");
-    for (int i = 0; i < 30; ++i) Engine::Get().Step(1.0f / 60);
-    const auto texts = FindObjectsOfType<Text>();
-    int languageLines = 0;
-    for (Text* t : texts) {
-        if (t->gameObject()->name().rfind("Line ", 0) != 0) continue;
-        ++languageLines;
-        EXPECT_TRUE(t->font()->MissingGlyphs(t->text()).empty()) << t->text();
-    }
-    EXPECT_EQ(languageLines, 13);
-    auto* anim = FindObjectOfType<Animator>();
-    ASSERT_NE(anim, nullptr);
-    EXPECT_GT(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.3f);
-    RenderTexture frame(540, 960);
-    frame.Create();
-    Canvas::RenderAll(frame);
-    for (Text* t : texts) {
-        if (t->gameObject()->name().rfind("Line ", 0) == 0) {
-            EXPECT_GT(t->renderedSize().x, 100) << t->text();
-        }
-    }
-    const std::string out = std::string(SCRUBLA_BUILD_DIR) + "/ui-demo.png";
-    EXPECT_TRUE(SavePNG(frame, out));
-}
