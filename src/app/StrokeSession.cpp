@@ -67,12 +67,12 @@ StrokeSession::~StrokeSession() {
     }
 }
 
-bool StrokeSession::Prepare(const eng::CommandLineOptions& o) {
+bool StrokeSession::Prepare(const eng::CommandLineOptions& o, int autoplay) {
     recordPath_ = o.recordFile;
     replayPath_ = o.replayFile;
     if (!replayPath_.empty()) {
         const char* clash = !o.recordFile.empty() ? "--record"
-                            : o.autoplay > 0      ? "--autoplay"
+                            : autoplay > 0        ? "--autoplay"
                             : o.seed              ? "--seed"
                             : !o.scene.empty()    ? "--scene"
                             : !o.dataDir.empty()  ? "--data-dir"
