@@ -82,6 +82,13 @@ protected:
     eng::Routine Tap(eng::Ref<eng::RectTransform> target);
     eng::Routine WaitUntil(std::function<bool()> ready, int frames, std::string reason);
 
+    // Game seconds a player gives the screens, as a finger would: a popup or grid opening,
+    // a screen settling after a change (a drag's scroll, a video closed, a choice made),
+    // and a failure left on screen so that a closing screenshot shows it.
+    static constexpr float kOpenSeconds = 0.4f;
+    static constexpr float kSettleSeconds = 0.5f;
+    static constexpr float kShowWhySeconds = 0.5f;
+
     void Fail(std::string reason);
     bool stopped() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }

@@ -96,7 +96,7 @@ eng::Routine GameAutoplayer::TakeHint() {
     }
     ++summary_.hints;
     // Looks at one pulse before it plays, as a player would (and a screenshot can).
-    co_await eng::WaitForSeconds{game->hintController ? game->hintController->duration : 1.5f};
+    co_await eng::WaitForSeconds{game->hintController ? game->hintController->duration : kHintPulseSeconds};
 }
 
 // The panel takes presses once it has faded in; a tap before that is lost, so tap again.

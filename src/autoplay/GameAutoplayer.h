@@ -45,6 +45,8 @@ public:
     static constexpr int kStuckFrames = 1200;
     static constexpr int kTriesPerStage = 3;
     static constexpr double kAdSeconds = 60;  // real time an asked-for hint may take
+    // Game seconds one hint pulse is watched when the scene has no hint controller to say.
+    static constexpr float kHintPulseSeconds = 1.5f;
     // A dialog's or the ad card's button is tried again this often while it takes no press.
     static constexpr int kRetapFrames = 30;
     static constexpr int kPointer = 7;

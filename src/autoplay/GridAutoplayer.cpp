@@ -19,9 +19,16 @@ namespace scr {
 namespace {
 
 constexpr int kDragFrames = 14;
+// Frames the finger is held still at the end of a drag.
+constexpr int kHoldFrames = 4;
 // Longest finger travel of one drag, in screen pixels; several short drags read better
 // in a screenshot than one fling across the grid.
 constexpr float kDragStep = 520;
+// Shortest travel, so that every drag scrolls.
+constexpr float kMinDragTravel = 120;
+// Game seconds for a fling to come to rest, and for the HUD to show the chosen level.
+constexpr float kScrollSettleSeconds = 0.6f;
+constexpr float kLabelSeconds = 0.3f;
 
 struct ScreenRect {
     float x0, y0, x1, y1;
@@ -113,7 +120,7 @@ eng::Routine GridAutoplayer::Drag(eng::Ref<eng::ScrollRect> scroll, eng::Vec2 fr
         co_await eng::NextFrame{};
     }
     // A moment held still, so the release does not fling the grid past the cell.
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kHoldFrames; ++k) {
         eng::Input::QueuePointerMove(pointerId(), to);
         co_await eng::NextFrame{};
     }
@@ -138,8 +145,8 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::Ref<eng::GameObject> grid, 
         // The finger moves the content: bring the cell towards the middle of the view.
         float dy = centre.y - RectOnScreen(*cellRect).centre().y;
         dy = std::clamp(dy, -kDragStep, kDragStep);
-        if (std::fabs(dy) < 120)
-            dy = dy < 0 ? -120.0f : 120.0f;  // the first drag must still scroll
+        if (std::fabs(dy) < kMinDragTravel)
+            dy = dy < 0 ? -kMinDragTravel : kMinDragTravel;  // the first drag must still scroll
         const eng::Vec2 aim{centre.x, centre.y - dy / 2};
         eng::Vec2 from = aim;
         // Start on the visible cell nearest that point, so the drag shows it selects nothing.
@@ -160,7 +167,7 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::Ref<eng::GameObject> grid, 
         if (event)
             for (const auto& c : event->levelViewButtons) consider(c.get());
         co_await Drag(scroll, from, {from.x, from.y + dy});
-        co_await eng::WaitForSeconds{0.6f};
+        co_await eng::WaitForSeconds{kScrollSettleSeconds};
         if (!dragMoved_) co_return Fail("drag " + std::to_string(drags_) + " did not scroll the grid");
         if (!grid || !viewport || !cellRect || !hud || hud->levelLoadRunning() || ChosenLevel() != before ||
             !grid->activeInHierarchy())
@@ -178,7 +185,7 @@ eng::Routine GridAutoplayer::Play() {
     eng::Ref<eng::RectTransform> buttonRect = button ? button->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
     if (!grid || !buttonRect) co_return Finish("stopped: the HUD has no grid or no button for it");
     co_await Tap(buttonRect);
-    co_await eng::WaitForSeconds{0.4f};
+    co_await eng::WaitForSeconds{kOpenSeconds};
     if (!grid || !grid->activeInHierarchy()) co_return Finish("stopped: the grid did not open");
     eng::Log::Info("grid autoplay: grid open at frame ", eng::Engine::Get().frame());
     eng::Ref<LevelButtonBase> cell = FindCell(grid.get());
@@ -190,13 +197,13 @@ eng::Routine GridAutoplayer::Play() {
     co_await Tap(cell->gameObject()->GetComponent<eng::RectTransform>());
     co_await eng::NextFrame{};
     if (!hud || !hud->levelLoadRunning()) {
-        co_await eng::WaitForSeconds{0.5f};  // so that a closing screenshot shows why
+        co_await eng::WaitForSeconds{kShowWhySeconds};
         co_return Finish("stopped: the tap on cell " + std::to_string(target_) +
                          " started no level load");
     }
     co_await WaitForLevel();
     if (stopped()) co_return Finish("stopped: " + failure());
-    co_await eng::WaitForSeconds{0.3f};
+    co_await eng::WaitForSeconds{kLabelSeconds};
     if (!hud || !grid) co_return Finish("stopped: the HUD went while the level loaded");
     const std::string label = hud->textLevel ? hud->textLevel->text() : "";
     const std::string number = std::to_string(target_);

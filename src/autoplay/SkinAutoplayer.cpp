@@ -84,11 +84,11 @@ eng::Routine SkinAutoplayer::Play() {
     else
         co_await ChooseInPopup(script);
     if (stopped()) {
-        co_await eng::WaitForSeconds{0.5f};  // so that a closing screenshot shows why
+        co_await eng::WaitForSeconds{kShowWhySeconds};
         co_return Finish("stopped: " + failure());
     }
     StartStroke();
-    co_await eng::WaitForSeconds{0.6f};
+    co_await eng::WaitForSeconds{kStrokeSeconds};
     EraseBrushController* brush = BrushOrScene({}, "skin autoplay");
     const auto& skin = brush ? brush->eraserProperty : nullptr;
     if (!skin) co_return Finish("stopped: the brush has no skin");
@@ -104,7 +104,7 @@ eng::Routine SkinAutoplayer::ChooseInPopup(const std::string& id) {
     eng::GameObject* button = Find(hud->gameObject(), "Bottom/Erasers");
     if (!popup || !button) co_return Fail("the HUD has no eraser popup or no button for it");
     co_await TapObject(button);
-    co_await eng::WaitForSeconds{0.4f};
+    co_await eng::WaitForSeconds{kOpenSeconds};
     if (!popup || !popup->gameObject()->activeInHierarchy()) co_return Fail("the popup did not open");
     eng::Ref<EraserSelectionView> cell;
     for (const auto& c : popup->selections)
@@ -122,14 +122,14 @@ eng::Routine SkinAutoplayer::ChooseInPopup(const std::string& id) {
         }
         eng::Log::Info("skin autoplay: ", id, " unlocked at frame ", eng::Engine::Get().frame());
         co_await DismissVideo();
-        co_await eng::WaitForSeconds{0.5f};
+        co_await eng::WaitForSeconds{kSettleSeconds};
     } else {
         co_await TapObject(cell->layoutImage ? cell->layoutImage->gameObject() : nullptr);
     }
     if (!popup || !cell || popup->selectedView() != cell.get()) co_return Fail("\"" + id + "\" was not chosen");
-    co_await eng::WaitForSeconds{0.5f};
+    co_await eng::WaitForSeconds{kSettleSeconds};
     if (popup) co_await TapObject(Find(popup->gameObject(), "Panel/Close"));
-    co_await eng::WaitForSeconds{0.4f};
+    co_await eng::WaitForSeconds{kOpenSeconds};
 }
 
 eng::Routine SkinAutoplayer::ClaimReward() {
@@ -137,7 +137,7 @@ eng::Routine SkinAutoplayer::ClaimReward() {
     eng::Ref<RewardController> reward = screen ? screen->GetComponent<RewardController>() : nullptr;
     if (!reward) co_return Fail("the HUD has no reward screen");
     co_await TapObject(Find(hud->gameObject(), "Bottom/Gift"));
-    co_await eng::WaitForSeconds{RewardController::kDeclineDelay + 0.5f};
+    co_await eng::WaitForSeconds{RewardController::kDeclineDelay + kSettleSeconds};
     if (!screen || !screen->activeInHierarchy()) co_return Fail("the reward screen did not open");
     eng::Log::Info("skin autoplay: reward screen open at frame ", eng::Engine::Get().frame());
     co_await AwaitVideo();

@@ -32,6 +32,8 @@ class SkinAutoplayer : public Autoplayer {
     static constexpr int kPointer = 8;
     // Real time a rewarded video may take to arrive on the ad service's thread.
     static constexpr int kVideoLoadSeconds = 10;
+    // Game seconds the held stroke draws before the line, so a screenshot shows its trail.
+    static constexpr float kStrokeSeconds = 0.6f;
 
     SkinAutoplayer() : Autoplayer("skin autoplay", kPointer) {}
     void Start() override;

@@ -26,13 +26,23 @@ namespace {
 
 std::string SubsceneName(int index) { return "LevelSubscene_" + std::to_string(index); }
 
+// Levels whose win is a milestone of its own for analytics and attribution.
+struct WinMilestone {
+    int level;
+    void (*send)();
+};
+constexpr WinMilestone kWinMilestones[] = {{50, &AppEventTracker::PushEvent_WinLevel50},
+                                           {100, &AppEventTracker::PushEvent_WinLevel100},
+                                           {150, &AppEventTracker::PushEvent_WinLevel150}};
+
 float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup); }
 
 }  // namespace
 
 int GameController::EffectiveLevel(int level, int maxLevel) {
     if (level <= maxLevel) return std::max(level, 1);
-    return 20 + (level - maxLevel) % (maxLevel - 20);
+    constexpr int start = LevelIndexData::kWrapStart;
+    return start + (level - maxLevel) % (maxLevel - start);
 }
 
 bool GameController::WantsInterstitial(int level) {
@@ -139,7 +149,7 @@ eng::Routine GameController::LoadLevel() {
     }
     const int L = UserData::current()->level;
     const int E = EffectiveLevel(L, levelIndexData->MaxLevel());
-    tutorial = (E == 1 || E == 2);
+    tutorial = TutorialController::IsTutorialLevel(E);
     int subsceneIndex = 0, subIndex = 0;
     levelIndexData->GetLevelIndex(E, subsceneIndex, subIndex);
     eng::Log::Info("level ", L, ": designed level ", E, " (", SubsceneName(subsceneIndex), ", template ", subIndex, ")");
@@ -285,9 +295,8 @@ void GameController::OnStageCompleted() {
     }
     AppEventTracker::PushEventProperty(won);
     AppEventTracker::PushEvent_Level(won, winTime - startTime, useHint, false);
-    if (won == 50) AppEventTracker::PushEvent_WinLevel50();
-    if (won == 100) AppEventTracker::PushEvent_WinLevel100();
-    if (won == 150) AppEventTracker::PushEvent_WinLevel150();
+    for (const WinMilestone& m : kWinMilestones)
+        if (won == m.level) m.send();
 }
 
 void GameController::NextLevel() {

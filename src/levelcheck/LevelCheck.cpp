@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "erase/RenderTextureCache.h"
 #include "levelcheck/LevelScene.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 namespace {
@@ -16,10 +17,11 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kMaxFrames = 36000;
 constexpr const char* kCheckScene = "level-check";
 
-std::string& CheckedTemplate() {
-    static std::string path;
-    return path;
-}
+// The template the check scene builds next (a game-context value).
+struct CheckedLevel {
+    std::string templatePath;
+};
+std::string& CheckedTemplate() { return GameContext::Active().Get<CheckedLevel>().templatePath; }
 
 void ResetWorld() {
     eng::Engine::Get().Reset();

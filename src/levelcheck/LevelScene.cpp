@@ -38,7 +38,10 @@ void LevelPlay::Start() {
     if (eraserPool && !eraserPool->eraserProperties.empty() && controller->brushController)
         controller->brushController->eraserProperty = eraserPool->eraserProperties.front();
     controller->Initialize();
-    controller->StageCompletedEvent = [this] { stageDone_ = true; };
+    // Held by the controller, which may outlive this component.
+    controller->StageCompletedEvent = [self = eng::Ref<LevelPlay>(this)] {
+        if (self) self->stageDone_ = true;
+    };
     StartCoroutine(Run());
 }
 

@@ -254,9 +254,9 @@ std::optional<int> CanvasController::ParseLevelEntry(const std::string& text) {
     auto [end, ec] = std::from_chars(first, last, v);
     if (end != last) return std::nullopt;
     // Digits too many for a number still ask for a level: the far end of the range.
-    if (ec == std::errc::result_out_of_range) return first[0] == '-' ? 1 : 280;
+    if (ec == std::errc::result_out_of_range) return first[0] == '-' ? 1 : kHighestEntryLevel;
     if (ec != std::errc()) return std::nullopt;
-    return static_cast<int>(std::clamp<long long>(v, 1, 280));
+    return static_cast<int>(std::clamp<long long>(v, 1, kHighestEntryLevel));
 }
 
 void CanvasController::GoToLevel() {

@@ -87,7 +87,10 @@ public:
 
     // The market link of a promoted game.
     static std::string PromotionLink(const std::string& packageId);
-    // The level an entry asks for (clamped into 1..280), or nothing for a non-number.
+    // The highest level the level field takes (its hint says "1-280").
+    static constexpr int kHighestEntryLevel = 280;
+    // The level an entry asks for (clamped into 1..kHighestEntryLevel), or nothing for a
+    // non-number.
     static std::optional<int> ParseLevelEntry(const std::string& text);
 
     // State for tests and the autoplayer.

@@ -29,7 +29,7 @@ int LevelViewController::RowsFor(int levels) {
 
 float LevelViewController::ContentHeightFor(int levels) {
     const int rows = RowsFor(levels);
-    return 2 * pad_v + box_h * rows + pad_v * (rows - 1) + 175;
+    return 2 * pad_v + box_h * rows + pad_v * (rows - 1) + kContentExtra;
 }
 
 void LevelViewController::Awake() {

@@ -44,6 +44,8 @@ class LevelViewController : public Dialog {
   public:
     static constexpr float pad_h = 36, pad_v = 60, box_w = 192, box_h = 208;
     static constexpr int levelPerRow = 4;
+    // Room the content keeps beyond its rows and their padding.
+    static constexpr float kContentExtra = 175;
 
     std::shared_ptr<LevelIndexData> levelMetaData;
     std::vector<eng::Ref<LevelViewButton>> levelViewButtons;

@@ -75,7 +75,8 @@ TEST_F(SharedTest, ComponentsReachTheContextThroughTheirSceneAndANewSessionStart
 
 #if defined(SCRUBLA_ASSERTS) && SCRUBLA_ASSERTS
 TEST(GameContextDeathTest, OneContextAtATime) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked as it stands: the child keeps this test's game context.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_DEATH(GameContext::Init(), "a game context is already up");
 }
 #endif
