@@ -18,7 +18,7 @@
 // Tests: GameContext::Reset() in SetUp (after eng::Engine::Get().Reset()) gives a fresh
 // context, nothing of the last test left; Shutdown in TearDown.
 // Traps:
-// - Of() and Active() need a context up (asserted). The Part-named accessors and
+// - Of() and Active() need a context up (asserted). The documented accessors and
 //   IsUp()/TryActive() answer null / false instead, for code that runs as things go away.
 // - A value type T must be default-constructible; Get<T>() of two unrelated places with
 //   the same T is the same value (give each its own type).
