@@ -18,6 +18,7 @@
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/GameRegistration.h"
+#include "shared/GameContext.h"
 
 namespace leveltest {
 
@@ -52,7 +53,6 @@ constexpr float kFrame = 1.0f / 15;
 void LevelRig::SetUp() {
     Engine::Get().Reset();
     SceneManager::ClearRegistry();
-    RenderTextureCache::ResetClassState();
     Assets::ClearCache();
     Assets::SetContentDir(std::string(SCRUBLA_BUILD_DIR) + "/content");
     gfx::Init();
@@ -62,7 +62,7 @@ void LevelRig::SetUp() {
     Input::Install();
     EventSystem::Get().Install();
     Graphics::SetScreenSize(540, 960);
-    ErasingController::judgementSoundObserver = [this](bool completed) {
+    GameContext::Active().Get<JudgementSounds>().observer = [this](bool completed) {
         ++judged;
         if (!completed) ++failures;
     };
@@ -80,7 +80,7 @@ void LevelRig::SetUp() {
 }
 
 void LevelRig::TearDown() {
-    ErasingController::judgementSoundObserver = nullptr;
+    GameContext::Active().Get<JudgementSounds>().observer = nullptr;
     Input::Clear();
     Engine::Get().Reset();
 }
