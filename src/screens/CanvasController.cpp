@@ -11,6 +11,7 @@
 #include "engine/platform/Input.h"
 #include "engine/system/Application.h"
 #include "engine/tween/Tween.h"
+#include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
 #include "shared/GameContext.h"
 #include "localization/LocalizeManager.h"
@@ -264,6 +265,7 @@ void CanvasController::GoToLevel() {
     const auto level = ParseLevelEntry(inputField->text());
     if (!level) return;
     UserData::current()->level = *level;
+    SaveProgress("level " + std::to_string(*level) + " entered");
     if (ReloadLevelAction) ReloadLevelAction();
 }
 
