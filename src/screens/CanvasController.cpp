@@ -48,6 +48,9 @@ void CanvasController::Awake() {
     sfxEnabled = eng::PlayerPrefs::GetInt("sfx", 1) == 1;
     bgmEnabled = eng::PlayerPrefs::GetInt("bgm", 1) == 1;
     ShowFaces();
+    // A promotion with nowhere to send the player would be a dead button.
+    if (lumoraButton) lumoraButton->SetActive(!StoreConfig::PromotedPackageId("lumora").empty());
+    if (vantiqButton) vantiqButton->SetActive(!StoreConfig::PromotedPackageId("vantiq").empty());
     if (AudioManager* audio = AudioManager::Instance()) {
         audio->SetSoundEnabled(sfxEnabled);
         audio->SetMusicEnabled(bgmEnabled);
@@ -160,6 +163,7 @@ void CanvasController::PlayLoadLevelAnimation(std::function<void()> PreloadLevel
 bool CanvasController::ShouldShowRating() const {
     const auto& rate = RemoteConfig::values().rateLevels;
     if (UserData::current()->rated || rate.empty()) return false;
+    if (ratingController && !ratingController->CanTakeRating()) return false;
     if (std::find(rate.begin(), rate.end(), UserData::current()->level - 1) == rate.end()) return false;
     return eng::Application::InternetReachable();
 }
@@ -320,6 +324,8 @@ void CanvasController::Reflect(eng::FieldVisitor& f) {
     f.Field("eventLevelViewController", eventLevelViewController);
     f.Field("inputField", inputField);
     f.Field("eraserPopup", eraserPopup);
+    f.Field("lumoraButton", lumoraButton);
+    f.Field("vantiqButton", vantiqButton);
 }
 
 }  // namespace scr

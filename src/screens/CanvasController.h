@@ -62,6 +62,8 @@ public:
     eng::Ref<eng::GameObject> levelViewController, eventLevelViewController;
     eng::Ref<eng::InputField> inputField;
     eng::Ref<EraserPopup> eraserPopup;
+    // The cross-promotion buttons: shown only when their game's package is configured.
+    eng::Ref<eng::GameObject> lumoraButton, vantiqButton;
 
     // GameHud
     void PlayLoadStartAnimation(std::function<void()> CompleteAction) override;

@@ -86,6 +86,9 @@ TEST_F(GamePlay, TheMainScenePlaysItselfLevelAfterLevelAndAnswersTheRatingDialog
     RemoteConfig::values().levelRateData = "2";
     RemoteConfig::values().rateLevels = {2};
     Application::SetInternetReachableOverride(true);
+    // A store page to rate on (without one the prompt is not offered); nothing opens.
+    RatingController::Links().googlePlayLink = "https://store.test/store/apps/details?id=org.scrubla.test";
+    RatingController::Links().openLink = [](const std::string&) {};
     ASSERT_TRUE(SceneManager::LoadScene("main"));
     auto* bot = FindObjectOfType<GameAutoplayer>();
     ASSERT_TRUE(bot);

@@ -3,6 +3,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "localization/TextLocalize.h"
+#include "screens/StoreConfig.h"
 #include "shared/GameContext.h"
 
 namespace hudtest {
@@ -55,6 +56,7 @@ TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
 
 TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
+    RatingController::Links().googlePlayLink = "https://store.test/store/apps/details?id=org.scrubla.test";
     Application::SetInternetReachableOverride(true);
     RemoteConfig::values().rateLevels = {5};
     UserData::current()->level = 6;  // level 5 was just won
@@ -87,6 +89,50 @@ TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
         EXPECT_EQ(nextLevelCalls, before + 1) << c.what;
         state->levelLoadingFinished = true;
         Run(0.3f);
+    }
+}
+
+// A button that could only fail is not shown: the promotions without their package, the
+// rating prompt's store answer (and with it the two-answer prompt) without a store page.
+TEST_F(HudFixture, PromotionsAndTheStoreAnswerShowOnlyWhenConfigured) {
+    struct Env {
+        const char* name;
+        ~Env() { unsetenv(name); }
+    };
+    const Env vars[] = {{"SCRUBLA_PROMOTED_LUMORA"}, {"SCRUBLA_PROMOTED_VANTIQ"}, {"SCRUBLA_STORE_HOST"},
+                        {"SCRUBLA_STORE_PACKAGE_ID"}};
+    struct Reload {
+        ~Reload() { StoreConfig::Reload(); }
+    } reload;
+    const struct {
+        const char *lumora, *vantiq, *host;
+    } cases[] = {{nullptr, nullptr, nullptr}, {"org.lumora.app", nullptr, nullptr},
+                 {nullptr, "org.vantiq.app", "store.test"}, {"org.lumora.app", "org.vantiq.app", "store.test"}};
+    Application::SetInternetReachableOverride(true);
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.lumora ? "lumora " : "") + (c.vantiq ? "vantiq " : "") +
+                                 (c.host ? "store page" : "");
+        const std::pair<const Env&, const char*> set[] = {
+            {vars[0], c.lumora}, {vars[1], c.vantiq}, {vars[2], c.host}, {vars[3], c.host ? "org.scrubla.game" : nullptr}};
+        for (const auto& [var, value] : set) value ? setenv(var.name, value, 1) : unsetenv(var.name);
+        StoreConfig::Reload();
+        RatingController::Links().googlePlayLink.clear();
+        Engine::Get().Reset();
+        ASSERT_NO_FATAL_FAILURE(MakeHud());
+        EXPECT_EQ(hud->lumoraButton->activeSelf(), c.lumora != nullptr) << what;
+        EXPECT_EQ(hud->vantiqButton->activeSelf(), c.vantiq != nullptr) << what;
+
+        RemoteConfig::values().rateLevels = {5};
+        UserData::current()->level = 6;
+        UserData::current()->rated = false;
+        state->levelLoadingFinished = true;
+        hud->PlayLoadLevelAnimation(nullptr, true);
+        Run(0.1f);
+        EXPECT_EQ(Open(hud->ratingController.get()), c.host != nullptr) << what;
+        if (Open(hud->ratingController.get())) {
+            ASSERT_TRUE(hud->ratingController->storeButton) << what;
+            EXPECT_TRUE(hud->ratingController->storeButton->activeSelf()) << what;
+        }
     }
 }
 
