@@ -19,6 +19,8 @@
 #include "services/RemoteConfig.h"
 #include "services/TrackerController.h"
 #include "engine/content/SceneEvent.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/Shake.h"
 #include "screens/StoreConfig.h"
 
 // Gates (true = the press is accepted):
@@ -267,10 +269,28 @@ std::optional<int> CanvasController::ParseLevelEntry(const std::string& text) {
 void CanvasController::GoToLevel() {
     if (!inputField) return;
     const auto level = ParseLevelEntry(inputField->text());
-    if (!level) return;
+    if (!level) {
+        ShakeLevelEntry();
+        return;
+    }
     UserData::current()->level = *level;
     SaveProgress("level " + std::to_string(*level) + " entered");
     if (ReloadLevelAction) ReloadLevelAction();
+}
+
+void CanvasController::ShakeLevelEntry() {
+    auto* rect = inputField->gameObject()->GetComponent<eng::RectTransform>();
+    if (!rect) return;
+    // A shake under way is let to finish: starting again from a shifted place would move
+    // the field for good.
+    if (entryShake_.IsActive()) return;
+    eng::Ref<eng::RectTransform> target(rect);
+    const float rest = rect->anchoredPosition.x;
+    entryShake_ = Shake(
+        [target, rest](float dx) {
+            if (target) target->anchoredPosition.x = rest + dx;
+        },
+        kEntryShakeAmplitude, kEntryShakeSeconds, rect);
 }
 
 std::string CanvasController::PromotionLink(const std::string& packageId) {

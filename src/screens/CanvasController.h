@@ -23,6 +23,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -91,6 +92,9 @@ public:
     static std::string PromotionLink(const std::string& packageId);
     // The highest level the level field takes (its hint says "1-280").
     static constexpr int kHighestEntryLevel = 280;
+    // Go on an empty field shakes it: so far sideways (canvas units), for so long.
+    static constexpr float kEntryShakeAmplitude = 18;
+    static constexpr float kEntryShakeSeconds = 0.35f;
     // The level an entry asks for (clamped into 1..kHighestEntryLevel), or nothing for a
     // non-number.
     static std::optional<int> ParseLevelEntry(const std::string& text);
@@ -105,6 +109,7 @@ public:
     // True from the start of a sequence until its screen or cover has faded away.
     bool levelLoadRunning() const { return levelLoadRunning_; }
     bool startLoadRunning() const { return startLoadRunning_; }
+    bool levelEntryShaking() const { return entryShake_.IsActive(); }
     bool LoadSequenceRunning() const override { return startLoadRunning_ || levelLoadRunning_; }
 
     void Awake() override;
@@ -125,6 +130,7 @@ private:
         return dialog && dialog->gameObject()->activeInHierarchy();
     }
     void OpenPromotion(const char* name);
+    void ShakeLevelEntry();
     static void ShowGrid(const eng::Ref<eng::GameObject>& grid, const char* what);
 
     bool sfxEnabled = true;
@@ -137,6 +143,7 @@ private:
     bool canOpenEraserPopup = true;
     bool levelLoadRunning_ = false;
     bool startLoadRunning_ = false;
+    eng::Tween entryShake_;
 };
 
 // Registers CanvasController (with its operations for bound buttons) and the skin screens.

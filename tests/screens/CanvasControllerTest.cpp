@@ -1,6 +1,7 @@
 #include "screens/HudFixture.h"
 
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "localization/TextLocalize.h"
 #include "screens/StoreConfig.h"
@@ -216,12 +217,35 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
     int reloads = 0;
     hud->ReloadLevelAction = [&] { ++reloads; };
-    hud->inputField->SetText("500");
-    hud->GoToLevel();
-    EXPECT_EQ(UserData::current()->level, 280);
-    hud->inputField->SetText("x");
-    hud->GoToLevel();
-    EXPECT_EQ(reloads, 1);
+    auto* rect = hud->inputField->gameObject()->GetComponent<RectTransform>();
+    const float restX = rect->anchoredPosition.x;
+    // What the player types into the shipped field, and what Go then does.
+    const struct {
+        const char* typed;
+        const char* shown;
+        int level;  // 0: no level, the field shakes
+    } typed[] = {{"12ab", "12", 12}, {"7x", "7", 7}, {"1234", "123", 123}, {"999", "999", 280}, {"0", "0", 1},
+                 {"abc", "", 0},     {"-3", "3", 3},  {"", "", 0}};
+    for (const auto& c : typed) {
+        hud->inputField->SetText("");
+        hud->inputField->ActivateInputField();
+        InputField::SendText(c.typed);
+        EXPECT_EQ(hud->inputField->text(), c.shown) << c.typed;
+        UserData::current()->level = 50;
+        const int before = reloads;
+        hud->GoToLevel();
+        EXPECT_EQ(reloads, before + (c.level ? 1 : 0)) << c.typed;
+        EXPECT_EQ(UserData::current()->level, c.level ? c.level : 50) << c.typed;
+        EXPECT_EQ(hud->levelEntryShaking(), c.level == 0) << c.typed;
+        if (c.level == 0) {
+            Run(CanvasController::kEntryShakeSeconds / 4);
+            EXPECT_NE(rect->anchoredPosition.x, restX) << c.typed;
+            hud->GoToLevel();  // again mid-shake: the field still comes back to its place
+        }
+        Run(CanvasController::kEntryShakeSeconds + 0.1f);
+        EXPECT_FALSE(hud->levelEntryShaking()) << c.typed;
+        EXPECT_EQ(rect->anchoredPosition.x, restX) << c.typed;
+    }
 }
 
 TEST(PromotionLink, MarketSchemeWithTheCampaign) {
