@@ -261,8 +261,10 @@ void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<en
 
 void GameController::StartLevelStage() {
     if (!levelController) return;
-    if (canvasController)
+    if (canvasController) {
         canvasController->OnLevelStart(UserData::current()->level, levelController->designId, levelController->description);
+        canvasController->OnStageProgress(levelStageIndex, levelController->StageCount());
+    }
     isHint = false;
     erasingController->EnableHintMode(false);
     erasingController->StartStage(levelController->GetStage(levelStageIndex).rendererMasks);
@@ -281,7 +283,10 @@ void GameController::OnStageCompleted() {
         return;
     }
     if (particleConfetti) particleConfetti->Play();
-    if (canvasController) canvasController->OnLevelWin();
+    if (canvasController) {
+        canvasController->OnStageProgress(levelStageIndex, levelController->StageCount());
+        canvasController->OnLevelWin();
+    }
     winTime = RealNow();
     UserData& u = *UserData::current();
     int won = 0;

@@ -145,6 +145,10 @@ void CanvasController::OnLevelWin() {
     }
 }
 
+void CanvasController::OnStageProgress(int done, int count) {
+    if (stageDots) stageDots->Show(done, count);
+}
+
 void CanvasController::ShowWarning() {
     if (warningController) warningController->Show();
 }
@@ -346,6 +350,7 @@ void CanvasController::Reflect(eng::FieldVisitor& f) {
     f.Field("eraserPopup", eraserPopup);
     f.Field("lumoraButton", lumoraButton);
     f.Field("vantiqButton", vantiqButton);
+    f.Field("stageDots", stageDots);
 }
 
 }  // namespace scr
@@ -358,6 +363,7 @@ namespace scr {
 
 void RegisterCanvasController() {
     RegisterSkinComponents();
+    RegisterStageDots();
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
     using R = eng::SceneEventRegistry;
     using C = CanvasController;

@@ -34,6 +34,7 @@
 #include "screens/LanguageController.h"
 #include "screens/QuitGameController.h"
 #include "screens/RatingController.h"
+#include "screens/StageDots.h"
 #include "screens/WarningController.h"
 
 namespace scr {
@@ -65,11 +66,14 @@ public:
     eng::Ref<EraserPopup> eraserPopup;
     // The cross-promotion buttons: shown only when their game's package is configured.
     eng::Ref<eng::GameObject> lumoraButton, vantiqButton;
+    // The stages of a multi-stage level, under the description.
+    eng::Ref<StageDots> stageDots;
 
     // GameHud
     void PlayLoadStartAnimation(std::function<void()> CompleteAction) override;
     void OnLevelStart(int level, int id, const std::string& description) override;
     void OnLevelWin() override;
+    void OnStageProgress(int done, int count) override;
     void ShowWarning() override;
 
     void PlayLoadLevelAnimation(std::function<void()> PreloadLevelEvent = nullptr, bool showRating = true);

@@ -137,6 +137,31 @@ TEST_F(HudFixture, PromotionsAndTheStoreAnswerShowOnlyWhenConfigured) {
     }
 }
 
+// A multi-stage level shows one dot a stage under the description: done, being played,
+// ahead; a level of one stage shows none.
+TEST_F(HudFixture, StageDotsShowHowFarTheLevelIs) {
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
+    StageDots* dots = hud->stageDots.get();
+    ASSERT_TRUE(dots);
+    const auto looks = [dots] {
+        std::vector<int> out;
+        for (int i = 0; i < 4; ++i) out.push_back(dots->Look(i));
+        return out;
+    };
+    const struct {
+        int done, count;
+        std::vector<int> looks;  // 0 done, 1 current, 2 ahead, -1 not shown
+    } cases[] = {{0, 3, {1, 2, 2, -1}}, {1, 3, {0, 1, 2, -1}}, {3, 3, {0, 0, 0, -1}}, {0, 1, {-1, -1, -1, -1}},
+                 {1, 4, {0, 1, 2, 2}},  {0, 2, {1, 2, -1, -1}}};
+    for (const auto& c : cases) {
+        hud->OnStageProgress(c.done, c.count);
+        EXPECT_EQ(looks(), c.looks) << c.done << "/" << c.count;
+        int active = 0;
+        for (Transform* t : dots->transform().children()) active += t->gameObject()->activeSelf();
+        EXPECT_EQ(active, c.count >= 2 ? c.count : 0) << c.done << "/" << c.count;
+    }
+}
+
 TEST_F(HudFixture, GearIgnoresASecondPressUntilItsAnimationEnds) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
     hud->ButtonPressedSetting();
