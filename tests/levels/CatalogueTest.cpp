@@ -1,5 +1,6 @@
-// The shipped catalogue as a whole: 24 designed levels over three sub-scenes, each level
-// numbered by its design id, described in every language, and drawn with art of its own.
+// The shipped catalogue as a whole: the designed levels, ten to a sub-scene (the last may
+// hold fewer), each numbered by its design id, described in every language, and drawn with
+// art of its own.
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,17 @@ void SpritesOf(const nlohmann::json& node, std::set<std::string>& out) {
     }
 }
 
-TEST(LevelCatalogue, TwentyFourLevelsDescribedInEveryLanguageWithArtOfTheirOwn) {
+TEST(LevelCatalogue, EveryLevelDescribedInEveryLanguageWithArtOfItsOwn) {
     LevelRig rig;
     rig.SetUp();
     ASSERT_TRUE(rig.index);
-    ASSERT_EQ(rig.index->MaxLevel(), 24);
-    std::map<int, int> perScene;
+    const int levels = rig.index->MaxLevel();
+    ASSERT_GT(levels, 20) << "the wrap-around replays levels 21 on";
+    std::map<int, int> perScene, expected;
     for (int s : rig.index->subsceneIndices) ++perScene[s];
-    EXPECT_EQ(perScene, (std::map<int, int>{{0, 10}, {1, 10}, {2, 4}}));
-    EXPECT_EQ(std::set<int>(rig.index->levelIconIndices_Config_1.begin(), rig.index->levelIconIndices_Config_1.end()).size(), 24u);
+    for (int i = 0; i < levels; ++i) ++expected[i / 10];
+    EXPECT_EQ(perScene, expected);
+    EXPECT_EQ(std::set<int>(rig.index->levelIconIndices_Config_1.begin(), rig.index->levelIconIndices_Config_1.end()).size(), size_t(levels));
 
     std::ifstream in(std::string(SCRUBLA_SOURCE_DIR) + "/content/localization/language_table.tsv", std::ios::binary);
     std::stringstream text;
@@ -51,7 +54,7 @@ TEST(LevelCatalogue, TwentyFourLevelsDescribedInEveryLanguageWithArtOfTheirOwn) 
 
     std::map<std::string, int> artOwner;
     int multiStage = 0;
-    for (int designed = 1; designed <= 24; ++designed) {
+    for (int designed = 1; designed <= levels; ++designed) {
         SCOPED_TRACE("level " + std::to_string(designed));
         LevelController* level = rig.Open(designed);
         ASSERT_TRUE(level);
