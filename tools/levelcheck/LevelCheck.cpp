@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "erase/RenderTextureCache.h"
 #include "levelcheck/LevelScene.h"
+#include "levelcheck/SkinReach.h"
 
 namespace scr {
 namespace {
@@ -96,6 +97,23 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
 
 int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
     const Catalogue cat = ReadCatalogue();
+    int skinsFailed = 0;
+    {
+        std::string why;
+        const std::vector<SkinReach> skins = MeasureSkinReach(why);
+        if (skins.empty()) {
+            ++skinsFailed;
+            std::fprintf(out, "skins      FAIL  %s\n", why.empty() ? "no skin to measure" : why.c_str());
+        }
+        for (const SkinReach& s : skins) {
+            skinsFailed += !s.Fits();
+            if (s.Fits())
+                std::fprintf(out, "skin %-9s ok    detects within %.2f, clears %.3f (%.3f to %.3f)\n", s.id.c_str(),
+                             s.typed, s.clears, s.narrowest, s.widest);
+            else
+                std::fprintf(out, "skin %-9s FAIL  %s\n", s.id.c_str(), s.Problem().c_str());
+        }
+    }
     for (const auto& p : cat.problems) std::fprintf(out, "catalogue  FAIL  %s\n", p.c_str());
 
     std::vector<std::vector<std::string>> problems(cat.levels.size());
@@ -138,7 +156,7 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
                  cat.levels.size() - static_cast<size_t>(failed), failed,
                  catalogueOk ? "ok" : "FAILED");
     std::fflush(out);
-    return failed == 0 && catalogueOk && !cat.levels.empty() ? 0 : 1;
+    return failed == 0 && skinsFailed == 0 && catalogueOk && !cat.levels.empty() ? 0 : 1;
 }
 
 }  // namespace scr

@@ -159,19 +159,28 @@ void LevelPlay::Reflect(eng::FieldVisitor& f) {
     f.Field("check", check);
 }
 
-bool BuildLevelScene(eng::Scene& scene, const std::string& levelTemplate, bool check) {
+nlohmann::json MainSceneErasingObjects(std::string& why) {
     auto main = eng::Assets::Load<eng::Template>(kMainSceneFile);
     if (!main || !main->document().is_array()) {
-        eng::Log::Error("level scene: ", kMainSceneFile, " is not a scene file");
-        return false;
+        why = std::string(kMainSceneFile) + " is not a scene file";
+        return nullptr;
     }
     nlohmann::json roots = nlohmann::json::array();
     for (const auto& node : main->document())
         for (const char* name : kErasingObjects)
             if (node.is_object() && node.value("name", "") == name) roots.push_back(node);
     if (roots.size() != std::size(kErasingObjects)) {
-        eng::Log::Error("level scene: ", kMainSceneFile,
-                        " lacks one of Main Camera, Detect, Eraser, Erasing");
+        why = std::string(kMainSceneFile) + " lacks one of Main Camera, Detect, Eraser, Erasing";
+        return nullptr;
+    }
+    return roots;
+}
+
+bool BuildLevelScene(eng::Scene& scene, const std::string& levelTemplate, bool check) {
+    std::string why;
+    nlohmann::json roots = MainSceneErasingObjects(why);
+    if (roots.is_null()) {
+        eng::Log::Error("level scene: ", why);
         return false;
     }
     roots.push_back({{"name", "LevelPlay"},

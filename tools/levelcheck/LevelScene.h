@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ class LevelPlay : public eng::Component {
     EraseAutoplayer::Result strokeResult_;
 };
 
+// The main scene file's Main Camera, Detect, Eraser and Erasing nodes (null, `why` set,
+// when it lacks one).
+nlohmann::json MainSceneErasingObjects(std::string& why);
 // Builds the level scene into `scene`; false (one error line) when the main scene's
 // erasing objects or the level cannot be made.
 bool BuildLevelScene(eng::Scene& scene, const std::string& levelTemplate, bool check = false);
