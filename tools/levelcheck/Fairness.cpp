@@ -156,9 +156,11 @@ TargetImage RenderVisibleTarget(const std::vector<eng::Ref<RendererMask>>& masks
     const eng::Vec3 o = cam->ScreenToWorldPoint({float(c0) + 0.5f, float(r0) + 0.5f, 0});
     img.origin = {o.x, o.y};
     img.on.assign(size_t(img.width) * size_t(img.height), 0);
+    img.picture.resize(img.on.size());
     for (int y = 0; y < img.height; ++y)  // texture rows run from the bottom, as screen y does
         for (int x = 0; x < img.width; ++x) {
             const size_t i = (size_t(r0 + y) * size_t(t.width()) + size_t(c0 + x)) * 4;
+            img.picture[size_t(y) * size_t(img.width) + size_t(x)] = {with[i], with[i + 1], with[i + 2], 255};
             int d = 0;
             for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(with[i + size_t(k)]) - int(without[i + size_t(k)])));
             img.on[size_t(y) * size_t(img.width) + size_t(x)] = d > kVisibleDifference;
@@ -293,20 +295,39 @@ std::vector<std::string> ClippedArt(const std::string& templatePath) {
 }
 
 bool SaveSeen(const TargetImage& target, const std::vector<eng::Vec2>& valid, const std::vector<eng::Vec2>& keep,
-              const std::vector<eng::Vec2>& scrub, const std::string& file) {
+              const std::vector<eng::Vec2>& scrub, float rMax, const std::string& file) {
     if (target.empty()) return false;
-    std::vector<eng::Rgba8> px(size_t(target.width) * size_t(target.height));
-    for (size_t i = 0; i < px.size(); ++i) px[i] = target.on[i] ? eng::Rgba8{170, 170, 170, 255} : eng::Rgba8{30, 30, 30, 255};
-    auto dot = [&](eng::Vec2 w, eng::Rgba8 c, int r) {
-        const eng::Vec2 g = (w - target.origin) / target.cell;
+    const size_t w = size_t(target.width);
+    std::vector<eng::Rgba8> px(w * size_t(target.height));
+    for (size_t i = 0; i < px.size(); ++i) {
+        const eng::Rgba8 c = i < target.picture.size() ? target.picture[i] : eng::Rgba8{0, 0, 0, 255};
+        px[i] = {uint8_t(c.r * 3 / 5), uint8_t(c.g * 3 / 5), uint8_t(c.b * 3 / 5), 255};
+    }
+    for (int y = 1; y + 1 < target.height; ++y)
+        for (int x = 1; x + 1 < target.width; ++x)
+            if (target.At(x, y) && !(target.At(x - 1, y) && target.At(x + 1, y) && target.At(x, y - 1) && target.At(x, y + 1)))
+                px[size_t(y) * w + size_t(x)] = {255, 230, 0, 255};
+    auto put = [&](int x, int y, eng::Rgba8 c) {
+        if (x >= 0 && y >= 0 && x < target.width && y < target.height) px[size_t(y) * w + size_t(x)] = c;
+    };
+    auto dot = [&](eng::Vec2 world, eng::Rgba8 c, int r) {
+        const eng::Vec2 g = (world - target.origin) / target.cell;
         for (int y = int(g.y) - r; y <= int(g.y) + r; ++y)
-            for (int x = int(g.x) - r; x <= int(g.x) + r; ++x)
-                if (x >= 0 && y >= 0 && x < target.width && y < target.height) px[size_t(y) * size_t(target.width) + size_t(x)] = c;
+            for (int x = int(g.x) - r; x <= int(g.x) + r; ++x) put(x, y, c);
+    };
+    auto ring = [&](eng::Vec2 world, float radius, eng::Rgba8 c) {
+        for (int k = 0; k < 360; ++k) {
+            const float a = float(k) * 3.14159265f / 180;
+            dot(world + eng::Vec2(std::cos(a), std::sin(a)) * radius, c, 0);
+        }
     };
     for (size_t i = 1; i < scrub.size(); ++i)
-        for (int k = 0; k <= 200; ++k) dot(scrub[i - 1] + (scrub[i] - scrub[i - 1]) * (float(k) / 200), {60, 120, 255, 255}, 1);
-    for (eng::Vec2 v : valid) dot(v, {40, 220, 60, 255}, 5);
-    for (eng::Vec2 k : keep) dot(k, {240, 40, 40, 255}, 5);
+        for (int k = 0; k <= 300; ++k) dot(scrub[i - 1] + (scrub[i] - scrub[i - 1]) * (float(k) / 300), {70, 140, 255, 255}, 1);
+    for (eng::Vec2 v : valid) dot(v, {40, 230, 60, 255}, 6);
+    for (eng::Vec2 k : keep) {
+        dot(k, {250, 40, 40, 255}, 6);
+        ring(k, 2 * rMax, {250, 90, 90, 255});
+    }
     eng::Texture2D tex(target.width, target.height);
     tex.SetPixels32(px);
     return eng::SavePNG(tex, file);

@@ -38,6 +38,7 @@ struct TargetImage {
     eng::Vec2 origin{0};  // world position of cell (0, 0)'s centre; rows go up
     float cell = 0.005f;   // world units a cell
     std::vector<uint8_t> on;
+    std::vector<eng::Rgba8> picture;  // the frame as it shows, one pixel a cell (for pictures)
 
     bool empty() const { return width == 0 || height == 0; }
     bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && on[size_t(y) * size_t(width) + size_t(x)]; }
@@ -77,9 +78,10 @@ std::vector<std::string> ClippedArt(const std::string& templatePath);
 
 std::string At(eng::Vec2 p);
 
-// Writes what the checker sees of a stage as a PNG: the visible target in grey, valid
-// points green, keep-points red, the first scrub path blue (SCRUBLA_CHECK_SHOTS).
+// Writes what the checker sees of a stage as a PNG: the picture, the outline of what shows
+// of the target in yellow, valid points green, keep-points red with a ring of 2 x r_max,
+// the scrub path blue (SCRUBLA_CHECK_SHOTS).
 bool SaveSeen(const TargetImage& target, const std::vector<eng::Vec2>& valid, const std::vector<eng::Vec2>& keep,
-              const std::vector<eng::Vec2>& scrub, const std::string& file);
+              const std::vector<eng::Vec2>& scrub, float rMax, const std::string& file);
 
 }  // namespace scr::fairness

@@ -182,7 +182,10 @@ eng::Routine LevelPlay::CheckStage(int index) {
 
     const StrokeProblem first = StrokeProblem::FromRegistry(*registry, skins.back()->detectPointRadius, screen);
     st.hasInvalidPoints = !first.invalidPoints.empty();
-    for (auto& p : stagerules::PointProblems(first, stage)) st.pointProblems.push_back(std::move(p));
+    // No straight swipe may win with the widest skin either.
+    StrokeProblem widest = first;
+    widest.radius = st.rMax;
+    for (auto& p : stagerules::PointProblems(widest, stage)) st.pointProblems.push_back(std::move(p));
 
     // Points on an animated object: watch their loop, then judge the picture at phases
     // spread over it.
@@ -219,7 +222,8 @@ eng::Routine LevelPlay::CheckStage(int index) {
         std::snprintf(name, sizeof name, "/%s_stage_%d.png",
                       std::filesystem::path(levelTemplate).stem().string().c_str(), index + 1);
         fairness::SaveSeen(seen, first.validPoints, first.invalidPoints,
-                           fairness::PersonScrub(seen, skins.back()->detectPointRadius, true, screen), dir + std::string(name));
+                           fairness::PersonScrub(seen, skins.back()->detectPointRadius, true, screen), st.rMax,
+                           dir + std::string(name));
     }
     std::vector<std::string> carelessWins[2];
     const char* const carelessNames[2] = {"a straight swipe through the valid points", "a scrub of the whole picture"};
