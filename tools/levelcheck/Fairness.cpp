@@ -34,6 +34,29 @@ std::vector<uint8_t> FramePixels() {
     return std::vector<uint8_t>(t.data(), t.data() + t.byteSize());
 }
 
+// Closes seams up to 2 x `r` cells wide: a square dilation then erosion, each separable.
+void Close(std::vector<uint8_t>& on, int w, int h, int r) {
+    std::vector<uint8_t> tmp(on.size());
+    auto pass = [&](const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, bool rows, bool grow) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t v = grow ? 0 : 1;
+                for (int k = -r; k <= r; ++k) {
+                    const int xx = rows ? x + k : x, yy = rows ? y : y + k;
+                    // Beyond the picture counts as open for the erosion, so edges do not creep in.
+                    const uint8_t s = (xx < 0 || yy < 0 || xx >= w || yy >= h) ? uint8_t(grow ? 0 : 1)
+                                                                                : src[size_t(yy) * size_t(w) + size_t(xx)];
+                    v = grow ? std::max(v, s) : std::min(v, s);
+                }
+                dst[size_t(y) * size_t(w) + size_t(x)] = v;
+            }
+    };
+    pass(on, tmp, true, true);
+    pass(tmp, on, false, true);
+    pass(on, tmp, true, false);
+    pass(tmp, on, false, false);
+}
+
 }  // namespace
 
 std::string At(eng::Vec2 p) {
@@ -165,6 +188,9 @@ TargetImage RenderVisibleTarget(const std::vector<eng::Ref<RendererMask>>& masks
             for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(with[i + size_t(k)]) - int(without[i + size_t(k)])));
             img.on[size_t(y) * size_t(img.width) + size_t(x)] = d > kVisibleDifference;
         }
+    // An antialiased outline that happens to match what lies below leaves seams a pixel or
+    // two wide; a person sees the cover across them.
+    Close(img.on, img.width, img.height, 2);
     return img;
 }
 

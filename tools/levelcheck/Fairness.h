@@ -2,7 +2,8 @@
 // checker.
 //   - TargetImage: where the stage's target visibly shows on screen: the frame drawn as
 //     it is against the frame drawn without the stage's erasable layers, so anything
-//     drawn on top of a layer (or the same colour as what lies below) hides it.
+//     drawn on top of a layer (or the same colour as what lies below) hides it; seams a
+//     few pixels wide are closed, as an eye closes them.
 //   - Clearance: every point that must stay lies at least 2 x r_max (the largest skin's
 //     radius) from the visible target and from every valid point; every valid point lies
 //     kValidDepth inside the visible target.
