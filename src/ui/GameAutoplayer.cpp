@@ -248,8 +248,10 @@ eng::Routine GameAutoplayer::Play() {
                                      std::to_string(UserData::current->level) + " cannot be planned: " + result.reason);
                 }
                 waited = 0;
+                // Moving points are watched for up to two loops before the stroke starts.
                 while (!done) {
-                    if (++waited > kStuckFrames) co_return Finish("a stroke never ended");
+                    if (++waited > kStuckFrames + 2 * EraseAutoplayer::kMaxWatchFrames)
+                        co_return Finish("a stroke never ended");
                     co_await eng::NextFrame{};
                 }
                 ++summary_.strokes;

@@ -26,6 +26,7 @@ TargetImage Showing(const Rect& rect) {
             t.on[size_t(y) * size_t(t.width) + size_t(x)] =
                 c.x >= rect.xMin() - 1e-4f && c.x <= rect.xMax() + 1e-4f && c.y >= rect.yMin() - 1e-4f && c.y <= rect.yMax() + 1e-4f;
         }
+    t.Index();
     return t;
 }
 

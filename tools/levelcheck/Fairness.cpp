@@ -100,34 +100,46 @@ float TargetImage::Depth(eng::Vec2 p, float within) const {
     return std::sqrt(best2);
 }
 
-eng::Rect TargetImage::Bounds() const {
-    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+void TargetImage::Index() {
+    rowFirst.assign(size_t(height), width);
+    rowLast.assign(size_t(height), -1);
+    colFirst.assign(size_t(width), height);
+    colLast.assign(size_t(width), -1);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (on[size_t(y) * size_t(width) + size_t(x)]) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
+                rowFirst[size_t(y)] = std::min(rowFirst[size_t(y)], x);
+                rowLast[size_t(y)] = std::max(rowLast[size_t(y)], x);
+                colFirst[size_t(x)] = std::min(colFirst[size_t(x)], y);
+                colLast[size_t(x)] = std::max(colLast[size_t(x)], y);
             }
+}
+
+eng::Rect TargetImage::Bounds() const {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < int(rowFirst.size()); ++y)
+        if (rowFirst[size_t(y)] <= rowLast[size_t(y)]) {
+            x0 = std::min(x0, rowFirst[size_t(y)]), x1 = std::max(x1, rowLast[size_t(y)]);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
     if (x1 < 0) return {};
     const eng::Vec2 lo = Centre(x0, y0), hi = Centre(x1, y1);
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 bool TargetImage::Span(bool across, float lo, float hi, float& from, float& to) const {
-    int first = across ? width : height, last = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (!on[size_t(y) * size_t(width) + size_t(x)]) continue;
-            const eng::Vec2 w = Centre(x, y);
-            const float band = across ? w.y : w.x;
-            if (band < lo || band > hi) continue;
-            const int along = across ? x : y;
-            first = std::min(first, along);
-            last = std::max(last, along);
-        }
-    if (last < 0) return false;
-    from = across ? Centre(first, 0).x : Centre(0, first).y;
-    to = across ? Centre(last, 0).x : Centre(0, last).y;
+    // Across: the rows whose centres lie in [lo, hi]; down: the columns.
+    const std::vector<int>& first = across ? rowFirst : colFirst;
+    const std::vector<int>& last = across ? rowLast : colLast;
+    const float o = across ? origin.y : origin.x;
+    const int a = std::max(0, int(std::ceil((lo - o) / cell - 1e-4f)));
+    const int b = std::min(int(first.size()) - 1, int(std::floor((hi - o) / cell + 1e-4f)));
+    int f = 1 << 30, l = -1;
+    for (int i = a; i <= b; ++i)
+        if (first[size_t(i)] <= last[size_t(i)]) f = std::min(f, first[size_t(i)]), l = std::max(l, last[size_t(i)]);
+    if (l < 0) return false;
+    from = across ? Centre(f, 0).x : Centre(0, f).y;
+    to = across ? Centre(l, 0).x : Centre(0, l).y;
     return true;
 }
 
@@ -138,6 +150,7 @@ void TargetImage::Add(const TargetImage& other) {
     }
     if (other.width != width || other.height != height) return;
     for (size_t i = 0; i < on.size(); ++i) on[i] = on[i] || other.on[i];
+    Index();
 }
 
 TargetImage RenderVisibleTarget(const std::vector<eng::Ref<RendererMask>>& masks) {
@@ -191,6 +204,7 @@ TargetImage RenderVisibleTarget(const std::vector<eng::Ref<RendererMask>>& masks
     // An antialiased outline that happens to match what lies below leaves seams a pixel or
     // two wide; a person sees the cover across them.
     Close(img.on, img.width, img.height, 2);
+    img.Index();
     return img;
 }
 

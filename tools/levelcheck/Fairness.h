@@ -40,6 +40,10 @@ struct TargetImage {
     float cell = 0.005f;   // world units a cell
     std::vector<uint8_t> on;
     std::vector<eng::Rgba8> picture;  // the frame as it shows, one pixel a cell (for pictures)
+    // Per row, the first and last cell on (first > last when none); per column the same.
+    // Filled by Index(); Span and Bounds need it.
+    std::vector<int> rowFirst, rowLast, colFirst, colLast;
+    void Index();
 
     bool empty() const { return width == 0 || height == 0; }
     bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && on[size_t(y) * size_t(width) + size_t(x)]; }
@@ -49,10 +53,10 @@ struct TargetImage {
     float DistanceTo(eng::Vec2 p, float within) const;
     // Distance from `p` to the nearest cell that is off, up to `within` (0 off the target).
     float Depth(eng::Vec2 p, float within) const;
-    // World bounds of the cells that are on; an empty rect when none is.
+    // World bounds of the cells that are on; an empty rect when none is (after Index()).
     eng::Rect Bounds() const;
     // The on-cells' x extent (across) or y extent (down) within the band [lo, hi] of the
-    // other axis; false when none is on there.
+    // other axis; false when none is on there (after Index()).
     bool Span(bool across, float lo, float hi, float& from, float& to) const;
     void Add(const TargetImage& other);  // the union (same grid)
 };

@@ -43,8 +43,9 @@ std::string Figures(const StageCheck& st) {
     char buf[320];
     auto d = [](float v) { return v > 1e8f ? 99.0f : v; };
     const float need = 2 * st.rMax;
-    int across = 0, down = 0, either = 0;
-    for (const SkinRun& r : st.skins) across += r.across, down += r.down, either += r.across || r.down;
+    int across = 0, down = 0, downTried = 0, either = 0;
+    for (const SkinRun& r : st.skins)
+        across += r.across, down += r.down, downTried += r.downTried, either += r.across || r.down;
     const int n = int(st.skins.size());
     std::snprintf(buf, sizeof buf,
                   "keep-points %.2f from the target (%.2f x 2 r_max) and %.2f from valid points (%.2f x); valid "
@@ -55,8 +56,12 @@ std::string Figures(const StageCheck& st) {
                   st.trick ? "a trick stage (no scrub asked)" : "");
     std::string out = buf;
     if (!st.trick) {
-        std::snprintf(buf, sizeof buf, "a person's scrub wins across with %d of %d skins, down with %d, one way or the other with %d",
-                      across, n, down, either);
+        const SkinRun& first = st.skins.back();  // the pool's first skin plays last and tries both ways
+        std::snprintf(buf, sizeof buf,
+                      "a person's scrub wins with %d of %d skins (%s: across %s, down %s; across with %d, down with %d "
+                      "of %d tried)",
+                      either, n, first.id.c_str(), first.across ? "wins" : "loses", first.down ? "wins" : "loses", across,
+                      down, downTried);
         out += buf;
     }
     return out;

@@ -167,6 +167,15 @@ eng::Routine LevelPlay::CheckStage(int index) {
         co_return;
     }
     for (const auto& skin : skins) st.rMax = std::max(st.rMax, skin->detectPointRadius);
+    // SCRUBLA_CHECK_SKINS=id,id plays only those skins (the sanitizer build's quicker run);
+    // the first skin always plays, and r_max stays the whole pool's.
+    if (const char* only = std::getenv("SCRUBLA_CHECK_SKINS"); only && *only) {
+        const std::string list = std::string(",") + only + ",";
+        std::vector<std::shared_ptr<EraserProperty>> kept{skins.front()};
+        for (size_t i = 1; i < skins.size(); ++i)
+            if (list.find("," + skins[i]->id + ",") != std::string::npos) kept.push_back(skins[i]);
+        skins = kept;
+    }
     // The pool's first skin (a new player's) plays last, so it leaves the stage solved.
     std::rotate(skins.begin(), skins.begin() + 1, skins.end());
 
@@ -249,9 +258,12 @@ eng::Routine LevelPlay::CheckStage(int index) {
                 if (strokeResult_.completed) carelessWins[c].push_back(skin->id);
             }
         }
+        // A skin that wins across need not try down, but the first skin tries both ways.
         if (!st.trick)
             for (int dir = 0; dir < 2; ++dir) {
                 const bool across = dir == 0;
+                if (!across && run.across && j + 1 < skins.size()) break;
+                if (!across) run.downTried = true;
                 const std::vector<eng::Vec2> scrub = fairness::PersonScrub(seen, run.radius, across, screen);
                 std::string why = "finds nothing to scrub";
                 if (!scrub.empty()) {
@@ -267,6 +279,7 @@ eng::Routine LevelPlay::CheckStage(int index) {
                     why = Outcome(strokeResult_);
                 }
                 (across ? run.across : run.down) = why.empty();
+                if (scrub.empty()) break;
                 (across ? run.acrossWhy : run.downWhy) = why;
             }
         co_await Restore(index);

@@ -32,6 +32,7 @@ struct SkinRun {
     std::string id;
     float radius = 0;
     bool across = false, down = false;  // a person's scrub won that way
+    bool downTried = false;             // down is tried when across lost, and by the first skin
     std::string acrossWhy, downWhy;     // else what went wrong ("touches keep-point (x, y)")
     bool planned = false;               // the planned stroke won
     std::string plannedWhy;
