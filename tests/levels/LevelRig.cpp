@@ -18,6 +18,7 @@
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/GameRegistration.h"
+#include "screens/SceneUtilityRegistration.h"
 #include "shared/GameContext.h"
 
 namespace leveltest {
@@ -35,7 +36,7 @@ constexpr const char* kRig = R"([
   { "name": "Eraser",
     "components": [
       { "type": "SpriteRenderer", "sprite": "art/erase/brush.png", "sortingOrder": 99, "color": [1, 1, 1, 0] },
-      { "type": "EraseBrushController", "spriteRenderer": "Eraser", "detectPointRadius": 0.25 } ],
+      { "type": "EraseBrushController", "spriteRenderer": "Eraser", "detectPointRadius": 0.31 } ],
     "children": [
       { "name": "Display", "components": [ { "type": "SpriteRenderer", "sprite": "art/erase/eraser.png", "sortingOrder": 100 } ] } ] },
   { "name": "Erasing",
@@ -59,6 +60,8 @@ void LevelRig::SetUp() {
     RegisterAnimModule();
     RegisterEraseComponents();
     RegisterGameComponents();
+    // Levels play their reactions with the scene utilities (tweens, animation queues).
+    RegisterSceneUtilityComponents();
     Input::Install();
     EventSystem::Get().Install();
     Graphics::SetScreenSize(540, 960);
