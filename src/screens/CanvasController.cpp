@@ -21,6 +21,7 @@
 #include "engine/content/SceneEvent.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/Shake.h"
+#include "screens/StrokeFeedback.h"
 #include "screens/StoreConfig.h"
 
 // Gates (true = the press is accepted):
@@ -364,6 +365,7 @@ namespace scr {
 void RegisterCanvasController() {
     RegisterSkinComponents();
     RegisterStageDots();
+    RegisterStrokeFeedback();
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
     using R = eng::SceneEventRegistry;
     using C = CanvasController;

@@ -36,6 +36,7 @@
 #include "screens/SceneUtilityRegistration.h"
 #include "screens/ScreenFittingRegistration.h"
 #include "screens/SettingsManager.h"
+#include "screens/StrokeFeedback.h"
 
 using namespace eng;
 using namespace scr;
@@ -180,6 +181,125 @@ TEST_F(GamePlay, TheShippedHandsTraceTheStrokeOfLevelsOneAndTwo) {
         }
         for (float d : nearestValid) EXPECT_LT(d, radius);
         EXPECT_GT(nearestInvalid, 2 * radius);
+    }
+}
+
+// A finger on the shipped main scene: strokes through the real pointer path.
+class FailedStroke : public GamePlay {
+  protected:
+    void SetUp() override {
+        GamePlay::SetUp();
+        ASSERT_TRUE(SceneManager::LoadScene("main"));
+        game = GameController::Current();
+        ASSERT_TRUE(game);
+        for (int f = 0; f < 600 && !game->LevelReady(); ++f) Step();
+        ASSERT_TRUE(game->LevelReady());
+        feedback = FindObjectOfType<StrokeFeedback>();
+        ASSERT_TRUE(feedback && feedback->line);
+        GameContext::Active().Get<JudgementSounds>().observer = [this](bool completed) {
+            judgements.push_back(completed);
+        };
+        picture = &game->level()->transform();
+        rest = picture->localPosition();
+    }
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) Engine::Get().Step(1.0f / 60);
+    }
+    Vec2 Screen(Vec2 world) const { return game->erasingController->ScreenPositionFor(world); }
+    // Presses at the first point, dwells on each next one until the eraser is there, lifts.
+    void Stroke(const std::vector<Vec2>& path) {
+        Input::QueuePointerDown(-1, Screen(path.front()));
+        Step(2);
+        for (size_t i = 1; i < path.size(); ++i) {
+            Input::QueuePointerMove(-1, Screen(path[i]));
+            Step(20);
+        }
+        Input::QueuePointerUp(-1, Screen(path.back()));
+        Step();
+    }
+    bool LineShown() const { return feedback->line->gameObject()->activeInHierarchy() && feedback->line->alpha() > 0; }
+
+    GameController* game = nullptr;
+    StrokeFeedback* feedback = nullptr;
+    Transform* picture = nullptr;
+    Vec3 rest{0};
+    std::vector<bool> judgements;
+};
+
+// Level 1: the cloud's valid points, two keep-points at the top corners of the sky.
+const std::vector<Vec2> kCloud = {{-1.25f, 0.2f}, {-0.4f, 1.15f}, {0.6f, 0.95f}, {1.3f, 0.1f}};
+const Vec2 kLeftBird{-2.0f, 2.42f}, kRightBird{1.55f, 2.42f};
+
+TEST_F(FailedStroke, ShowsTheTouchedKeepPointsAndAMissedPartButNeverAValidPoint) {
+    std::vector<Vec2> cloudThenBird = kCloud;
+    cloudThenBird.push_back(kRightBird);
+    const struct {
+        const char* what;
+        std::vector<Vec2> stroke;
+        std::vector<Vec2> rings;
+        bool missed;
+    } cases[] = {
+        {"all of the cloud, then a keep-point", cloudThenBird, {kRightBird}, false},
+        {"a tap on one valid point", {kCloud[0]}, {}, true},
+        {"along the sky over both keep-points", {kLeftBird, kRightBird}, {kLeftBird, kRightBird}, true},
+    };
+    for (const auto& c : cases) {
+        judgements.clear();
+        Stroke(c.stroke);
+        // The judgement and its sound are as ever: one failure, nothing completed.
+        EXPECT_EQ(judgements, std::vector<bool>{false}) << c.what;
+        EXPECT_FALSE(game->erasingController->IsCompleted()) << c.what;
+        EXPECT_EQ(game->stageIndex(), 0) << c.what;
+        ASSERT_TRUE(feedback->showing()) << c.what;
+        const std::vector<Vec2> rings = feedback->RingPositions();
+        ASSERT_EQ(rings.size(), c.rings.size()) << c.what;
+        const Vec2 shaken = Vec2(picture->localPosition() - rest);  // the rings shake with the picture
+        for (size_t i = 0; i < rings.size(); ++i)
+            EXPECT_LT(glm::length(rings[i] - shaken - c.rings[i]), 1e-3f) << c.what;
+        EXPECT_EQ(LineShown(), c.missed) << c.what;
+        float farthest = 0;
+        for (int f = 0; f < 15; ++f) {
+            Step();
+            farthest = std::max(farthest, std::abs(picture->localPosition().x - rest.x));
+        }
+        EXPECT_EQ(farthest > 0.02f, c.missed) << c.what << ": the picture shakes only for a missed part";
+        Step(60);  // past the feedback's 0.8 s
+        EXPECT_FALSE(feedback->showing()) << c.what;
+        EXPECT_TRUE(feedback->RingPositions().empty()) << c.what;
+        EXPECT_FALSE(LineShown()) << c.what;
+        EXPECT_EQ(picture->localPosition(), rest) << c.what;
+    }
+}
+
+TEST_F(FailedStroke, TheMarksLastAboutEightTenthsOfASecondAndGoAtOnceForTheNextStroke) {
+    const std::vector<Vec2> sky = {kLeftBird, kRightBird};
+    Stroke(sky);
+    Step(int(0.7f * 60) - 1);  // 0.7 s after the undo: still there
+    EXPECT_TRUE(feedback->showing());
+    EXPECT_EQ(feedback->RingPositions().size(), 2u);
+    EXPECT_TRUE(LineShown());
+    Step(int(0.15f * 60));  // 0.85 s: gone
+    EXPECT_FALSE(feedback->showing());
+    EXPECT_TRUE(feedback->RingPositions().empty());
+    EXPECT_FALSE(LineShown());
+
+    // A new stroke 0.2 s into the feedback, pressed right on the line and a ring: the press
+    // reaches the eraser, and the frame it is drawn in shows none of the marks, the picture
+    // back in its place.
+    Stroke(sky);
+    Step(12);
+    ASSERT_TRUE(feedback->showing());
+    ASSERT_NE(picture->localPosition(), rest);
+    for (Vec2 at : {Vec2(0, feedback->lineWorldY), kLeftBird}) {
+        Input::QueuePointerDown(-1, Screen(at));
+        Step();
+        EXPECT_EQ(game->erasingController->PointerDownCount(), 1);
+        EXPECT_FALSE(feedback->showing());
+        EXPECT_TRUE(feedback->RingPositions().empty());
+        EXPECT_FALSE(LineShown());
+        EXPECT_EQ(picture->localPosition(), rest);
+        Input::QueuePointerUp(-1, Screen(at));
+        Step(12);  // that tap failed too: its own feedback runs
     }
 }
 
