@@ -52,6 +52,9 @@ void ErasingController::UpdateViewProjection() {
 
 void ErasingController::StartLevel() {
     isCompleted = false;
+    // The camera may have been fitted again between levels (screens/CameraSetup.h).
+    vpMatrixUpdated = false;
+    UpdateViewProjection();
     if (brushRenderTexture) {
         eng::ActiveTargetScope keep(brushRenderTexture.get());
         eng::Graphics::ClearRenderTarget(false, true, eng::Clear());

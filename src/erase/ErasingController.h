@@ -12,8 +12,9 @@
 //     ctrl->StageCompletedEvent = [&] { ... };
 //     ctrl->StrokeFailedEvent = [&](const StrokeFailure& f) { ... };  // why, after the undo
 // Traps:
-// - The camera's matrix is read once, on the component's first frame: the camera must
-//   not move or zoom afterwards, and no stage may start before that frame.
+// - The camera's matrix is read on the component's first frame and again at every
+//   StartLevel: the camera must not move or zoom while a level is played, and no stage
+//   may start before that first frame.
 // - The eraser object must sit at the scene root (its local position is its world one).
 // - Every release judges, also the first of two fingers; a release after completion
 //   judges nothing but still raises PointerUpEvent.

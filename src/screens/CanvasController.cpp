@@ -20,6 +20,7 @@
 #include "services/TrackerController.h"
 #include "engine/content/SceneEvent.h"
 #include "engine/ui/RectTransform.h"
+#include "screens/CameraSetup.h"
 #include "screens/Shake.h"
 #include "screens/StrokeFeedback.h"
 #include "screens/StoreConfig.h"
@@ -89,6 +90,7 @@ eng::Routine CanvasController::LoadStartRoutine(std::function<void()> complete) 
     const float d2 = eng::Random::Range(0.35f, 0.5f);
     if (imageLoadingBar) eng::Tweens::Fill(imageLoadingBar.get(), 1.0f, d2);
     co_await eng::WaitForSeconds{d2 + 0.25f};
+    CameraSetup::RefitForCoveredBottom();
     if (complete) complete();
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};
     if (canvasGroupLoadingStart) {
@@ -186,6 +188,8 @@ eng::Routine CanvasController::LoadLevelRoutine(std::function<void()> preload, b
         eng::Tween in = eng::Tweens::Fade(imageLoading.get(), 1.0f, 0.1f);
         while (in.IsActive()) co_await eng::NextFrame{};
     }
+    // Under the cover nothing of the level shows: the camera may take a banner in now.
+    CameraSetup::RefitForCoveredBottom();
     if (preload) preload();
     if (LoadNextLevelAction) LoadNextLevelAction();
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};

@@ -37,6 +37,15 @@
 #include "screens/ScreenFittingRegistration.h"
 #include "screens/SettingsManager.h"
 #include "screens/StrokeFeedback.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/system/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "sdk/ads/HouseAdOverlay.h"
+#include "sdk/ads/HouseAds.h"
+#include "sdk/settings/ServiceSettings.h"
 
 using namespace eng;
 using namespace scr;
@@ -300,6 +309,172 @@ TEST_F(FailedStroke, TheMarksLastAboutEightTenthsOfASecondAndGoAtOnceForTheNextS
         EXPECT_EQ(picture->localPosition(), rest);
         Input::QueuePointerUp(-1, Screen(at));
         Step(12);  // that tap failed too: its own feedback runs
+    }
+}
+
+// Screen pixels, origin at the lower left.
+struct Box {
+    float x0, y0, x1, y1;
+    bool Overlaps(const Box& o) const {
+        const float slack = 0.5f;  // a shared edge is not an overlap
+        return x0 < o.x1 - slack && o.x0 < x1 - slack && y0 < o.y1 - slack && o.y0 < y1 - slack;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
+}
+
+Box OnScreen(const RectTransform& rt) {
+    Vec2 c[4];
+    rt.GetCanvasCorners(c);
+    const auto* root = rt.canvas() ? rt.canvas()->gameObject()->GetComponent<RectTransform>() : nullptr;
+    const float k = root ? float(eng::Screen::height()) / root->size().y : 1;
+    return {c[0].x * k, c[0].y * k, c[2].x * k, c[2].y * k};
+}
+
+class HudLayout : public GamePlay {
+  protected:
+    // The main scene at this window shape, its first level up; with a banner when asked.
+    void Start(Vec2i size, bool banner) {
+        Graphics::SetScreenSize(size.x, size.y);
+        if (banner) {
+            sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
+            sdk::settings::SetOverride("ad_banner_unit_id", "00000000000000aa");
+            sdk::ads::HouseAds::Options o;
+            o.manualWorker = true;
+            o.latency = 0;
+            auto a = std::make_unique<sdk::ads::HouseAds>(o);
+            ads = a.get();
+            sdk::ads::SetService(std::move(a));
+        }
+        ASSERT_TRUE(SceneManager::LoadScene("main"));
+        game = GameController::Current();
+        hud = CanvasController::current();
+        ASSERT_TRUE(game && hud);
+        for (int f = 0; f < 900 && !(game->LevelReady() && (!ads || Banner())); ++f) {
+            Engine::Get().Step(1.0f / 60);
+            if (ads) {
+                ads->worker().SetManualNow(f / 60.0);
+                ads->worker().RunDue();
+            }
+        }
+        ASSERT_TRUE(game->LevelReady());
+        if (ads) {
+            ASSERT_TRUE(Banner());
+            // The picture takes the banner in at the next level change, under the cover.
+            hud->PlayLoadLevelAnimation(nullptr, false);
+            for (int f = 0; f < 120 && (hud->LoadSequenceRunning() || !game->LevelReady()); ++f)
+                Engine::Get().Step(1.0f / 60);
+            ASSERT_TRUE(game->LevelReady());
+        }
+    }
+    void TearDown() override {
+        sdk::ads::SetService(nullptr);
+        sdk::settings::ClearOverrides();
+        GamePlay::TearDown();
+    }
+    GameObject* Banner() const {
+        auto* overlay = sdk::ads::HouseAdOverlay::Current();
+        if (!overlay || !overlay->bannerShowing()) return nullptr;
+        Transform* b = overlay->transform().Find("Banner");
+        return b ? b->gameObject() : nullptr;
+    }
+    // The level's picture card: every renderer of the level, through the camera.
+    Box Card() const {
+        Bounds all;
+        bool first = true;
+        for (Renderer* r : game->level()->gameObject()->GetComponentsInChildren<Renderer>()) {
+            const Bounds b = r->bounds();
+            if (first) all = b;
+            all.Encapsulate(b.min());
+            all.Encapsulate(b.max());
+            first = false;
+        }
+        Camera* cam = game->erasingController->camera.get();
+        const Vec3 lo = cam->WorldToScreenPoint(all.min()), hi = cam->WorldToScreenPoint(all.max());
+        return {lo.x, lo.y, hi.x, hi.y};
+    }
+    // Every control the HUD shows now, and its texts, by name.
+    std::vector<std::pair<std::string, Box>> Controls() const {
+        std::vector<std::pair<std::string, Box>> out;
+        auto add = [&](GameObject* go) {
+            if (!go->activeInHierarchy()) return;
+            if (auto* rt = go->GetComponent<RectTransform>()) out.emplace_back(go->name(), OnScreen(*rt));
+        };
+        for (Button* b : hud->gameObject()->GetComponentsInChildren<Button>()) add(b->gameObject());
+        for (InputField* f : hud->gameObject()->GetComponentsInChildren<InputField>()) add(f->gameObject());
+        for (GameObject* text : {hud->textLevel->gameObject(), hud->textDesc->gameObject(), hud->stageDots->gameObject()})
+            add(text);
+        return out;
+    }
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) Engine::Get().Step(1.0f / 60);
+    }
+    sdk::ads::HouseAds* ads = nullptr;
+    GameController* game = nullptr;
+    CanvasController* hud = nullptr;
+};
+
+struct Shape {
+    const char* name;
+    Vec2i size;
+};
+const Shape kShapes[] = {{"9:16", {540, 960}}, {"9:19.5", {540, 1170}}, {"3:4", {720, 960}}};
+
+// No control of the HUD covers the picture card, at each window shape: while a level is
+// played (hint button, three stage dots), with the settings fan-out open, and after the
+// win (next button).
+TEST_F(HudLayout, NoControlCoversThePictureAtAnyWindowShape) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        ASSERT_NO_FATAL_FAILURE(Start(shape.size, false));
+        hud->OnStageProgress(1, 3);
+        hud->ButtonPressedSetting();
+        Step(30);
+        const Box card = Card();
+        const Box screen{0, 0, float(shape.size.x), float(shape.size.y)};
+        int checked = 0;
+        for (bool won : {false, true}) {
+            if (won) {
+                hud->OnLevelWin();
+                Step(90);
+            }
+            for (const auto& [name, box] : Controls()) {
+                EXPECT_FALSE(box.Overlaps(card)) << name << " " << box << " covers the picture " << card;
+                EXPECT_TRUE(box.x0 >= -0.5f && box.y0 >= -0.5f && box.x1 <= screen.x1 + 0.5f && box.y1 <= screen.y1 + 0.5f)
+                    << name << " " << box << " leaves the screen";
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 2 * 12);  // gear, fan-out, hint/next, grids, skins, gift, field, go, texts
+        Engine::Get().Reset();
+        SceneManager::ClearRegistry();
+        GamePlay::SetUp();
+    }
+}
+
+// With a banner along the bottom, the HUD's bottom row and the next button sit above it,
+// and the picture above them.
+TEST_F(HudLayout, TheBannerCoversNoControlAndThePictureMakesRoomForThem) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        ASSERT_NO_FATAL_FAILURE(Start(shape.size, true));
+        const Box banner = OnScreen(*Banner()->GetComponent<RectTransform>());
+        EXPECT_GT(banner.y1, 0.05f * float(shape.size.y));
+        hud->OnLevelWin();
+        Step(90);
+        const Box card = Card();
+        for (const auto& [name, box] : Controls()) {
+            EXPECT_FALSE(box.Overlaps(banner)) << name << " " << box << " is under the banner " << banner;
+            EXPECT_FALSE(box.Overlaps(card)) << name << " " << box << " covers the picture " << card;
+        }
+        EXPECT_GT(card.y0, banner.y1);
+        sdk::ads::SetService(nullptr);
+        sdk::settings::ClearOverrides();
+        Engine::Get().Reset();
+        SceneManager::ClearRegistry();
+        GamePlay::SetUp();
+        ads = nullptr;
     }
 }
 
