@@ -13,6 +13,7 @@ struct State {
     std::string contentDir = "content";
     std::map<std::type_index, AnyLoader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<void>> cache;
+    uint64_t work = 0;
 };
 State& S() {
     static State s;
@@ -71,6 +72,7 @@ std::shared_ptr<void> Load(std::type_index type, const std::string& contentPath,
     }
     std::shared_ptr<void> asset;
     // A loader reports through `why`; anything thrown is one more way content can be bad.
+    ++s.work;
     try {
         asset = loader->second(file, why);
     } catch (const std::exception& e) {
@@ -86,5 +88,7 @@ std::shared_ptr<void> Load(std::type_index type, const std::string& contentPath,
 }
 
 void ClearCache() { S().cache.clear(); }
+
+uint64_t WorkCount() { return S().work; }
 
 }  // namespace eng::Assets

@@ -11,6 +11,7 @@
 // it, and memory goes when nobody does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ bool HasLoader(std::type_index type);
 // Null on failure; err (when given) says why and nothing is logged, else one error line.
 std::shared_ptr<void> Load(std::type_index type, const std::string& contentPath, std::string* err = nullptr);
 void ClearCache();
+// Counts the loader runs (and art handed over by a background read) so far: a frame in
+// which it moved read or decoded content.
+uint64_t WorkCount();
 
 template <class T>
 void RegisterLoader(std::function<std::shared_ptr<T>(const std::string& file, std::string& err)> fn) {
