@@ -62,6 +62,58 @@ struct SameTaps {
     PlainTable table;
 };
 
+#if SCRUBLA_SPAN_SIMD
+// The texel kernel's float steps four channels at a time, one channel a lane, in the same
+// order and in single precision, so every texel gets the bytes Blend gives it.
+
+// FastByte of four lanes: max(x, 0) takes 0 for NaN, as FastByte does.
+[[gnu::always_inline]] inline __m128i RoundBytes(__m128 v) {
+    const __m128 x = _mm_mul_ps(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f));
+    const __m128i t = _mm_cvttps_epi32(x);
+    const __m128 up = _mm_cmpge_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(t)), _mm_set1_ps(0.5f));
+    return _mm_sub_epi32(t, _mm_castps_si128(up));  // the mask is -1 where it rounds up
+}
+
+[[gnu::always_inline]] inline __m128 OldTexel(const uint8_t* px) {
+    int old;
+    std::memcpy(&old, px, 4);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(old), _mm_setzero_si128());
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(b, _mm_setzero_si128()));
+}
+
+[[gnu::always_inline]] inline void StoreBytes(uint8_t* px, __m128i v) {
+    const __m128i p = _mm_packs_epi32(v, v);
+    const int out = _mm_cvtsi128_si32(_mm_packus_epi16(p, p));
+    std::memcpy(px, &out, 4);
+}
+
+// Blend of a colour already tinted (s * color): colour lanes s * a + d / 255 * (1 - a),
+// the alpha lane a + d / 255 * (1 - a).
+[[gnu::always_inline]] inline void BlendSimd(uint8_t* px, __m128 s) {
+    const __m128 a = _mm_shuffle_ps(s, s, 0xFF);
+    if (_mm_cvtss_f32(a) <= 0.0f) return;
+    const __m128 inv = _mm_sub_ps(_mm_set1_ps(1.0f), a);
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    const __m128 src = _mm_or_ps(_mm_and_ps(alphaLane, a), _mm_andnot_ps(alphaLane, _mm_mul_ps(s, a)));
+    const __m128 old = _mm_mul_ps(_mm_mul_ps(OldTexel(px), _mm_set1_ps(raster::kInv255)), inv);
+    StoreBytes(px, RoundBytes(_mm_add_ps(src, old)));
+}
+
+// raster::Mix of a quad's taps, four channels: the integer sums are below 2^24, so the
+// float steps are exact and equal to them.
+[[gnu::always_inline]] inline __m128 QuadMix(const raster::span::Quad& q, int wx, int wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)q.top), zero);
+    const __m128i b16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)q.bottom), zero);
+    // (left, right) pairs per channel against (256 - wx, wx): one multiply-add each.
+    const __m128i w = _mm_set1_epi32(int(uint32_t(256 - wx) | uint32_t(wx) << 16));
+    const __m128i top = _mm_madd_epi16(_mm_unpacklo_epi16(t16, _mm_srli_si128(t16, 8)), w);
+    const __m128i bottom = _mm_madd_epi16(_mm_unpacklo_epi16(b16, _mm_srli_si128(b16, 8)), w);
+    return _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(top), _mm_set1_ps(float(256 - wy))),
+                      _mm_mul_ps(_mm_cvtepi32_ps(bottom), _mm_set1_ps(float(wy))));
+}
+#endif
+
 struct BlendFrag {
     raster::Sampler sampler;
     Rgba color;
@@ -139,6 +191,31 @@ struct BlendFrag {
             m.kind = SameTaps::Kind::Blended;
         }
     }
+#if SCRUBLA_SPAN_SIMD
+    // A plain colour of alpha below 1 over count texels, four at a time: per channel the
+    // colour part is one constant, the old texel's part the same two products as Blend.
+    void PlainSimd(uint8_t* px, int count) const {
+        const float a = color.a;
+        const __m128 src = _mm_setr_ps(color.r * a, color.g * a, color.b * a, a);
+        const __m128 inv = _mm_set1_ps(1.0f - a), k = _mm_set1_ps(raster::kInv255);
+        const __m128i z = _mm_setzero_si128();
+        auto lanes = [&](__m128i words) {
+            return _mm_add_ps(src, _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(words), k), inv));
+        };
+        int i = 0;
+        for (; i + 4 <= count; i += 4, px += 16) {
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+            const __m128i lo = _mm_unpacklo_epi8(old, z), hi = _mm_unpackhi_epi8(old, z);
+            const __m128i r0 = RoundBytes(lanes(_mm_unpacklo_epi16(lo, z)));
+            const __m128i r1 = RoundBytes(lanes(_mm_unpackhi_epi16(lo, z)));
+            const __m128i r2 = RoundBytes(lanes(_mm_unpacklo_epi16(hi, z)));
+            const __m128i r3 = RoundBytes(lanes(_mm_unpackhi_epi16(hi, z)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                             _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
+        }
+        for (; i < count; ++i, px += 4) StoreBytes(px, RoundBytes(_mm_add_ps(src, _mm_mul_ps(_mm_mul_ps(OldTexel(px), k), inv))));
+    }
+#endif
     void operator()(uint8_t* px, const float* var) const {
         Blend<ToByte>(px, sampler.valid() ? raster::Sample4<FilterMode::Bilinear>(sampler, var[0], var[1]) : Vec4(1));
     }
@@ -150,7 +227,11 @@ struct BlendFrag {
                 std::memcpy(&word, bytes, 4);
                 for (int i = 0; i < count; ++i) std::memcpy(px + 4 * i, &word, 4);
             } else if (plain) {
+#if SCRUBLA_SPAN_SIMD
+                PlainSimd(px, count);
+#else
                 plain->Apply(px, count);
+#endif
             } else {
                 for (int i = 0; i < count; ++i, px += 4) Blend(px, Vec4(1));
             }
@@ -162,6 +243,7 @@ struct BlendFrag {
             // taps are all clear are passed over without filtering.
             alignas(16) float u[raster::span::kChunk + 4], v[raster::span::kChunk + 4];
             raster::span::Coords c;
+            const __m128 tint = _mm_setr_ps(color.r, color.g, color.b, color.a);
             for (int done = 0; done < count;) {
                 const int n = std::min(raster::span::kChunk, count - done);
                 raster::span::Steps(var, step, n, u, v);
@@ -171,16 +253,7 @@ struct BlendFrag {
                     if (((q.top | q.bottom) & raster::span::kAlphaBytes) == 0) continue;
                     if (q.top == q.bottom && uint32_t(q.top) == uint32_t(q.top >> 32) && SameTexel(px, uint32_t(q.top)))
                         continue;
-                    // raster::Mix of the loaded taps, channel by channel: the same integers.
-                    const int wx = c.wx[i], wy = c.wy[i];
-                    Vec4 mix;
-                    for (int k = 0; k < 4; ++k) {
-                        const int sh = 8 * k;
-                        const int t00 = int(q.top >> sh) & 0xFF, t10 = int(q.top >> (32 + sh)) & 0xFF;
-                        const int t01 = int(q.bottom >> sh) & 0xFF, t11 = int(q.bottom >> (32 + sh)) & 0xFF;
-                        mix[k] = float((t00 * (256 - wx) + t10 * wx) * (256 - wy) + (t01 * (256 - wx) + t11 * wx) * wy);
-                    }
-                    Blend(px, mix * raster::kInvBilinear);
+                    BlendSimd(px, _mm_mul_ps(_mm_mul_ps(QuadMix(q, c.wx[i], c.wy[i]), _mm_set1_ps(raster::kInvBilinear)), tint));
                 }
                 done += n;
             }
