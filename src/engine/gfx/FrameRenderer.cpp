@@ -109,7 +109,7 @@ void FrameRenderer::Render() {
         if (p.rec.record) {
             RenderTexture::SetActive(&rt);
             Damage own(rt.fullRect());
-            p.rec.record(rt, own);
+            p.rec.record(rt, own, !damage.empty());
             // Under a pass that hides everything below, only its own changes and later ones
             // can show (the kept bytes are then the cover's: when it stops hiding, its own
             // change damages all it covered).
@@ -124,9 +124,19 @@ void FrameRenderer::Render() {
     // to move a texel) is no new frame to present; a whole redraw is taken as new.
     const bool compareBytes = partial && !damage.coversScreen();
     if (compareBytes) CopyRects(rt, damage.rects(), before_);
-    list_->Replay(rt, pool_.get(), region);
+    // A pass that replaces what lay below it makes drawing that pointless.
+    int restorer = -1;
+    if (partial)
+        for (size_t i = passes.size(); i-- > 0 && restorer < 0;)
+            if (passes[i].rec.replacesBelow && passes[i].rec.replacesBelow()) restorer = int(i);
+    restoredBelow_ = restorer >= 0;
+    if (restorer < 0)
+        list_->Replay(rt, pool_.get(), region);
+    else
+        list_->Drop();
     Graphics::SetViewProjection(Mat4(1));
-    for (const Pass& p : passes) {
+    for (size_t i = size_t(std::max(restorer, 0)); i < passes.size(); ++i) {
+        const Pass& p = passes[i];
         RenderTexture::SetActive(&rt);
         if (p.rec.draw)
             p.rec.draw(rt, region);

@@ -76,17 +76,18 @@ void Init() {
     // where it changed.
     auto list = std::make_shared<UiDrawList>();
     FrameRenderer::Get().AddOverlayPass(FrameRenderer::RecordedPass{
-        [list](RenderTexture& target, Damage& damage) {
+        [list](RenderTexture& target, Damage& damage, bool belowChanged) {
             {
                 UiDrawList::Recording recording(*list, target);
                 Canvas::RenderAll(target);
             }
-            list->Compare(target, damage);
+            list->Compare(target, damage, belowChanged);
         },
         [list](RenderTexture& target, const std::vector<IntRect>* region) {
             list->Draw(target, region);
         },
-        [list](const RenderTexture&) { return list->HidesBelow(); }});
+        [list](const RenderTexture&) { return list->HidesBelow(); },
+        [list] { return list->ReplacesBelow(); }});
     EventSystem::Get().Install();
     Toast::SetHandler([](const std::string& m) { ToastView::Show(m); });
 }

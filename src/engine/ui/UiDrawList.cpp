@@ -100,45 +100,57 @@ bool UiDrawList::Opaque(const Texture* tex, uint64_t version) const {
     return opaque_;
 }
 
+bool UiDrawList::CoversTarget(const Poly& p, float w, float h) const {
+    const Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    if (p.hasClip && !(p.clip.xMin() <= 0 && p.clip.yMin() <= 0 && p.clip.xMax() >= w && p.clip.yMax() >= h))
+        return false;
+    // A triangle or a quad that turns one way (no bow-tie) is convex; holding the
+    // target's four corners, it holds every texel centre, half a texel inside them.
+    if (p.count != 3 && p.count != 4) return false;
+    const Vec2* v = points_.data() + p.from;
+    const auto cross = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    int sign = 0;
+    for (size_t i = 0; i < p.count; ++i) {
+        if (!(std::abs(v[i].x) < 1e6f && std::abs(v[i].y) < 1e6f)) return false;
+        const float turn = cross(v[i], v[(i + 1) % p.count], v[(i + 2) % p.count]);
+        if (turn == 0 || (sign != 0 && (turn > 0) != (sign > 0))) return false;
+        sign = turn > 0 ? 1 : -1;
+    }
+    for (size_t i = 0; i < p.count; ++i)
+        for (const Vec2& c : corners) {
+            const float side = cross(v[i], v[(i + 1) % p.count], c);
+            if (side != 0 && (side > 0) != (sign > 0)) return false;
+        }
+    return sign != 0;
+}
+
 int UiDrawList::CoverIndex(const RenderTexture& target) const {
     const float w = float(target.width()), h = float(target.height());
-    const Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     for (size_t k = polys_.size(); k-- > 0;) {
         const Poly& p = polys_[k];
         // Alpha exactly 1 makes the blend replace the texel: s * 1 + d * 0.
         if (p.color.a != 1.0f || p.count < 3) continue;
-        if (p.hasClip &&
-            !(p.clip.xMin() <= 0 && p.clip.yMin() <= 0 && p.clip.xMax() >= w && p.clip.yMax() >= h))
-            continue;
-        // A triangle or a quad that turns one way (no bow-tie) is convex; holding the
-        // target's four corners, it holds every texel centre, half a texel inside them.
-        if (p.count != 3 && p.count != 4) continue;
-        const Vec2* v = points_.data() + p.from;
-        const auto cross = [](Vec2 a, Vec2 b, Vec2 c) {
-            return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        };
-        bool holds = true;
-        int sign = 0;
-        for (size_t i = 0; i < p.count && holds; ++i) {
-            if (!(std::abs(v[i].x) < 1e6f && std::abs(v[i].y) < 1e6f)) holds = false;
-            const float turn = cross(v[i], v[(i + 1) % p.count], v[(i + 2) % p.count]);
-            if (turn == 0 || (sign != 0 && (turn > 0) != (sign > 0))) holds = false;
-            sign = turn > 0 ? 1 : -1;
-        }
-        for (size_t i = 0; i < p.count && holds; ++i)
-            for (const Vec2& c : corners) {
-                const float side = cross(v[i], v[(i + 1) % p.count], c);
-                if (side != 0 && (side > 0) != (sign > 0)) holds = false;
-            }
-        if (holds && sign != 0 && Opaque(p.tex, p.texVersion)) return int(k);
+        if (CoversTarget(p, w, h) && Opaque(p.tex, p.texVersion)) return int(k);
     }
     return -1;
 }
 
-void UiDrawList::Compare(const RenderTexture& target, Damage& damage) {
+void UiDrawList::Compare(const RenderTexture& target, Damage& damage, bool belowChanged) {
     const bool comparable = keptValid_ && keptW_ == target.width() && keptH_ == target.height();
     const int keptCover = cover_;
     cover_ = CoverIndex(target);
+    keptLayer_ = layer_;
+    layer_ = -1;
+    for (size_t k = polys_.size(); k-- > 0 && layer_ < 0;)
+        if (CoversTarget(polys_[k], float(target.width()), float(target.height()))) layer_ = int(k);
+    bool belowSame = comparable && layer_ >= 0 && layer_ == keptLayer_;
+    for (int i = 0; belowSame && i < layer_; ++i)
+        belowSame = Same(polys_[size_t(i)], points_, kept_[size_t(i)], keptPoints_);
+    if (layer_ < 0 || !comparable) belowValid_ = false;
+    // Changes below that will not be drawn (hidden under an opaque cover) leave the copy stale.
+    if (cover_ >= 0 && (belowChanged || !belowSame)) belowValid_ = false;
+    restore_ = belowValid_ && !belowChanged && belowSame;
+    if (layer_ < 0) std::vector<uint8_t>().swap(below_);
     if (comparable) {
         // A new or changed polygon below the cover cannot show. One dropped from below last
         // frame's cover cannot either when that very cover is still there.
@@ -169,19 +181,51 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage) {
     keptValid_ = true;
 }
 
-void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region) const {
+namespace {
+// Copies the rows of r between a target and a copy of the same size.
+void CopyRect(const RenderTexture& t, const IntRect& r, const uint8_t* from, uint8_t* to) {
+    const size_t stride = size_t(t.width()) * 4, at = size_t(r.xMin) * 4, n = size_t(r.width()) * 4;
+    for (int y = r.yMin; y < r.yMax; ++y) std::memcpy(to + size_t(y) * stride + at, from + size_t(y) * stride + at, n);
+}
+}  // namespace
+
+void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region) {
     auto draw = [&](const Poly& p, const IntRect& limit) {
         uidraw::PolygonIn(target, points_.data() + p.from, points_.data() + p.from + p.count,
                           p.count, p.tex, p.color, p.hasClip ? &p.clip : nullptr, limit);
     };
-    if (!region) {
-        for (const Poly& p : polys_) draw(p, {});
-        return;
+    const IntRect all = target.fullRect();
+    const std::vector<IntRect> whole{all};
+    const std::vector<IntRect>& rects = region ? *region : whole;
+    // Under a polygon that paints every texel with its own colour nothing needs drawing;
+    // below a translucent one covering the target, the copy may stand in for what lies there.
+    const bool hidden = cover_ >= 0 && region;
+    const size_t start = hidden ? size_t(cover_) : 0;
+    const bool restore = restore_ && region && cover_ < 0;
+    // The copy follows what is drawn below the layer, rectangle by rectangle, when that is
+    // drawn; a copy that was not whole before becomes whole only when this draw is.
+    const bool refresh = layer_ >= 0 && !restore && !(hidden && cover_ == layer_);
+    if (refresh) {
+        if (below_.size() != target.byteSize()) {
+            below_.assign(target.byteSize(), 0);
+            belowValid_ = false;
+        }
+        if (!region || (region->size() == 1 && (*region)[0] == all)) belowValid_ = true;
     }
-    for (const IntRect& r : *region) {
+    for (const IntRect& r : rects) {
         if (r.empty()) continue;
-        for (const Poly& p : polys_)
-            if (!p.box.Intersect(r).empty()) draw(p, r);
+        size_t from = start;
+        if (restore) {
+            CopyRect(target, r, below_.data(), target.data());
+            target.MarkDirty(r);
+            from = size_t(layer_);
+        } else if (refresh) {
+            for (; from < size_t(layer_); ++from)
+                if (!polys_[from].box.Intersect(r).empty()) draw(polys_[from], r);
+            CopyRect(target, r, target.data(), below_.data());
+        }
+        for (size_t i = from; i < polys_.size(); ++i)
+            if (!polys_[i].box.Intersect(r).empty()) draw(polys_[i], r);
     }
 }
 

@@ -39,14 +39,21 @@ class UiDrawList {
              const Rgba& color, const Rect* clip);
     size_t size() const { return polys_.size(); }
 
-    void Compare(const RenderTexture& target, Damage& damage);
+    // `belowChanged`: something drawn before the list changed this frame.
+    void Compare(const RenderTexture& target, Damage& damage, bool belowChanged = true);
     // Whether one of this frame's polygons paints every texel of the target with a colour
     // that does not depend on what lay below (alpha exactly 1: a plain colour, or a texture
     // whose texels are all opaque), so nothing drawn before the list can show.
     // Known after Compare, which then leaves out the changes below that polygon.
     bool HidesBelow() const { return cover_ >= 0; }
+    // Whether a Draw with a region paints every texel of it over without reading what the
+    // scene and earlier passes put there: under an opaque cover (HidesBelow), or by putting
+    // back a copy of what lay below the last polygon that covers the whole target (a fading
+    // cover, a dimmed background), kept from the frame before while nothing below that
+    // polygon changed since. Known after Compare.
+    bool ReplacesBelow() const { return restore_ || cover_ >= 0; }
     // Null region: everything, everywhere.
-    void Draw(RenderTexture& target, const std::vector<IntRect>* region) const;
+    void Draw(RenderTexture& target, const std::vector<IntRect>* region);
 
   private:
     struct Poly {
@@ -65,7 +72,13 @@ class UiDrawList {
 
     bool Opaque(const Texture* tex, uint64_t version) const;
     int CoverIndex(const RenderTexture& target) const;  // the last polygon hiding all below, or -1
+    bool CoversTarget(const Poly& p, float w, float h) const;
     int cover_ = -1;
+    // What lay below polygon layer_ (the last one covering the whole target), kept while
+    // there is one: valid for every texel once a whole draw has filled it.
+    int layer_ = -1, keptLayer_ = -1;
+    bool restore_ = false, belowValid_ = false;
+    std::vector<uint8_t> below_;
 
     std::vector<Poly> polys_, kept_;
     // The last texture found opaque or not (versions are never reused, so the pair is a key).
