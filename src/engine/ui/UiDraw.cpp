@@ -7,7 +7,10 @@
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
 #include "engine/gfx/SpanSampling.h"
+#include "engine/gfx/SpanSteps.h"
 #include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiRowsAvx2.h"
+#include "engine/gfx/SpriteRowsAvx2.h"
 
 namespace eng::uidraw {
 
@@ -192,6 +195,81 @@ struct BlendFrag {
         }
     }
 #if SCRUBLA_SPAN_SIMD
+    // A row whose v does not change (pictures drawn upright): every read mixes the same two
+    // texture rows with one weight, and raster::Mix regrouped by columns,
+    //     (t00 (256 - wx) + t10 wx) (256 - wy) + (t01 (256 - wx) + t11 wx) wy
+    //   = (256 - wx) (t00 (256 - wy) + t01 wy) + wx (t10 (256 - wy) + t11 wy),
+    // is the same integer: each column is mixed down once and each read mixes two columns.
+    // Every sum is below 2^24, so the float steps are exact. The u of each texel is the
+    // chain of adds, worked out without the chain (SpanSteps).
+    void UprightSpan(uint8_t* px, int count, const float* var, const float* step) const {
+        namespace sp = raster::span;
+        const float fy = raster::TapPos<FilterMode::Bilinear>(var[1], sampler.fh);
+        const int y0 = int(fy), y1 = y0 + 1 < sampler.height ? y0 + 1 : y0;
+        const int wy = int((fy - float(y0)) * 256.0f + 0.5f);
+        const size_t stride = size_t(sampler.width) * 4;
+        const uint8_t* r0 = sampler.data + size_t(y0) * stride;
+        const uint8_t* r1 = sampler.data + size_t(y1) * stride;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wrow = _mm_set1_epi32(int(uint32_t(256 - wy) | uint32_t(wy) << 16));
+        // Column x of both rows mixed down, (t0 (256 - wy) + t1 wy) per channel; past the
+        // right border the border column (a read there takes it twice).
+        auto column = [&](int x) {
+            x = std::min(x, sampler.width - 1);
+            int a, b;
+            std::memcpy(&a, r0 + size_t(x) * 4, 4);
+            std::memcpy(&b, r1 + size_t(x) * 4, 4);
+            const __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
+            return _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), wrow));
+        };
+        const __m128 tint = _mm_setr_ps(color.r, color.g, color.b, color.a), kInvB = _mm_set1_ps(raster::kInvBilinear);
+        const __m128 fw = _mm_set1_ps(sampler.fw), hiX = _mm_set1_ps(sampler.fw - 1.0f), k256 = _mm_set1_ps(256.0f);
+        alignas(16) float u[sp::kChunk], wl[sp::kChunk], wr[sp::kChunk];
+        alignas(16) int32_t xs[sp::kChunk];
+        // The columns one chunk reads; a picture shrunk so much that they do not fit is read
+        // column by column.
+        constexpr int kColumns = 2 * sp::kChunk + 2;
+        alignas(16) float cols[kColumns * 4];
+        const float tintF[4] = {color.r, color.g, color.b, color.a};
+        sp::Stepper su(var[0], step[0], count);
+        for (int done = 0; done < count;) {
+            const int n = std::min(sp::kChunk, count - done);
+            su.Fill(u, n);
+            for (int i = n; i < ((n + 3) & ~3); ++i) u[i] = u[n - 1];
+            for (int i = 0; i < n; i += 4) {
+                __m128i w;
+                _mm_store_si128(reinterpret_cast<__m128i*>(xs + i), sp::detail::AxisTap(_mm_load_ps(u + i), fw, hiX, w));
+                const __m128 wf = _mm_cvtepi32_ps(w);
+                _mm_store_ps(wr + i, wf);
+                _mm_store_ps(wl + i, _mm_sub_ps(k256, wf));
+            }
+            // Columns move one way along a span: the first and last texel bound them.
+            const int xmin = std::min(xs[0], xs[n - 1]), xmax = std::max(xs[0], xs[n - 1]);
+            if (xmax - xmin + 2 <= kColumns) {
+                for (int x = xmin; x <= xmax + 1; ++x) _mm_store_ps(cols + (x - xmin) * 4, column(x));
+                const uirows::UprightRow row{px, n, xs, xmin, wl, wr, cols, tintF, raster::kInvBilinear, raster::kInv255};
+                if (sp::UseAvx2()) {
+                    uirows::BlendUprightAvx2(row);
+                } else {
+                    for (int i = 0; i < n; ++i) {
+                        const float* c = cols + (xs[i] - xmin) * 4;
+                        const __m128 mix = _mm_add_ps(_mm_mul_ps(_mm_load_ps(c), _mm_set1_ps(wl[i])),
+                                                      _mm_mul_ps(_mm_load_ps(c + 4), _mm_set1_ps(wr[i])));
+                        BlendSimd(px + size_t(i) * 4, _mm_mul_ps(_mm_mul_ps(mix, kInvB), tint));
+                    }
+                }
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    const __m128 mix = _mm_add_ps(_mm_mul_ps(column(xs[i]), _mm_set1_ps(wl[i])),
+                                                  _mm_mul_ps(column(xs[i] + 1), _mm_set1_ps(wr[i])));
+                    BlendSimd(px + size_t(i) * 4, _mm_mul_ps(_mm_mul_ps(mix, kInvB), tint));
+                }
+            }
+            px += size_t(n) * 4;
+            done += n;
+        }
+    }
+
     // A plain colour of alpha below 1 over count texels, four at a time: per channel the
     // colour part is one constant, the old texel's part the same two products as Blend.
     void PlainSimd(uint8_t* px, int count) const {
@@ -238,6 +316,10 @@ struct BlendFrag {
             return;
         }
 #if SCRUBLA_SPAN_SIMD
+        if (sampler.bpt == 4 && step[1] == 0.0f) {
+            UprightSpan(px, count, var, step);
+            return;
+        }
         if (sampler.bpt == 4) {
             // Text blocks are mostly clear: reads are placed four at a time and those whose
             // taps are all clear are passed over without filtering.

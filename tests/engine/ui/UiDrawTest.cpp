@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/gfx/Raster.h"
+#include "engine/gfx/SpriteRowsAvx2.h"
 #include "engine/gfx/Texture.h"
 #include "engine/ui/UiDraw.h"
 
@@ -106,9 +107,14 @@ TEST(UiDraw, RandomPolygonsMatchTheTexelKernel) {
         {"plain, random alpha", false, -1}, {"plain, alpha near 0", false, 0.004f}, {"plain, alpha near 1", false, 0.9987f},
         {"textured, random alpha", true, -1}, {"textured, opaque tint", true, 1},    {"textured, faint", true, 0.02f},
     };
-    for (const Tint& k : tints)
+    const bool avx2 = raster::span::UseAvx2();
+    for (const bool wide : {false, true}) {
+      if (wide && !avx2) continue;
+      raster::span::UseAvx2() = wide;
+      for (const Tint& k : tints)
         for (int round = 0; round < 40; ++round) {
-            const int tw = 1 + int(next() % 9), th = 1 + int(next() % 7);
+            // Every tenth picture is wide and shrunk: more columns than a row's chunk reads.
+            const int tw = round % 10 == 9 ? 300 + int(next() % 200) : 1 + int(next() % 9), th = 1 + int(next() % 7);
             auto tex = std::make_shared<Texture2D>(tw, th);
             for (size_t i = 0; i < tex->byteSize(); ++i) {
                 // Clear, opaque and in-between alphas all appear; some texels repeat.
@@ -139,7 +145,9 @@ TEST(UiDraw, RandomPolygonsMatchTheTexelKernel) {
             raster::spanKernels = true;
             size_t differ = 0;
             for (size_t i = 0; i < spans.byteSize(); ++i) differ += spans.data()[i] != texels.data()[i];
-            ASSERT_EQ(differ, 0u) << k.name << ", round " << round << ", texture " << tw << "x" << th << ", target " << w
-                                  << "x" << h;
+            EXPECT_EQ(differ, 0u) << k.name << ", round " << round << ", texture " << tw << "x" << th << ", target " << w
+                                  << "x" << h << (wide ? ", AVX2" : ", SSE2");
         }
+    }
+    raster::span::UseAvx2() = avx2;
 }
