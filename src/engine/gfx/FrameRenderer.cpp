@@ -109,7 +109,7 @@ void FrameRenderer::Render() {
         if (p.rec.record) {
             RenderTexture::SetActive(&rt);
             Damage own(rt.fullRect());
-            p.rec.record(rt, own, !damage.empty());
+            p.rec.record(rt, own, damage);
             // Under a pass that hides everything below, only its own changes and later ones
             // can show (the kept bytes are then the cover's: when it stops hiding, its own
             // change damages all it covered).
@@ -124,22 +124,25 @@ void FrameRenderer::Render() {
     // to move a texel) is no new frame to present; a whole redraw is taken as new.
     const bool compareBytes = partial && !damage.coversScreen();
     if (compareBytes) CopyRects(rt, damage.rects(), before_);
-    // A pass that replaces what lay below it makes drawing that pointless.
+    // A pass that replaces what lay below it leaves only its holes to draw below it.
     int restorer = -1;
+    std::vector<IntRect> holes;
     if (partial)
         for (size_t i = passes.size(); i-- > 0 && restorer < 0;)
-            if (passes[i].rec.replacesBelow && passes[i].rec.replacesBelow()) restorer = int(i);
+            if (passes[i].rec.restoreBelow && passes[i].rec.restoreBelow(rt, damage.rects(), holes)) restorer = int(i);
     restoredBelow_ = restorer >= 0;
-    if (restorer < 0)
-        list_->Replay(rt, pool_.get(), region);
-    else
+    const std::vector<IntRect>* below = restorer >= 0 ? &holes : region;
+    if (restorer >= 0 && holes.empty())
         list_->Drop();
+    else
+        list_->Replay(rt, pool_.get(), below);
     Graphics::SetViewProjection(Mat4(1));
-    for (size_t i = size_t(std::max(restorer, 0)); i < passes.size(); ++i) {
+    for (size_t i = 0; i < passes.size(); ++i) {
+        if (int(i) < restorer && holes.empty()) continue;
         const Pass& p = passes[i];
         RenderTexture::SetActive(&rt);
         if (p.rec.draw)
-            p.rec.draw(rt, region);
+            p.rec.draw(rt, int(i) < restorer ? below : region);
         else if (p.fn)
             p.fn(rt);
     }

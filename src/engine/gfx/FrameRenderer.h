@@ -54,17 +54,19 @@ class FrameRenderer {
     // which that differs from its last record, then draws it: only inside the region's
     // rectangles when given one, else everywhere.
     struct RecordedPass {
-        // `belowChanged`: the frame has damage from the scene or earlier passes.
-        std::function<void(RenderTexture& target, Damage& damage, bool belowChanged)> record;
+        // `before`: the frame's damage from the scene and earlier passes so far.
+        std::function<void(RenderTexture& target, Damage& damage, const Damage& before)> record;
         std::function<void(RenderTexture& target, const std::vector<IntRect>* region)> draw;
         // Optional, asked after record: true when the pass paints every texel whatever lies
         // below, so changes drawn before it (the scene, earlier passes) cannot show.
         std::function<bool(const RenderTexture& target)> hidesBelow;
-        // Optional, asked after every record when the frame is drawn in part: true when the
-        // pass's draw sets every byte of the region without reading what lay below (it
-        // paints all of it, or first puts back a copy of the very bytes that lay there), so
-        // the scene and earlier passes need not be drawn.
-        std::function<bool()> replacesBelow;
+        // Optional, asked before anything is drawn when the frame is drawn in part: true
+        // when the pass's draw will set every byte of the region without reading what the
+        // scene and earlier passes put there, except inside the rectangles it leaves in
+        // `redraw` (it paints all of it, or has just put back a copy of what lay there).
+        // Then only those rectangles of the scene and earlier passes are drawn.
+        std::function<bool(RenderTexture& target, const std::vector<IntRect>& region, std::vector<IntRect>& redraw)>
+            restoreBelow;
     };
     int AddOverlayPass(RecordedPass pass);
     void RemoveOverlayPass(int id);

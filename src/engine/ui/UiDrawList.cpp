@@ -135,7 +135,15 @@ int UiDrawList::CoverIndex(const RenderTexture& target) const {
     return -1;
 }
 
-void UiDrawList::Compare(const RenderTexture& target, Damage& damage, bool belowChanged) {
+namespace {
+// Copies the rows of r between a target and a copy of the same size.
+void CopyRect(const RenderTexture& t, const IntRect& r, const uint8_t* from, uint8_t* to) {
+    const size_t stride = size_t(t.width()) * 4, at = size_t(r.xMin) * 4, n = size_t(r.width()) * 4;
+    for (int y = r.yMin; y < r.yMax; ++y) std::memcpy(to + size_t(y) * stride + at, from + size_t(y) * stride + at, n);
+}
+}  // namespace
+
+void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Damage* before) {
     const bool comparable = keptValid_ && keptW_ == target.width() && keptH_ == target.height();
     const int keptCover = cover_;
     cover_ = CoverIndex(target);
@@ -143,14 +151,14 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, bool below
     layer_ = -1;
     for (size_t k = polys_.size(); k-- > 0 && layer_ < 0;)
         if (CoversTarget(polys_[k], float(target.width()), float(target.height()))) layer_ = int(k);
-    bool belowSame = comparable && layer_ >= 0 && layer_ == keptLayer_;
-    for (int i = 0; belowSame && i < layer_; ++i)
-        belowSame = Same(polys_[size_t(i)], points_, kept_[size_t(i)], keptPoints_);
-    if (layer_ < 0 || !comparable) belowValid_ = false;
-    // Changes below that will not be drawn (hidden under an opaque cover) leave the copy stale.
-    if (cover_ >= 0 && (belowChanged || !belowSame)) belowValid_ = false;
-    restore_ = belowValid_ && !belowChanged && belowSame;
-    if (layer_ < 0) std::vector<uint8_t>().swap(below_);
+    // Where what lies below the layer changed: the scene and earlier passes, and the
+    // polygons below it that are new or gone. Pairs must keep their side of the layer.
+    Damage below(target.fullRect());
+    if (before)
+        for (const IntRect& r : before->rects()) below.Add(r);
+    else
+        below.AddAll();
+    bool layered = comparable && layer_ >= 0 && keptLayer_ >= 0;
     if (comparable) {
         // A new or changed polygon below the cover cannot show. One dropped from below last
         // frame's cover cannot either when that very cover is still there.
@@ -162,18 +170,29 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, bool below
             [&](size_t i, size_t j) {
                 polys_[i].box = kept_[j].box;
                 if (int(i) == cover_ && int(j) == keptCover) coverStays = true;
+                if ((int(i) < layer_) != (int(j) < keptLayer_)) layered = false;
             },
             [&](size_t i) {
                 polys_[i].box = BoxOf(polys_[i], target);
                 if (int(i) >= cover_) damage.Add(polys_[i].box);
+                if (int(i) < layer_) below.Add(polys_[i].box);
             },
-            [&](size_t j) { dropped.push_back(j); });
+            [&](size_t j) {
+                dropped.push_back(j);
+                if (int(j) < keptLayer_) below.Add(kept_[j].box);
+            });
         for (const size_t j : dropped)
             if (!coverStays || int(j) > keptCover) damage.Add(kept_[j].box);
     } else {
         for (Poly& p : polys_) p.box = BoxOf(p, target);
         damage.AddAll();
     }
+    if (layer_ < 0 || !comparable) belowValid_ = false;
+    // Changes below that will not be drawn (hidden under an opaque cover) leave the copy stale.
+    if (cover_ >= 0 && !below.empty()) belowValid_ = false;
+    restorable_ = belowValid_ && layered;
+    belowChanges_ = below.rects();
+    if (layer_ < 0) std::vector<uint8_t>().swap(below_);
     kept_ = polys_;
     keptPoints_ = points_;
     keptW_ = target.width();
@@ -181,30 +200,58 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, bool below
     keptValid_ = true;
 }
 
-namespace {
-// Copies the rows of r between a target and a copy of the same size.
-void CopyRect(const RenderTexture& t, const IntRect& r, const uint8_t* from, uint8_t* to) {
-    const size_t stride = size_t(t.width()) * 4, at = size_t(r.xMin) * 4, n = size_t(r.width()) * 4;
-    for (int y = r.yMin; y < r.yMax; ++y) std::memcpy(to + size_t(y) * stride + at, from + size_t(y) * stride + at, n);
+bool UiDrawList::RestoreBelow(RenderTexture& target, const std::vector<IntRect>& region,
+                              std::vector<IntRect>& redraw) {
+    redraw.clear();
+    replacing_ = Replacing::No;
+    if (cover_ >= 0) {
+        replacing_ = Replacing::Hidden;
+        return true;
+    }
+    if (!restorable_) return false;
+    for (const IntRect& r : region)
+        if (!r.empty()) {
+            CopyRect(target, r, below_.data(), target.data());
+            target.MarkDirty(r);
+        }
+    for (const IntRect& b : belowChanges_)
+        for (const IntRect& r : region)
+            if (const IntRect c = b.Intersect(r); !c.empty()) redraw.push_back(c);
+    redrawn_ = redraw;
+    replacing_ = Replacing::Restored;
+    return true;
 }
-}  // namespace
+
 
 void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region) {
     auto draw = [&](const Poly& p, const IntRect& limit) {
         uidraw::PolygonIn(target, points_.data() + p.from, points_.data() + p.from + p.count,
                           p.count, p.tex, p.color, p.hasClip ? &p.clip : nullptr, limit);
     };
+    auto drawRange = [&](size_t from, size_t to, const IntRect& r) {
+        for (size_t i = from; i < to; ++i)
+            if (!polys_[i].box.Intersect(r).empty()) draw(polys_[i], r);
+    };
     const IntRect all = target.fullRect();
     const std::vector<IntRect> whole{all};
     const std::vector<IntRect>& rects = region ? *region : whole;
-    // Under a polygon that paints every texel with its own colour nothing needs drawing;
-    // below a translucent one covering the target, the copy may stand in for what lies there.
-    const bool hidden = cover_ >= 0 && region;
-    const size_t start = hidden ? size_t(cover_) : 0;
-    const bool restore = restore_ && region && cover_ < 0;
+    const Replacing how = region ? replacing_ : Replacing::No;
+    replacing_ = Replacing::No;
+    if (how == Replacing::Restored) {
+        // The copy stands in below the layer but where that changed: drawn there, and kept.
+        for (const IntRect& r : redrawn_) {
+            drawRange(0, size_t(layer_), r);
+            CopyRect(target, r, target.data(), below_.data());
+        }
+        for (const IntRect& r : rects)
+            if (!r.empty()) drawRange(size_t(layer_), polys_.size(), r);
+        return;
+    }
+    // Under a polygon that paints every texel with its own colour nothing needs drawing.
+    const size_t start = how == Replacing::Hidden ? size_t(cover_) : 0;
     // The copy follows what is drawn below the layer, rectangle by rectangle, when that is
     // drawn; a copy that was not whole before becomes whole only when this draw is.
-    const bool refresh = layer_ >= 0 && !restore && !(hidden && cover_ == layer_);
+    const bool refresh = layer_ >= 0 && !(how == Replacing::Hidden && cover_ == layer_);
     if (refresh) {
         if (below_.size() != target.byteSize()) {
             below_.assign(target.byteSize(), 0);
@@ -215,17 +262,12 @@ void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region)
     for (const IntRect& r : rects) {
         if (r.empty()) continue;
         size_t from = start;
-        if (restore) {
-            CopyRect(target, r, below_.data(), target.data());
-            target.MarkDirty(r);
-            from = size_t(layer_);
-        } else if (refresh) {
-            for (; from < size_t(layer_); ++from)
-                if (!polys_[from].box.Intersect(r).empty()) draw(polys_[from], r);
+        if (refresh) {
+            drawRange(from, size_t(layer_), r);
             CopyRect(target, r, target.data(), below_.data());
+            from = size_t(layer_);
         }
-        for (size_t i = from; i < polys_.size(); ++i)
-            if (!polys_[i].box.Intersect(r).empty()) draw(polys_[i], r);
+        drawRange(from, polys_.size(), r);
     }
 }
 

@@ -199,7 +199,7 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
         float alpha;
         bool changeBelow;  // moved before the frame
         bool check;        // compared with a full redraw (which refills every copy)
-        bool restored;     // nothing below the cover drawn
+        bool restored;     // below the cover at most what changed there drawn
     };
     // A check's full redraw leaves the next frame's scene damaged (its clear is recorded
     // anew), so every checked frame follows an unchecked one.
@@ -213,8 +213,11 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
         {"fading after changes it hid", 0.5f, false, true, false},
         {"fading on from there", 0.4f, false, false, true},
         {"and on", 0.35f, false, true, true},
-        {"a change below the translucent cover", 0.3f, true, false, false},
+        // Only where it changed below is drawn again, the rest is put back.
+        {"a change below the translucent cover", 0.3f, true, true, true},
         {"fading after it", 0.25f, false, false, true},
+        {"another change below it", 0.25f, true, true, true},
+        {"fading after that", 0.22f, false, false, true},
         {"and again", 0.2f, false, true, true},
     };
     int moved = 0;
