@@ -200,3 +200,50 @@ TEST_F(GfxAssetsTest, MaterialFilesNameBuiltinShaders) {
 }
 
 }  // namespace
+
+namespace {
+// The cells a tight sprite covers, worked out the plain way: every visible texel (alpha
+// above 5 of 255) marks the cells of its 3 x 3 neighbourhood within the rect.
+std::vector<uint8_t> ReferenceCells(const eng::Texture2D& t, int x0, int y0, int w, int h, int cell, int cw, int ch) {
+    std::vector<uint8_t> used(size_t(cw) * size_t(ch), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (t.data()[(size_t(y0 + y) * size_t(t.width()) + size_t(x0 + x)) * 4 + 3] > 5)
+                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+                        used[size_t(ny / cell) * size_t(cw) + size_t(nx / cell)] = 1;
+    return used;
+}
+}  // namespace
+
+// Tight meshes of random sparse pictures, in rects at odd offsets and of odd sizes, cover
+// exactly the cells the plain neighbourhood rule marks (each run of cells one quad).
+TEST(TightSprite, CoversTheCellsOfEveryVisibleTexelsNeighbourhood) {
+    uint32_t seed = 4242;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int round = 0; round < 60; ++round) {
+        const int tw = 20 + int(next() % 300), th = 20 + int(next() % 200);
+        auto tex = std::make_shared<eng::Texture2D>(tw, th);
+        const int density = 1 + int(next() % 400);  // one visible texel in about this many
+        for (size_t i = 3; i < tex->byteSize(); i += 4) {
+            const uint32_t r = next();
+            tex->data()[i] = r % uint32_t(density) == 0 ? uint8_t(6 + r % 250) : uint8_t(r % 6);  // 5 and below: clear
+        }
+        const int x0 = int(next() % 15), y0 = int(next() % 15);
+        const int w = tw - x0 - int(next() % 5), h = th - y0 - int(next() % 5);
+        auto s = eng::Sprite::Create(tex, eng::Rect{float(x0), float(y0), float(w), float(h)}, {0, 0}, 1, eng::SpriteMeshType::Tight);
+        const int cell = std::max(4, std::max(w, h) / 32), cw = (w + cell - 1) / cell, ch = (h + cell - 1) / cell;
+        const auto want = ReferenceCells(*tex, x0, y0, w, h, cell, cw, ch);
+        std::vector<uint8_t> got(want.size(), 0);
+        const auto& v = s->vertices();  // pivot 0, one texel a unit: positions are rect texels
+        const bool none = std::count(want.begin(), want.end(), 1) == 0;
+        if (none) {
+            EXPECT_EQ(v.size(), 4u) << "round " << round;  // the whole quad instead
+            continue;
+        }
+        for (size_t q = 0; q + 3 < v.size(); q += 4)
+            for (int cy = int(v[q].y) / cell; cy * cell < int(v[q + 1].y); ++cy)
+                for (int cx = int(v[q].x) / cell; cx * cell < int(v[q + 2].x); ++cx) ++got[size_t(cy) * size_t(cw) + size_t(cx)];
+        EXPECT_EQ(got, want) << "round " << round << ", " << w << " x " << h << " at " << x0 << ", " << y0;
+    }
+}
