@@ -215,6 +215,10 @@ void JsonFieldReader::AssetField(const char* name, AssetSlot slot) {
         path = (*j)["asset"].get<std::string>();
     else
         return Fail(name, "expected a content path, got " + DescribeJson(*j));
+    if (keep_ && readAhead_ && Assets::HasBackgroundLoader(slot.type)) {
+        if (auto held = Assets::LoadInBackground(slot.type, path)) keep_->push_back(std::move(held));
+        return;
+    }
     std::string why;
     auto asset = Assets::Load(slot.type, path, &why);
     if (!asset) return Fail(name, "asset \"" + path + "\": " + why);

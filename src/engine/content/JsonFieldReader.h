@@ -46,6 +46,9 @@ public:
     std::vector<std::string> UnusedKeys() const;
     // Every asset the reader loads is also added to `into` (null: not kept).
     void KeepAssets(std::vector<std::shared_ptr<void>>* into) { keep_ = into; }
+    // With KeepAssets: assets that can be read on the worker thread are only asked for
+    // (Assets::LoadInBackground) and their fields left unset.
+    void ReadAhead(bool on) { readAhead_ = on; }
 
     void Field(const char* name, bool& v) override;
     void Field(const char* name, int& v) override;
@@ -83,6 +86,7 @@ private:
     std::set<std::string> used_;
     std::vector<PendingRef> refs_;
     std::vector<std::shared_ptr<void>>* keep_ = nullptr;
+    bool readAhead_ = false;
     std::string error_;
     std::string errorField_;
 };

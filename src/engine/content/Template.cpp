@@ -63,6 +63,7 @@ public:
     std::vector<GameObject*> roots;
     std::optional<Failure> failure;
     std::vector<std::shared_ptr<void>>* keepAssets = nullptr;
+    bool readAhead = false;
 
     // Content can only fail, never throw past here: a stray exception (an allocation a
     // value asked for) becomes the failure of this document.
@@ -347,6 +348,7 @@ private:
         added->SetEnabled(enabled);
         JsonFieldReader reader(c, {"type", "enabled"});
         reader.KeepAssets(keepAssets);
+        reader.ReadAhead(readAhead);
         added->Reflect(reader);
         if (!reader.ok()) return Fail(path, label + "." + reader.errorField(), reader.error());
         // A key no field asked for is a typo or stale content; silently ignoring it would
@@ -452,6 +454,7 @@ std::vector<std::shared_ptr<void>> Template::LoadAssets() const {
     std::vector<std::shared_ptr<void>> held;
     Builder b(file_);
     b.keepAssets = &held;
+    b.readAhead = true;
     b.BuildRoots(doc_);
     // A broken template says so when it is instantiated; here it only keeps less.
     b.Discard();
