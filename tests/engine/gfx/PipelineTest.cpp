@@ -1,9 +1,14 @@
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "GfxFixture.h"
 #include "support/TempDir.h"
 #include "engine/content/Assets.h"
+#include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/gfx/Material.h"
@@ -246,4 +251,138 @@ TEST(TightSprite, CoversTheCellsOfEveryVisibleTexelsNeighbourhood) {
                 for (int cx = int(v[q].x) / cell; cx * cell < int(v[q + 2].x); ++cx) ++got[size_t(cy) * size_t(cw) + size_t(cx)];
         EXPECT_EQ(got, want) << "round " << round << ", " << w << " x " << h << " at " << x0 << ", " << y0;
     }
+}
+
+namespace {
+
+// Sparse art: a tight mesh with many runs, and rows the picture decode must flip.
+void WriteSparseArt(const std::filesystem::path& dir) {
+    eng::Texture2D art(97, 61);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 97; ++x)
+            art.SetPixel(x, y, (x * 7 + y * 13) % 23 < 3 || (x > 40 && x < 60 && y > 10) ? Rgba(x / 97.0f, y / 61.0f, 0.5f, 1)
+                                                                                       : Rgba(0, 0, 0, 0));
+    ASSERT_TRUE(eng::SavePNG(art, (dir / "art/sparse.png").string()));
+    std::ofstream(dir / "art/sparse.sprite.json")
+        << R"({"texture": "art/sparse.png", "pivot": [0.3, 0.6], "pixelsPerUnit": 20, "meshType": "tight", "filter": "point"})";
+}
+
+void ExpectSameSprite(const eng::Sprite& a, const eng::Sprite& b) {
+    EXPECT_EQ(a.vertices(), b.vertices());
+    EXPECT_EQ(a.uv(), b.uv());
+    EXPECT_EQ(a.triangles(), b.triangles());
+    EXPECT_EQ(a.name, b.name);
+    ASSERT_TRUE(a.texture() && b.texture());
+    EXPECT_EQ(a.texture()->filterMode, b.texture()->filterMode);
+    ASSERT_EQ(a.texture()->byteSize(), b.texture()->byteSize());
+    EXPECT_EQ(0, std::memcmp(a.texture()->data(), b.texture()->data(), a.texture()->byteSize()));
+}
+
+// The worker's hand-over, waited for without a clock: bounded, and normally a few ms.
+bool DeliverSoon() {
+    for (int i = 0; i < 2000000; ++i) {
+        if (eng::Assets::DeliverBackgroundReads() > 0) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+}  // namespace
+
+// A sprite read ahead on the worker is the very sprite a plain load makes, and once handed
+// over it is the cached one; asked for before it arrives, the load takes the read over.
+TEST_F(GfxAssetsTest, SpritesReadAheadEqualThoseLoadedInPlace) {
+    WriteSparseArt(dir_);
+    const std::string path = "art/sparse.sprite.json";
+    auto plain = eng::Assets::Load<eng::Sprite>(path);
+    ASSERT_TRUE(plain);
+    // Drop it and its texture, so the read ahead decodes the picture itself.
+    const auto plainCopy = eng::Sprite::Create(std::static_pointer_cast<eng::Texture2D>(plain->texture())->Clone(),
+                                               plain->rect(), plain->pivot(), plain->pixelsPerUnit(), eng::SpriteMeshType::Tight);
+    plainCopy->name = plain->name;
+    plainCopy->texture()->filterMode = plain->texture()->filterMode;
+    plain.reset();
+    ASSERT_FALSE(eng::Assets::Cached(typeid(eng::Sprite), path));
+
+    for (const bool waitForWorker : {true, false}) {
+        auto held = eng::Assets::LoadInBackground(typeid(eng::Sprite), path);
+        ASSERT_TRUE(held);
+        if (waitForWorker) ASSERT_TRUE(DeliverSoon());
+        auto got = eng::Assets::Load<eng::Sprite>(path);
+        ASSERT_TRUE(got);
+        ExpectSameSprite(*got, *plainCopy);
+        // One texture asset: the sprite's is the cached picture.
+        EXPECT_EQ(std::static_pointer_cast<eng::Texture>(eng::Assets::Load<eng::Texture2D>("art/sparse.png")), got->texture());
+        EXPECT_EQ(eng::Assets::Cached(typeid(eng::Sprite), path), std::static_pointer_cast<void>(got));
+        held.reset();
+        got.reset();
+        eng::Assets::DeliverBackgroundReads();
+        ASSERT_FALSE(eng::Assets::Cached(typeid(eng::Sprite), path)) << "held by nobody, it went";
+    }
+}
+
+// A level instantiated before its art has arrived shows the same frame as one whose art was
+// loaded in place.
+TEST_F(GfxAssetsTest, ATemplateMadeBeforeItsArtArrivesDrawsTheSame) {
+    WriteSparseArt(dir_);
+    MakeCamera({0.1f, 0.2f, 0.3f, 1});
+    auto tpl = eng::Template::Parse(
+        R"({"name": "Level", "components": [{"type": "SpriteRenderer", "sprite": "art/sparse.sprite.json"}]})", "level.json");
+    ASSERT_TRUE(tpl);
+    auto frame = [&](bool ahead) {
+        std::vector<std::shared_ptr<void>> held;
+        if (ahead) held = tpl->LoadAssets();
+        eng::GameObject* go = tpl->Instantiate();
+        EXPECT_TRUE(go);
+        eng::FrameRenderer::Get().RedrawAll();
+        eng::FrameRenderer::Get().Render();
+        auto px = eng::FrameRenderer::Get().target().GetPixels32();
+        eng::Destroy(go);
+        eng::Engine::Get().Step(0);  // the object goes at the end of the frame
+        return px;
+    };
+    const auto inPlace = frame(false);
+    eng::Assets::ClearCache();
+    const auto ahead = frame(true);
+    EXPECT_EQ(ahead, inPlace);
+    EXPECT_NE(std::count(inPlace.begin(), inPlace.end(), inPlace.front()), std::ptrdiff_t(inPlace.size()));
+}
+
+namespace {
+struct Slow {
+    int value = 0;
+};
+}  // namespace
+
+// Dropping what was read ahead while the worker is busy with it is safe: the worker finishes
+// its own copy, and nothing is handed over or cached.
+TEST_F(GfxAssetsTest, ReadsDroppedWhileTheWorkerIsOnThemAreThrownAway) {
+    Write("slow.txt", "x");
+    std::promise<void> started, gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<bool> worked{false}, finished{false};
+    eng::Assets::RegisterLoader<Slow>([](const std::string&, std::string&) { return std::make_shared<Slow>(); });
+    eng::Assets::RegisterBackgroundLoader(typeid(Slow), [&](const std::string&, std::string&) {
+        return eng::Assets::BackgroundRead{[&, open] {
+                                               started.set_value();
+                                               open.wait();
+                                               worked = true;
+                                           },
+                                           [&](std::string&) -> std::shared_ptr<void> {
+                                               finished = true;
+                                               return std::make_shared<Slow>();
+                                           }};
+    });
+    auto held = eng::Assets::LoadInBackground(typeid(Slow), "slow.txt");
+    ASSERT_TRUE(held);
+    started.get_future().wait();
+    held.reset();  // while the worker is inside work()
+    gate.set_value();
+    for (int i = 0; i < 2000000 && !worked; ++i) std::this_thread::yield();
+    ASSERT_TRUE(worked);
+    for (int i = 0; i < 1000; ++i) eng::Assets::DeliverBackgroundReads();
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(eng::Assets::Cached(typeid(Slow), "slow.txt"));
+    // The path can be read again, in place, as if never asked for.
+    EXPECT_TRUE(eng::Assets::Load<Slow>("slow.txt"));
 }
