@@ -307,7 +307,9 @@ TEST_F(GfxAssetsTest, SpritesReadAheadEqualThoseLoadedInPlace) {
     for (const bool waitForWorker : {true, false}) {
         auto held = eng::Assets::LoadInBackground(typeid(eng::Sprite), path);
         ASSERT_TRUE(held);
-        if (waitForWorker) ASSERT_TRUE(DeliverSoon());
+        if (waitForWorker) {
+            ASSERT_TRUE(DeliverSoon());
+        }
         auto got = eng::Assets::Load<eng::Sprite>(path);
         ASSERT_TRUE(got);
         ExpectSameSprite(*got, *plainCopy);
