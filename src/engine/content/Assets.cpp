@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -96,8 +98,19 @@ class Worker {
     std::thread thread_;
 };
 
+struct Deferred {
+    uint64_t id;
+    Key key;
+    std::shared_ptr<void> holder;
+    std::function<void(std::shared_ptr<void>)> assign;
+    std::function<Want()> want;
+};
+
 struct State {
     std::string contentDir = "content";
+    std::vector<Deferred> deferred;
+    uint64_t lastDeferred = 0;
+    bool deferHooked = false;
     std::map<std::type_index, AnyLoader> loaders;
     std::map<std::type_index, BackgroundPlanner> planners;
     std::map<Key, std::weak_ptr<void>> cache;
@@ -279,6 +292,48 @@ std::shared_ptr<void> LoadInBackground(std::type_index type, const std::string& 
     return p;
 }
 
+namespace {
+// Deferred assets: those that arrived, and those needed now (`late`: after the updates).
+void SettleDeferred(bool late) {
+    auto& list = S().deferred;
+    for (size_t i = 0; i < list.size();) {
+        Deferred& d = list[i];
+        const Want w = d.want ? d.want() : Want::Never;
+        std::shared_ptr<void> asset = w == Want::Never ? nullptr : Cached(d.key.first, d.key.second);
+        if (!asset && w == Want::Now && late) asset = Load(d.key.first, d.key.second, nullptr);
+        if (w != Want::Never && !asset && !(w == Want::Now && late)) {
+            ++i;
+            continue;
+        }
+        auto assign = std::move(d.assign);
+        list.erase(list.begin() + std::ptrdiff_t(i));
+        if (asset && assign) assign(std::move(asset));
+    }
+}
+}  // namespace
+
+uint64_t AssignWhenRead(std::type_index type, const std::string& contentPath, std::shared_ptr<void> holder,
+                        std::function<void(std::shared_ptr<void>)> assign, std::function<Want()> want) {
+    auto& s = S();
+    const uint64_t id = ++s.lastDeferred;
+    s.deferred.push_back({id, Key(type, contentPath), std::move(holder), std::move(assign), std::move(want)});
+    if (!s.deferHooked) {
+        s.deferHooked = true;
+        Engine::Get().AddHook(FramePhase::LateFrame, [] { SettleDeferred(true); });
+    }
+    return id;
+}
+
+void SettleNow(uint64_t id) {
+    auto& list = S().deferred;
+    const auto it = std::find_if(list.begin(), list.end(), [id](const Deferred& d) { return d.id == id; });
+    if (it == list.end()) return;
+    Deferred d = std::move(*it);
+    list.erase(it);
+    if (d.want && d.want() == Want::Never) return;
+    if (auto asset = Load(d.key.first, d.key.second, nullptr); asset && d.assign) d.assign(std::move(asset));
+}
+
 int DeliverBackgroundReads() {
     int n = 0;
     for (const auto& p : S().worker.TakeDone()) {
@@ -292,6 +347,7 @@ int DeliverBackgroundReads() {
             Forget(*p);
         }
     }
+    if (n > 0) SettleDeferred(false);
     return n;
 }
 

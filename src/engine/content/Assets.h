@@ -58,6 +58,15 @@ std::shared_ptr<void> LoadInBackground(std::type_index type, const std::string& 
 // Finishes the reads the worker is done with; returns how many. The engine calls it at the
 // start of every frame once a read was asked for.
 int DeliverBackgroundReads();
+// Sets an asset being read ahead (`holder`, from LoadInBackground) into place with
+// `assign` once it has arrived, or, when `want` says it is needed now (checked after each
+// frame's updates, before it is drawn), at once, waiting for the read or doing it.
+enum class Want { Never, Later, Now };  // Never: the owner is gone, forget it
+// Returns a number for SettleNow, which sets it in place at once (waiting for the read or
+// doing it), unless that happened already.
+uint64_t AssignWhenRead(std::type_index type, const std::string& contentPath, std::shared_ptr<void> holder,
+                        std::function<void(std::shared_ptr<void>)> assign, std::function<Want()> want);
+void SettleNow(uint64_t id);
 // The live cached asset, or null: nothing is read.
 std::shared_ptr<void> Cached(std::type_index type, const std::string& contentPath);
 // Puts an asset made elsewhere into the cache under its path, unless a live one is there
