@@ -127,7 +127,8 @@ void FrameRenderer::Render() {
     // A pass that replaces what lay below it leaves only its holes to draw below it.
     int restorer = -1;
     std::vector<IntRect> holes;
-    if (partial)
+    // Not when the kept bytes are no base (a full redraw draws everything, its own way).
+    if (partial && ownBytes)
         for (size_t i = passes.size(); i-- > 0 && restorer < 0;)
             if (passes[i].rec.restoreBelow && passes[i].rec.restoreBelow(rt, damage.rects(), holes)) restorer = int(i);
     restoredBelow_ = restorer >= 0;

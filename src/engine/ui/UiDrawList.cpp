@@ -187,11 +187,29 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
         for (Poly& p : polys_) p.box = BoxOf(p, target);
         damage.AddAll();
     }
-    if (layer_ < 0 || !comparable) belowValid_ = false;
-    // Changes below that will not be drawn (hidden under an opaque cover) leave the copy stale.
-    if (cover_ >= 0 && !below.empty()) belowValid_ = false;
+    if (layer_ < 0 || !comparable || !layered) {
+        belowValid_ = false;
+        stale_.clear();
+    }
     restorable_ = belowValid_ && layered;
-    belowChanges_ = below.rects();
+    // Changes below an opaque cover are not drawn: the copy is stale there until they are,
+    // in the first frame under the cover in which nothing below changes (so the frame that
+    // made the change stays cheap) or when the cover lets them show.
+    for (const IntRect& r : below.rects()) stale_.push_back(r);
+    if (stale_.size() > Damage::kMaxRects) {  // many small changes: one box round them
+        IntRect all;
+        for (const IntRect& r : stale_) all = all.Union(r);
+        stale_.assign(1, all);
+    }
+    catchUp_ = restorable_ && cover_ >= 0 && below.empty() && !stale_.empty();
+    if (catchUp_)
+        for (const IntRect& r : stale_) damage.Add(r);
+    if (cover_ < 0 || catchUp_) {
+        Damage merged(target.fullRect());
+        for (const IntRect& r : stale_) merged.Add(r);
+        belowChanges_ = merged.rects();
+        stale_.clear();
+    }
     if (layer_ < 0) std::vector<uint8_t>().swap(below_);
     kept_ = polys_;
     keptPoints_ = points_;
@@ -204,16 +222,17 @@ bool UiDrawList::RestoreBelow(RenderTexture& target, const std::vector<IntRect>&
                               std::vector<IntRect>& redraw) {
     redraw.clear();
     replacing_ = Replacing::No;
-    if (cover_ >= 0) {
+    if (cover_ >= 0 && !catchUp_) {
         replacing_ = Replacing::Hidden;
         return true;
     }
     if (!restorable_) return false;
-    for (const IntRect& r : region)
-        if (!r.empty()) {
-            CopyRect(target, r, below_.data(), target.data());
-            target.MarkDirty(r);
-        }
+    if (cover_ < 0)
+        for (const IntRect& r : region)
+            if (!r.empty()) {
+                CopyRect(target, r, below_.data(), target.data());
+                target.MarkDirty(r);
+            }
     for (const IntRect& b : belowChanges_)
         for (const IntRect& r : region)
             if (const IntRect c = b.Intersect(r); !c.empty()) redraw.push_back(c);
@@ -239,12 +258,14 @@ void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region)
     replacing_ = Replacing::No;
     if (how == Replacing::Restored) {
         // The copy stands in below the layer but where that changed: drawn there, and kept.
+        // Under an opaque cover this only brings the copy up to date.
         for (const IntRect& r : redrawn_) {
             drawRange(0, size_t(layer_), r);
             CopyRect(target, r, target.data(), below_.data());
         }
+        const size_t from = cover_ >= 0 ? size_t(cover_) : size_t(layer_);
         for (const IntRect& r : rects)
-            if (!r.empty()) drawRange(size_t(layer_), polys_.size(), r);
+            if (!r.empty()) drawRange(from, polys_.size(), r);
         return;
     }
     // Under a polygon that paints every texel with its own colour nothing needs drawing.

@@ -81,6 +81,8 @@ class UiDrawList {
     enum class Replacing { No, Hidden, Restored };
     Replacing replacing_ = Replacing::No;  // what RestoreBelow promised the next Draw
     std::vector<IntRect> belowChanges_, redrawn_;
+    std::vector<IntRect> stale_;  // below changes hidden under the cover, not drawn yet
+    bool catchUp_ = false;        // this frame draws them, into the copy
     std::vector<uint8_t> below_;
 
     std::vector<Poly> polys_, kept_;

@@ -204,13 +204,13 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
     // A check's full redraw leaves the next frame's scene damaged (its clear is recorded
     // anew), so every checked frame follows an unchecked one.
     const Step steps[] = {
-        // While the cover was opaque below was not drawn: the first translucent frame draws it.
-        {"fading, first frame", 0.8f, false, false, false},
+        {"fading, first frame", 0.8f, false, false, true},
         {"fading on", 0.6f, false, true, true},
         {"opaque again", 1.0f, false, false, true},
         {"a change below the opaque cover", 1.0f, true, false, true},
         {"another one", 1.0f, true, false, true},
-        {"fading after changes it hid", 0.5f, false, true, false},
+        // What changed under the cover is drawn again, the rest put back.
+        {"fading after changes it hid", 0.5f, false, true, true},
         {"fading on from there", 0.4f, false, false, true},
         {"and on", 0.35f, false, true, true},
         // Only where it changed below is drawn again, the rest is put back.
@@ -218,6 +218,11 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
         {"fading after it", 0.25f, false, false, true},
         {"another change below it", 0.25f, true, true, true},
         {"fading after that", 0.22f, false, false, true},
+        {"opaque once more", 1.0f, false, false, true},
+        {"a change under it", 1.0f, true, false, true},
+        // The first frame under it in which nothing changes brings the copy up to date.
+        {"a quiet frame under it", 1.0f, false, false, true},
+        {"fading after that catch-up", 0.45f, false, true, true},
         {"and again", 0.2f, false, true, true},
     };
     int moved = 0;
