@@ -201,7 +201,9 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
         for (const IntRect& r : stale_) all = all.Union(r);
         stale_.assign(1, all);
     }
-    catchUp_ = restorable_ && cover_ >= 0 && below.empty() && !stale_.empty();
+    // Only in a frame in which nothing shows a change: the screen keeps its bytes, which are
+    // put back after drawing below instead of drawing the cover again.
+    catchUp_ = restorable_ && cover_ >= 0 && below.empty() && damage.empty() && !stale_.empty();
     if (catchUp_)
         for (const IntRect& r : stale_) damage.Add(r);
     if (cover_ < 0 || catchUp_) {
@@ -227,6 +229,16 @@ bool UiDrawList::RestoreBelow(RenderTexture& target, const std::vector<IntRect>&
         return true;
     }
     if (!restorable_) return false;
+    if (catchUp_) {
+        shown_.clear();
+        for (const IntRect& r : belowChanges_) {
+            const size_t n = size_t(r.width()) * 4, stride = size_t(target.width()) * 4;
+            for (int y = r.yMin; y < r.yMax; ++y) {
+                const uint8_t* row = target.data() + size_t(y) * stride + size_t(r.xMin) * 4;
+                shown_.insert(shown_.end(), row, row + n);
+            }
+        }
+    }
     if (cover_ < 0)
         for (const IntRect& r : region)
             if (!r.empty()) {
@@ -263,9 +275,20 @@ void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region)
             drawRange(0, size_t(layer_), r);
             CopyRect(target, r, target.data(), below_.data());
         }
-        const size_t from = cover_ >= 0 ? size_t(cover_) : size_t(layer_);
+        if (cover_ >= 0) {
+            // Catching up under the cover: the screen gets back the bytes it showed.
+            size_t at = 0;
+            const size_t stride = size_t(target.width()) * 4;
+            for (const IntRect& r : belowChanges_) {
+                const size_t n = size_t(r.width()) * 4;
+                for (int y = r.yMin; y < r.yMax; ++y, at += n)
+                    std::memcpy(target.data() + size_t(y) * stride + size_t(r.xMin) * 4, shown_.data() + at, n);
+            }
+            std::vector<uint8_t>().swap(shown_);
+            return;
+        }
         for (const IntRect& r : rects)
-            if (!r.empty()) drawRange(from, polys_.size(), r);
+            if (!r.empty()) drawRange(size_t(layer_), polys_.size(), r);
         return;
     }
     // Under a polygon that paints every texel with its own colour nothing needs drawing.

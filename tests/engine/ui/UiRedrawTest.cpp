@@ -220,8 +220,11 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
         {"fading after that", 0.22f, false, false, true},
         {"opaque once more", 1.0f, false, false, true},
         {"a change under it", 1.0f, true, false, true},
-        // The first frame under it in which nothing changes brings the copy up to date.
-        {"a quiet frame under it", 1.0f, false, false, true},
+        // The first frame under it in which nothing changes brings the copy up to date, and
+        // the screen still shows the cover.
+        {"a quiet frame under it", 1.0f, false, true, true},
+        {"quiet again", 1.0f, false, false, true},
+        {"and again, catching up after the check", 1.0f, false, false, true},
         {"fading after that catch-up", 0.45f, false, true, true},
         {"and again", 0.2f, false, true, true},
     };
