@@ -159,6 +159,10 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
     else
         below.AddAll();
     bool layered = comparable && layer_ >= 0 && keptLayer_ >= 0;
+    // A layer new on top of last frame's polygons (a cover starting to fade in): the frame
+    // on screen is then what lies below it, but where anything else changed.
+    bool fresh = comparable && layer_ >= 0 && size_t(layer_) + 1 == polys_.size();
+    Damage freshHoles(target.fullRect());
     if (comparable) {
         // A new or changed polygon below the cover cannot show. One dropped from below last
         // frame's cover cannot either when that very cover is still there.
@@ -171,6 +175,7 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
                 polys_[i].box = kept_[j].box;
                 if (int(i) == cover_ && int(j) == keptCover) coverStays = true;
                 if ((int(i) < layer_) != (int(j) < keptLayer_)) layered = false;
+                if (int(i) == layer_) fresh = false;
             },
             [&](size_t i) {
                 polys_[i].box = BoxOf(polys_[i], target);
@@ -180,6 +185,7 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
             [&](size_t j) {
                 dropped.push_back(j);
                 if (int(j) < keptLayer_) below.Add(kept_[j].box);
+                freshHoles.Add(kept_[j].box);
             });
         for (const size_t j : dropped)
             if (!coverStays || int(j) > keptCover) damage.Add(kept_[j].box);
@@ -192,6 +198,12 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
         stale_.clear();
     }
     restorable_ = belowValid_ && layered;
+    seed_ = !restorable_ && fresh;
+    if (seed_) {
+        for (const IntRect& r : freshHoles.rects()) below.Add(r);
+        stale_.clear();
+        restorable_ = true;
+    }
     // Changes below an opaque cover are not drawn: the copy is stale there until they are,
     // in the first frame under the cover in which nothing below changes (so the frame that
     // made the change stays cheap) or when the cover lets them show.
@@ -212,7 +224,10 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
         belowChanges_ = merged.rects();
         stale_.clear();
     }
-    if (layer_ < 0) std::vector<uint8_t>().swap(below_);
+    if (layer_ < 0) {
+        std::vector<uint8_t>().swap(below_);
+        std::vector<uint8_t>().swap(shown_);
+    }
     kept_ = polys_;
     keptPoints_ = points_;
     keptW_ = target.width();
@@ -224,13 +239,19 @@ bool UiDrawList::RestoreBelow(RenderTexture& target, const std::vector<IntRect>&
                               std::vector<IntRect>& redraw) {
     redraw.clear();
     replacing_ = Replacing::No;
+    if (seed_) {
+        // The frame on screen, kept by the caller, is the copy but where the holes are.
+        below_.assign(target.data(), target.data() + target.byteSize());
+        belowValid_ = true;
+        seed_ = false;
+    }
     if (cover_ >= 0 && !catchUp_) {
         replacing_ = Replacing::Hidden;
         return true;
     }
     if (!restorable_) return false;
     if (catchUp_) {
-        shown_.clear();
+        shown_.clear();  // its memory stays while a layer does: no fresh pages each time
         for (const IntRect& r : belowChanges_) {
             const size_t n = size_t(r.width()) * 4, stride = size_t(target.width()) * 4;
             for (int y = r.yMin; y < r.yMax; ++y) {
@@ -284,7 +305,6 @@ void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region)
                 for (int y = r.yMin; y < r.yMax; ++y, at += n)
                     std::memcpy(target.data() + size_t(y) * stride + size_t(r.xMin) * 4, shown_.data() + at, n);
             }
-            std::vector<uint8_t>().swap(shown_);
             return;
         }
         for (const IntRect& r : rects)

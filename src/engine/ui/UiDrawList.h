@@ -83,6 +83,7 @@ class UiDrawList {
     std::vector<IntRect> belowChanges_, redrawn_;
     std::vector<IntRect> stale_;  // below changes hidden under the cover, not drawn yet
     bool catchUp_ = false;        // this frame draws them, into the copy
+    bool seed_ = false;           // the copy is to be taken from the frame on screen
     std::vector<uint8_t> shown_;  // what the screen shows there meanwhile
     std::vector<uint8_t> below_;
 

@@ -191,7 +191,11 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
     auto* cover =
         uitest::MakeRect(top, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
     const Rgba tint(0.9f, 0.5f, 0.2f, 1);
-    auto fade = [&](float alpha) { cover->SetColor({tint.r, tint.g, tint.b, alpha}); };
+    // Below 0: the cover is switched off.
+    auto fade = [&](float alpha) {
+        cover->gameObject()->SetActive(alpha >= 0);
+        if (alpha >= 0) cover->SetColor({tint.r, tint.g, tint.b, alpha});
+    };
     fade(1);
     ASSERT_TRUE(StepAndCheck("the cover"));
     struct Step {
@@ -226,6 +230,11 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
         {"quiet again", 1.0f, false, false, true},
         {"and again, catching up after the check", 1.0f, false, false, true},
         {"fading after that catch-up", 0.45f, false, true, true},
+        // A cover that comes back starts from the frame on screen, but where that changed.
+        {"the cover gone", -1, false, false, false},
+        {"still gone", -1, true, false, false},
+        {"the cover back, faint, over a change", 0.1f, true, true, true},
+        {"and on", 0.2f, false, true, true},
         {"and again", 0.2f, false, true, true},
     };
     int moved = 0;
