@@ -130,6 +130,9 @@ int RunGame(const eng::CommandLineOptions& given) {
     // events of the current frame.
     eng::Input::Install();
     eng::Assets::SetContentDir(options.contentDir);
+    // Art read ahead in a window waits for the time paced frames leave; headless, no frame
+    // ever waits, so the reads share the core instead.
+    eng::Assets::SetIdleReads(!options.headless);
     RegisterModules();
     RegisterScenes();
     if (!CheckScene(options)) return 2;

@@ -56,11 +56,12 @@ class Worker {
         std::lock_guard<std::mutex> lock(m_);
         return std::exchange(done_, {});
     }
+    bool idle = true;
 
   private:
     void Loop() {
-        sched_param idle{};
-        sched_setscheduler(0, SCHED_IDLE, &idle);  // best effort: a normal thread otherwise
+        sched_param param{};
+        if (idle) sched_setscheduler(0, SCHED_IDLE, &param);  // best effort: a normal thread otherwise
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -250,6 +251,8 @@ void RegisterBackgroundLoader(std::type_index type, BackgroundPlanner planner) {
 }
 
 bool HasBackgroundLoader(std::type_index type) { return S().planners.count(type) != 0; }
+
+void SetIdleReads(bool idle) { S().worker.idle = idle; }
 
 std::shared_ptr<void> Cached(std::type_index type, const std::string& contentPath) {
     auto& s = S();

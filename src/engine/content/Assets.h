@@ -51,6 +51,10 @@ struct BackgroundRead {
 };
 using BackgroundPlanner = std::function<BackgroundRead(const std::string& file, std::string& err)>;
 void RegisterBackgroundLoader(std::type_index type, BackgroundPlanner planner);
+// The worker runs at idle priority (on one core it only takes what the main loop leaves
+// between paced frames) unless told otherwise before the first read: a loop that never
+// waits (headless) would leave it nothing.
+void SetIdleReads(bool idle);
 bool HasBackgroundLoader(std::type_index type);
 // Null when the path is not a content path or the kind has no loader; the asset itself
 // (loaded now) when it has no background loader or is loaded already.
