@@ -44,13 +44,22 @@ class Worker {
         wake_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
-    void Push(const std::shared_ptr<Pending>& p) {
+    // `soon`: ahead of the reads that may wait (the hidden images').
+    void Push(const std::shared_ptr<Pending>& p, bool soon) {
         {
             std::lock_guard<std::mutex> lock(m_);
-            queue_.push_back(p);
-            if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+            (soon ? queue_ : later_).push_back(p);
+            if (!thread_.joinable() && (idle || released_)) thread_ = std::thread([this] { Loop(); });
         }
         wake_.notify_one();
+    }
+    // At normal priority the worker waits for the first frame to be shown: until then it
+    // would only slow the launch down on a machine of one core.
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_);
+        if (released_) return;
+        released_ = true;
+        if (!thread_.joinable() && !(queue_.empty() && later_.empty())) thread_ = std::thread([this] { Loop(); });
     }
     std::vector<std::shared_ptr<Pending>> TakeDone() {
         std::lock_guard<std::mutex> lock(m_);
@@ -64,10 +73,11 @@ class Worker {
         if (idle) sched_setscheduler(0, SCHED_IDLE, &param);  // best effort: a normal thread otherwise
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty() || !later_.empty(); });
             if (stop_) return;
-            std::shared_ptr<Pending> p = queue_.front().lock();
-            queue_.pop_front();
+            auto& from = queue_.empty() ? later_ : queue_;
+            std::shared_ptr<Pending> p = from.front().lock();
+            from.pop_front();
             if (!p) continue;  // nobody holds it any more
             lock.unlock();
             bool mine = false;
@@ -93,9 +103,10 @@ class Worker {
     }
     std::mutex m_;
     std::condition_variable wake_;
-    std::deque<std::weak_ptr<Pending>> queue_;
+    std::deque<std::weak_ptr<Pending>> queue_, later_;
     std::vector<std::shared_ptr<Pending>> done_;
     bool stop_ = false;
+    bool released_ = false;
     std::thread thread_;
 };
 
@@ -118,6 +129,7 @@ struct State {
     std::map<Key, std::weak_ptr<Pending>> pending;
     uint64_t work = 0;
     bool hooked = false;
+    long deliveries = 0;
     Worker worker;  // last: it stops before the maps it may not touch anyway go
 };
 State& S() {
@@ -267,7 +279,7 @@ std::shared_ptr<void> Adopt(std::type_index type, const std::string& contentPath
     return asset;
 }
 
-std::shared_ptr<void> LoadInBackground(std::type_index type, const std::string& contentPath) {
+std::shared_ptr<void> LoadInBackground(std::type_index type, const std::string& contentPath, bool soon) {
     auto& s = S();
     const auto planner = s.planners.find(type);
     if (planner == s.planners.end()) return Load(type, contentPath, nullptr);
@@ -291,7 +303,7 @@ std::shared_ptr<void> LoadInBackground(std::type_index type, const std::string& 
         s.hooked = true;
         Engine::Get().AddHook(FramePhase::Input, [] { DeliverBackgroundReads(); });
     }
-    s.worker.Push(p);
+    s.worker.Push(p, soon);
     return p;
 }
 
@@ -339,6 +351,8 @@ void SettleNow(uint64_t id) {
 
 int DeliverBackgroundReads() {
     int n = 0;
+    // Called at the start of every frame: the second call comes after the first frame.
+    if (++S().deliveries == 2) S().worker.Release();
     for (const auto& p : S().worker.TakeDone()) {
         std::lock_guard<std::mutex> lock(p->m);
         if (p->stage != Pending::Stage::Worked) continue;  // a Load finished it already

@@ -53,12 +53,14 @@ using BackgroundPlanner = std::function<BackgroundRead(const std::string& file, 
 void RegisterBackgroundLoader(std::type_index type, BackgroundPlanner planner);
 // The worker runs at idle priority (on one core it only takes what the main loop leaves
 // between paced frames) unless told otherwise before the first read: a loop that never
-// waits (headless) would leave it nothing.
+// waits (headless) would leave it nothing. At normal priority it starts after the first
+// frame (the second DeliverBackgroundReads).
 void SetIdleReads(bool idle);
 bool HasBackgroundLoader(std::type_index type);
 // Null when the path is not a content path or the kind has no loader; the asset itself
 // (loaded now) when it has no background loader or is loaded already.
-std::shared_ptr<void> LoadInBackground(std::type_index type, const std::string& contentPath);
+// `soon` false: after every read asked for soon (art that may wait, such as hidden images').
+std::shared_ptr<void> LoadInBackground(std::type_index type, const std::string& contentPath, bool soon = true);
 // Finishes the reads the worker is done with; returns how many. The engine calls it at the
 // start of every frame once a read was asked for.
 int DeliverBackgroundReads();

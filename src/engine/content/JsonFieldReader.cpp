@@ -221,7 +221,7 @@ void JsonFieldReader::AssetField(const char* name, AssetSlot slot) {
             return;
         }
         // A file that cannot be read ahead (missing, not a sprite) is loaded now, to fail now.
-        if (auto held = Assets::LoadInBackground(slot.type, path)) {
+        if (auto held = Assets::LoadInBackground(slot.type, path, false)) {
             // Set only while nothing else has set the field meanwhile.
             auto assign = [assign = std::move(slot.assign), isSet = std::move(slot.isSet)](std::shared_ptr<void> a) {
                 if (!isSet || !isSet()) assign(std::move(a));
