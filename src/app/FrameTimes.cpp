@@ -8,8 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
-#include "ui/CanvasController.h"
-#include "ui/Dialog.h"
+#include "screens/CanvasController.h"
+#include "screens/Dialog.h"
 
 namespace scr {
 namespace {
