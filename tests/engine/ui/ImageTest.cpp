@@ -214,4 +214,5 @@ TEST(HiddenImage, GetsItsSpriteWhenAskedShownOrNotAtAllWhenCodeSetOne) {
         Engine::Get().Step(0);
     }
     Assets::SetContentDir("content");
+    ui::Shutdown();
 }
