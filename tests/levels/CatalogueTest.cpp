@@ -44,7 +44,9 @@ TEST(LevelCatalogue, EveryLevelDescribedInEveryLanguageWithArtOfItsOwn) {
     std::map<int, int> perScene;
     for (int i = 0; i < levels; ++i) {
         const int s = rig.index->subsceneIndices[size_t(i)];
-        if (i > 0) EXPECT_GE(s, rig.index->subsceneIndices[size_t(i - 1)]) << "level " << i + 1;
+        if (i > 0) {
+            EXPECT_GE(s, rig.index->subsceneIndices[size_t(i - 1)]) << "level " << i + 1;
+        }
         EXPECT_EQ(rig.index->subIndices[size_t(i)], perScene[s]++) << "level " << i + 1;
     }
     for (const auto& [s, count] : perScene) EXPECT_LE(count, 10) << "sub-scene " << s;
