@@ -18,6 +18,7 @@
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/GameRegistration.h"
+#include "ui/SceneUtilityRegistration.h"
 
 namespace leveltest {
 
@@ -59,6 +60,8 @@ void LevelRig::SetUp() {
     RegisterAnimModule();
     RegisterEraseComponents();
     RegisterGameComponents();
+    // Levels play their reactions with the scene utilities (tweens, animation queues).
+    RegisterSceneUtilityComponents();
     Input::Install();
     EventSystem::Get().Install();
     Graphics::SetScreenSize(540, 960);

@@ -114,8 +114,10 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
     struct Case {
         int level, reached, shown;  // shown: the level whose cell must be in view
     };
-    const Case cases[] = {{1, 1, 1},    {22, 24, 22}, {2, 3, 2},
-                          {30, 30, 24}, {13, 20, 13}, {2, 3, 2}};
+    const int last = grid->levelMetaData->MaxLevel();
+    const int lastRowStart = (last - 1) / 4 * 4 + 1;
+    const Case cases[] = {{1, 1, 1},                 {last - 1, last, last - 1}, {2, 3, 2},
+                          {last + 6, last + 6, last}, {13, 20, 13},               {2, 3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         UserData::current->level = UserData::current->levelEvent = c.level;
@@ -126,7 +128,7 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
         EXPECT_TRUE(inView(grid->levelViewButtons[size_t(c.shown - 1)].get()));
         EXPECT_TRUE(inView(events->levelViewButtons[size_t(c.shown - 1)].get()));
         // The first row at the top, the last at the bottom (1 and 0 on the scroll view).
-        if (c.shown <= 4 || c.shown > 20) {
+        if (c.shown <= 4 || c.shown >= lastRowStart) {
             for (GameObject* content : {grid->contentRectTransform->gameObject(),
                                         events->levelViewButtons[0]->gameObject()})
                 EXPECT_NEAR(content->GetComponentInParent<ScrollRect>()->normalizedPosition().y,
