@@ -16,7 +16,7 @@
 #include "game/LevelCatalogue.h"
 #include "game/LevelController.h"
 #include "game/SubLevelPoolController.h"
-#include "ui/SceneUtilityRegistration.h"
+#include "screens/SceneUtilityRegistration.h"
 
 using namespace eng;
 using namespace scr;
