@@ -87,8 +87,11 @@ std::map<std::pair<std::string, int>, std::shared_ptr<Font>>& Faces() {
     return faces;
 }
 
+// Japanese needs a face drawn in Japanese forms (今, 直, 骨 differ from the Chinese ones);
+// the Chinese face covers Korean too.
 const char* PreferredFamily(const std::string& lang) {
-    if (lang == "ja" || lang == "ko" || lang.rfind("zh", 0) == 0) return "WenQuanYi Micro Hei";
+    if (lang == "ja" || lang.rfind("ja-", 0) == 0) return "IPAexGothic";
+    if (lang == "ko" || lang.rfind("zh", 0) == 0) return "WenQuanYi Micro Hei";
     return "DejaVu Sans";
 }
 
@@ -108,6 +111,7 @@ Font::Font(std::string file, int index) : file_(std::move(file)), index_(index) 
 
 Font::~Font() {
     for (auto& [size, f] : sizes_) TTF_CloseFont(f);
+    if (measure_) TTF_CloseFont(measure_);
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& file, int faceIndex) {
@@ -168,6 +172,32 @@ TTF_Font* Font::AtSize(int pixels) {
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     sizes_[pixels] = f;
     return f;
+}
+
+TTF_Font* Font::MeasureAt(int pixels) {
+    if (!valid_) return nullptr;
+    pixels = std::clamp(pixels, 1, 512);
+    if (!measure_) {
+        measure_ = TTF_OpenFontIndex(file_.c_str(), pixels, index_);
+        if (!measure_) return nullptr;
+        TTF_SetFontHinting(measure_, TTF_HINTING_LIGHT);
+        measurePx_ = pixels;
+    }
+    if (measurePx_ != pixels && TTF_SetFontSize(measure_, pixels) == 0) measurePx_ = pixels;
+    return measurePx_ == pixels ? measure_ : nullptr;
+}
+
+int Font::TextWidth(int pixels, const std::string& utf8) {
+    TTF_Font* f = utf8.empty() ? nullptr : MeasureAt(pixels);
+    int w = 0, h = 0;
+    if (f) TTF_SizeUTF8(f, utf8.c_str(), &w, &h);
+    return w;
+}
+
+Font::Metrics Font::MetricsAt(int pixels) {
+    TTF_Font* f = MeasureAt(pixels);
+    if (!f) return {};
+    return {TTF_FontHeight(f), TTF_FontLineSkip(f)};
 }
 
 bool Font::HasGlyph(char32_t cp) {

@@ -7,9 +7,10 @@
 //
 // Languages are fontconfig codes: en vi fr ja ko zh-cn nl de it pt ru es id. ForLanguage
 // tries the faces we prefer for that script first (DejaVu Sans for Latin, Cyrillic and
-// Vietnamese, WenQuanYi Micro Hei for Chinese, Japanese and Korean) and keeps one only
-// when fontconfig says it covers the language; otherwise whatever fontconfig picks for
-// ":lang=xx". Faces are shared: the same file and index give the same Font.
+// Vietnamese, IPAexGothic for Japanese, WenQuanYi Micro Hei for Chinese and Korean) and
+// keeps one only when fontconfig says it covers the language; otherwise whatever
+// fontconfig picks for ":lang=xx". Faces are shared: the same file and index give the
+// same Font.
 // Content may name a font as "fonts/ja.font.json" ({"lang": "ja"} or {"family": "..."},
 // optionally both) or as a .ttf / .ttc / .otf file.
 // Traps: .ttc collections hold several faces; the index comes from fontconfig.
@@ -44,7 +45,16 @@ class Font {
     bool valid() const { return valid_; }
 
     // The face opened at a pixel size (clamped to 1..512); null when it cannot be opened.
+    // Each size stays open for the Font's life: ask it only for sizes that are drawn.
     TTF_Font* AtSize(int pixels);
+    // Measuring at any size goes through one face whose size is switched, so trying many
+    // sizes (text fitting) opens nothing new. Widths match AtSize(pixels)'s.
+    int TextWidth(int pixels, const std::string& utf8);
+    struct Metrics {
+        int height = 0;    // ascent + descent
+        int lineSkip = 0;  // baseline to baseline
+    };
+    Metrics MetricsAt(int pixels);
     bool HasGlyph(char32_t codePoint);
     // Code points of a UTF-8 text that this face has no glyph for (line breaks ignored).
     std::u32string MissingGlyphs(const std::string& utf8);
@@ -56,6 +66,9 @@ class Font {
     std::string family_;
     bool valid_ = false;
     std::map<int, TTF_Font*> sizes_;
+    TTF_Font* measure_ = nullptr;
+    int measurePx_ = 0;
+    TTF_Font* MeasureAt(int pixels);
 };
 
 // UTF-8 to code points; malformed bytes become U+FFFD.
