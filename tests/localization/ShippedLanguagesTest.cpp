@@ -90,4 +90,5 @@ TEST(ShippedLanguages, EveryTextDrawsWithItsLanguageFont) {
                                                             << " draws alike in both faces";
     }
     eng::Engine::Get().Reset();
+    eng::ui::Shutdown();
 }
