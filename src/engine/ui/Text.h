@@ -8,9 +8,10 @@
 // sharp, and again only when the string, font, size, box or alignment change (colour and
 // alpha changes are free). wrap breaks lines to fit the rectangle's width by the rules of
 // `language` (see TextLayout.h; TextLocalize sets it with the font); "\n" always breaks.
+// wrap = false makes a label: one line, unless even shrunk it fits only on more.
 // A text that overflows its rectangle shrinks, down to minFontSize (0: three quarters of
-// fontSize), first onto one line, then wrapped; what still does not fit spills over
-// (nothing is clipped). Glyphs the font lacks draw as the font's missing-glyph box: pick
+// fontSize), first onto one line, then wrapped where the rectangle is tall enough; what
+// still does not fit spills over (nothing is clipped). Glyphs the font lacks draw as the font's missing-glyph box: pick
 // the font for the language (Font::ForLanguage).
 #pragma once
 

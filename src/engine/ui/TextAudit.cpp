@@ -66,8 +66,7 @@ std::string Describe(const TextProblem& p) {
     return s + ": " + p.detail;
 }
 
-std::vector<TextProblem> AuditTexts(Canvas& canvas, GameObject* within,
-                                    const TextAuditOptions& options) {
+TextAudit AuditTexts(Canvas& canvas, GameObject* within, const TextAuditOptions& options) {
     std::vector<PlacedText> texts;
     std::vector<Control> controls;
     WalkCanvas(canvas, [&](GameObject* go, const UiPlacement& place, const GroupState& groups,
@@ -87,7 +86,9 @@ std::vector<TextProblem> AuditTexts(Canvas& canvas, GameObject* within,
 
     const float scale = canvas.scaleFactor();
     const Rect screen{0, 0, canvas.size().x, canvas.size().y};
-    std::vector<TextProblem> out;
+    TextAudit audit;
+    audit.texts = int(texts.size());
+    std::vector<TextProblem>& out = audit.problems;
     for (PlacedText& pt : texts) {
         Text& text = *pt.text;
         GameObject* go = text.gameObject();
@@ -121,7 +122,7 @@ std::vector<TextProblem> AuditTexts(Canvas& canvas, GameObject* within,
         std::vector<Rect> ink;
         for (const Rect& r : text.InkLines(scale, rect)) ink.push_back(CanvasBox({r, pt.place.toCanvas}));
         for (const Rect& r : ink) {
-            if (!Inside(r, screen)) {
+            if (Inside(own, screen) && !Inside(r, screen)) {
                 report(TextProblem::Kind::Clipped, "glyphs run off the screen", nullptr);
                 break;
             }
@@ -141,7 +142,7 @@ std::vector<TextProblem> AuditTexts(Canvas& canvas, GameObject* within,
                        c.go);
         }
     }
-    return out;
+    return audit;
 }
 
 }  // namespace eng

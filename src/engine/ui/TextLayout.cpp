@@ -260,12 +260,12 @@ TextLayout LayOutText(Font& font, const std::string& utf8, const TextLayoutSpec&
         TextLayout one = LayOutAt(font, text, paras, s, false, spec);
         if (one.fits) return one;
     }
-    if (spec.wrap)
-        for (int s = px - 1; s >= minPx; --s) {
-            TextLayout wrapped = LayOutAt(font, text, paras, s, true, spec);
-            if (wrapped.fits) return wrapped;
-        }
-    return LayOutAt(font, text, paras, minPx, spec.wrap, spec);
+    // A label takes more lines only when its box has room for them.
+    for (int s = px; s >= minPx; --s) {
+        TextLayout wrapped = LayOutAt(font, text, paras, s, true, spec);
+        if (wrapped.fits) return wrapped;
+    }
+    return LayOutAt(font, text, paras, minPx, true, spec);
 }
 
 }  // namespace eng

@@ -13,10 +13,12 @@
 // would hold one or two signs is balanced over its lines instead. "\n" always breaks.
 // A word wider than the box is cut between letters, and the layout says so (wordCut).
 //
-// Fitting: the text at px as it wraps. If that overflows the box (a line too wide, the
-// block too tall, a word cut), the largest size down to minPx at which it fits on one line
-// (a label shrinks before it takes a second line); failing that, the largest size down
-// to minPx at which it fits wrapped. If nothing fits: the layout at minPx, fits false.
+// Fitting: the text at px, wrapped to the box (wrap, a paragraph) or on one line (a label).
+// If that overflows the box (a line too wide, the block too tall, a word cut): the largest
+// size down to minPx at which it fits on one line; failing that, the largest size down to
+// minPx at which it fits wrapped, a label included, when the box is tall enough for more
+// lines. So a label shrinks before it takes a second line. If nothing fits: the layout
+// wrapped at minPx, fits false.
 // Positions (begin, end, LineBreaks) count code points of DecodeUtf8(text).
 #pragma once
 
@@ -38,7 +40,7 @@ struct TextLine {
 struct TextLayoutSpec {
     int px = 32;     // preferred size, pixels
     int minPx = 32;  // the smallest size fitting may go down to
-    bool wrap = true;
+    bool wrap = true;  // false: one line unless it fits no other way
     float width = 0;   // the box, pixels; <= 0: no limit
     float height = 0;  // <= 0: no limit
     float lineSpacing = 1;

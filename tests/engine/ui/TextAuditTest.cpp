@@ -48,6 +48,7 @@ TEST_F(TextAuditTest, ReportsWhatAReaderWouldSee) {
         const char* what;
         std::function<void(GameObject* canvas)> build;
         std::set<Kind> expected;
+        int seen = 1;  // texts the audit looks at
     };
     const Vec2 mid{0.5f, 0.5f};
     const Case cases[] = {
@@ -82,7 +83,8 @@ TEST_F(TextAuditTest, ReportsWhatAReaderWouldSee) {
              AddText(uitest::MakeRect(g->gameObject(), mid, mid, {0, 0}, {400, 100}), "A letter for you", 40);
              AddButton(c, {230, 0}, {150, 150});
          },
-         {}},
+         {},
+         0},
         {"a word wider than its box",
          [&](GameObject* c) {
              AddText(uitest::MakeRect(c, mid, mid, {0, 0}, {200, 200}), "Freischaltenfreischalten", 40);
@@ -114,11 +116,17 @@ TEST_F(TextAuditTest, ReportsWhatAReaderWouldSee) {
              AddText(uitest::MakeRect(m->gameObject(), mid, mid, {0, 220}, {300, 100}), "Level 12", 40);
          },
          {}},
-        {"off the screen's edge",
+        {"spills past the screen's edge",
          [&](GameObject* c) {
-             AddText(uitest::MakeRect(c, mid, mid, {500, 0}, {400, 100}), "A letter for you", 40);
+             Text* t = AddText(uitest::MakeRect(c, mid, mid, {390, 0}, {300, 60}), "Tidak, terima kasih", 40, false);
+             t->minFontSize = 40;
          },
-         {Kind::Clipped}},
+         {Kind::Overflow, Kind::Clipped}},
+        {"laid out beyond the screen",
+         [&](GameObject* c) {
+             AddText(uitest::MakeRect(c, mid, mid, {800, 0}, {400, 100}), "A letter for you", 40);
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,7 +135,9 @@ TEST_F(TextAuditTest, ReportsWhatAReaderWouldSee) {
         c.build(canvas);
         std::set<Kind> kinds;
         std::string said;
-        for (const TextProblem& p : AuditTexts(*canvas->GetComponent<Canvas>())) {
+        const TextAudit audit = AuditTexts(*canvas->GetComponent<Canvas>());
+        EXPECT_EQ(audit.texts, c.seen);
+        for (const TextProblem& p : audit.problems) {
             kinds.insert(p.kind);
             said += Describe(p) + "\n";
         }

@@ -116,8 +116,9 @@ TEST(TextLayout, KoreanBreaksOnlyAtSpacesWhereOtherScriptsBreakBetweenSigns) {
     EXPECT_EQ(l.height, l.lineHeight * 3 + l.fontHeight);
 }
 
-// Fitting, by the kind of box: the natural layout when it fits, else the largest size that
-// fits on one line, else the largest that fits wrapped, never under the minimum.
+// Fitting, by the kind of box: a paragraph wraps at its size while it fits, a label keeps
+// to one line while it fits; one that overflows takes the largest size that fits on one
+// line, else the largest that fits wrapped, never under the minimum.
 TEST(TextLayout, FitsItsBoxByShrinkingFirstThenWrapping) {
     auto font = Font::ForLanguage("en");
     const Font::Metrics m = font->MetricsAt(kPx);
@@ -125,6 +126,7 @@ TEST(TextLayout, FitsItsBoxByShrinkingFirstThenWrapping) {
     struct Case {
         const char* what;
         const char* text;
+        bool wrap;
         float width;  // fraction of the text's one-line width at kPx
         float lines;  // box height in lines at kPx
         int minPx;
@@ -132,19 +134,21 @@ TEST(TextLayout, FitsItsBoxByShrinkingFirstThenWrapping) {
         bool shrunk, fits, cut;
     };
     const Case cases[] = {
-        {"fits as it is", "Tidak, terima kasih", 1.0f, 1, 30, 1, false, true, false},
-        {"two lines fit a two-line box", "Tidak, terima kasih", 0.8f, 2.1f, 30, 2, false, true, false},
-        {"a label shrinks onto its line", "Tidak, terima kasih", 0.9f, 1.2f, 30, 1, true, true, false},
-        {"then takes a second line", "Tidak, terima kasih", 0.6f, 2.0f, 30, 2, true, true, false},
-        {"never under the minimum", "Tidak, terima kasih", 0.6f, 1.2f, 36, 2, true, false, false},
-        {"one word too long is cut and said", "Freischaltenfreischalten", 0.3f, 1.2f, 36, 3, true,
-         false, true},
+        {"fits as it is", "Tidak, terima kasih", true, 1.0f, 1, 30, 1, false, true, false},
+        {"a paragraph wraps in a box for two lines", "Tidak, terima kasih", true, 0.8f, 2.1f, 30, 2, false, true, false},
+        {"a label shrinks there instead", "Tidak, terima kasih", false, 0.8f, 2.1f, 30, 1, true, true, false},
+        {"a paragraph too tall shrinks onto one line", "Tidak, terima kasih", true, 0.9f, 1.2f, 30, 1, true, true, false},
+        {"a label takes a second line when shrinking is not enough", "Tidak, terima kasih", false, 0.6f, 2.0f, 30, 2,
+         true, true, false},
+        {"never under the minimum", "Tidak, terima kasih", false, 0.6f, 1.2f, 36, 2, true, false, false},
+        {"one word too long is cut and said", "Freischaltenfreischalten", true, 0.3f, 1.2f, 36, 3, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TextLayoutSpec spec;
         spec.px = kPx;
         spec.minPx = c.minPx;
+        spec.wrap = c.wrap;
         spec.width = std::floor(natural * c.width);
         spec.height = std::floor(float(m.lineSkip) * (c.lines - 1) + float(m.height));
         spec.lang = "id";
