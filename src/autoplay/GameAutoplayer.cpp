@@ -178,7 +178,9 @@ eng::Routine GameAutoplayer::Play() {
                     co_return Finish("stage " + std::to_string(stage + 1) + " of level " + std::to_string(PlayerLevel()) +
                                      " cannot be planned: " + result.reason);
                 }
-                co_await WaitUntil([&done] { return done; }, kStuckFrames, "a stroke never ended");
+                // Moving points are watched for up to two loops before the stroke starts.
+                co_await WaitUntil([&done] { return done; }, kStuckFrames + 2 * EraseAutoplayer::kMaxWatchFrames,
+                                   "a stroke never ended");
                 if (stopped()) co_return Finish(failure());
                 ++summary_.strokes;
                 Progress();

@@ -6,11 +6,19 @@
 //     exists (file, object and field named otherwise);
 //   - its description key (the designId) has all 13 texts, each drawn by its language's
 //     font without a missing glyph;
-//   - every stage is solved by the stroke planner in one stroke through the real pointer
-//     path (press, drags over frames, release), on the main scene's own erasing objects;
-//   - on every stage with invalid points, careless strokes (a straight line along the
-//     valid points, a wide zig-zag over the picture) fail.
-// It prints one line per level and a summary, and returns 1 when anything failed.
+//   - its sprites' art is not cut off by their texture's edge (unless "fullBleed");
+//   - every stage's hint masks are among its rendererMasks, none twice;
+//   - its keep-points lie 2 x r_max (the largest skin's radius) from the visible target
+//     and from every valid point, its valid points inside the visible target
+//     (levelcheck/Fairness.h), at phases over the loop when its points move;
+//   - with every skin: the stroke planner solves it in one stroke through the real
+//     pointer path (press, drags over frames, release) on the main scene's own erasing
+//     objects; careless strokes (a straight line along the valid points, a wide zig-zag
+//     over the picture) fail; a person's scrub of the visible target, across or down,
+//     wins (not asked of a stage marked "trick").
+// Before the levels each skin's radius is measured (levelcheck/SkinReach.h). It prints
+// a line per skin, per level, per problem (naming level, stage and point) and per
+// stage's fairness figures, then a summary; it returns 1 when anything failed.
 //     eng::Assets::SetContentDir(dir);  RegisterModules();  return scr::CheckLevels(stdout);
 // Traps: levels run one after another in one process; the engine is reset between them.
 #pragma once
@@ -63,7 +71,12 @@ class DescriptionCheck {
 struct StrokeReport {
     int stages = 0;
     int stagesWithInvalid = 0;
+    int skins = 0;          // skins each stage was played with
+    int scrubbable = 0;     // stages (not tricks) a person's scrub wins with every skin
+    int tricks = 0;
     std::vector<std::string> problems;
+    // Per stage played, its fairness figures: "stage 1  fairness: keep-points 0.95 from ...".
+    std::vector<std::string> figures;
     int designId = -1;
 };
 StrokeReport CheckStrokes(const std::string& templatePath, bool strokes = true);

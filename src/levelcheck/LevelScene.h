@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,14 +23,32 @@
 #include "erase/EraserProperty.h"
 #include "erase/ErasingController.h"
 #include "game/LevelController.h"
+#include "levelcheck/Fairness.h"
 
 namespace scr {
+
+// How one skin fared on a stage.
+struct SkinRun {
+    std::string id;
+    float radius = 0;
+    bool across = false, down = false;  // a person's scrub won that way
+    bool downTried = false;             // down is tried when across lost, and by the first skin
+    std::string acrossWhy, downWhy;     // else what went wrong ("touches keep-point (x, y)")
+    bool planned = false;               // the planned stroke won
+    std::string plannedWhy;
+};
 
 // What the checker asks of one stage and what came of it.
 struct StageCheck {
     bool hasInvalidPoints = false;
-    std::vector<std::string> pointProblems;   // stagerules::PointProblems at the stage start
+    bool trick = false;
+    bool moving = false;  // its points move; checked over their loop
+    int loopFrames = 0;   // that loop (0: none found within the watch)
+    std::vector<std::string> pointProblems;   // rules the points and the picture break
     std::vector<std::string> carelessPassed;  // careless strokes that completed the stage
+    std::vector<SkinRun> skins;
+    fairness::ClearanceFigures clearance;
+    float rMax = 0;
     bool solved = false;
     std::string reason;  // why the planned stroke did not solve it
 };
@@ -42,8 +61,10 @@ class LevelPlay : public eng::Component {
     // 0: a player plays; >0: the built-in player solves every stage (the command line's
     // --autoplay when set).
     int autoplay = 0;
-    // Checker mode: each stage's points are judged (levelcheck/StageRules.h) and, before
-    // the planned stroke, it gets the careless strokes.
+    // Checker mode: each stage's points and picture are judged (levelcheck/StageRules.h,
+    // levelcheck/Fairness.h) and, with every skin of the pool, it gets the careless
+    // strokes, a person's scrub across and down, and the planned stroke (each win put
+    // back as the stage began); the pool's first skin plays last and leaves it solved.
     bool check = false;
     // Autoplay prints its line and quits the game at the end (tools that drive the scene
     // themselves turn it off).
@@ -63,6 +84,10 @@ class LevelPlay : public eng::Component {
   private:
     eng::Routine Run();
     eng::Routine PlayStage(int index);
+    eng::Routine CheckStage(int index);
+    eng::Routine Stroke(std::function<bool(EraseAutoplayer&)> start);
+    eng::Routine Restore(int index);
+    std::vector<PointGroup> registered_;  // the stage's groups as it began
     void Report();
     LevelController* level_ = nullptr;
     int stageIndex_ = 0;
@@ -72,6 +97,9 @@ class LevelPlay : public eng::Component {
     EraseAutoplayer::Result strokeResult_;
 };
 
+// The main scene file's Main Camera, Detect, Eraser and Erasing nodes (null, `why` set,
+// when it lacks one).
+nlohmann::json MainSceneErasingObjects(std::string& why);
 // Builds the level scene into `scene`; false (one error line) when the main scene's
 // erasing objects or the level cannot be made.
 bool BuildLevelScene(eng::Scene& scene, const std::string& levelTemplate, bool check = false);

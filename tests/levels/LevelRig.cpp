@@ -36,7 +36,7 @@ constexpr const char* kRig = R"([
   { "name": "Eraser",
     "components": [
       { "type": "SpriteRenderer", "sprite": "art/erase/brush.png", "sortingOrder": 99, "color": [1, 1, 1, 0] },
-      { "type": "EraseBrushController", "spriteRenderer": "Eraser", "detectPointRadius": 0.25 } ],
+      { "type": "EraseBrushController", "spriteRenderer": "Eraser", "detectPointRadius": 0.31 } ],
     "children": [
       { "name": "Display", "components": [ { "type": "SpriteRenderer", "sprite": "art/erase/eraser.png", "sortingOrder": 100 } ] } ] },
   { "name": "Erasing",
