@@ -3,7 +3,7 @@
 //     auto ja = eng::Font::ForLanguage("ja");              // a face that covers Japanese
 //     auto latin = eng::Font::ByFamily("DejaVu Sans", "vi");
 //     if (!ja->HasGlyph(U'あ')) ...
-//     TTF_Font* f = ja->AtSize(32);                         // pixel size; owned by the Font
+//     TTF_Font* f = ja->AtSize(32);     // pixel size; owned by the Font, until the next size
 //
 // Languages are fontconfig codes: en vi fr ja ko zh-cn nl de it pt ru es id. ForLanguage
 // tries the faces we prefer for that script first (DejaVu Sans for Latin, Cyrillic and
@@ -17,7 +17,6 @@
 // A Font that failed to open answers valid() false and draws nothing.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -44,11 +43,11 @@ class Font {
     const std::string& familyName() const { return family_; }
     bool valid() const { return valid_; }
 
-    // The face opened at a pixel size (clamped to 1..512); null when it cannot be opened.
-    // Each size stays open for the Font's life: ask it only for sizes that are drawn.
+    // The face at a pixel size (clamped to 1..512); null when it cannot be sized. A Font
+    // keeps one open face and switches its size, so trying many sizes (text fitting)
+    // costs no memory: the pointer serves at `pixels` until this Font is asked for
+    // another size (AtSize, TextWidth, MetricsAt).
     TTF_Font* AtSize(int pixels);
-    // Measuring at any size goes through one face whose size is switched, so trying many
-    // sizes (text fitting) opens nothing new. Widths match AtSize(pixels)'s.
     int TextWidth(int pixels, const std::string& utf8);
     struct Metrics {
         int height = 0;    // ascent + descent
@@ -65,10 +64,8 @@ class Font {
     int index_ = 0;
     std::string family_;
     bool valid_ = false;
-    std::map<int, TTF_Font*> sizes_;
-    TTF_Font* measure_ = nullptr;
-    int measurePx_ = 0;
-    TTF_Font* MeasureAt(int pixels);
+    TTF_Font* face_ = nullptr;
+    int facePx_ = 0;
 };
 
 // UTF-8 to code points; malformed bytes become U+FFFD.

@@ -175,16 +175,31 @@ TEST(TextLayout, FitsItsBoxByShrinkingFirstThenWrapping) {
     }
 }
 
-// Fitting measures at many sizes through one face; what it measures must be what is drawn.
-TEST(TextLayout, MeasuringFaceAgreesWithTheDrawingFaces) {
+// A Font keeps one face and switches its size: whatever sizes came before, it measures
+// and draws as a face freshly opened at that size.
+TEST(TextLayout, OneFaceSwitchedBetweenSizesMeasuresAsFreshOnes) {
+    const std::string s = "Wavy 今日は 봉인을 떼고 ffi";
     for (const char* lang : {"en", "ja", "ko"}) {
         auto font = Font::ForLanguage(lang);
-        for (int px : {13, 38, 50, 37, 66}) {
-            const std::string s = "Wavy 今日は 봉인을 떼고 ffi";
+        for (int px : {13, 66, 38, 50, 37, 66, 13}) {
+            TTF_Font* fresh = TTF_OpenFontIndex(font->file().c_str(), px, font->faceIndex());
+            ASSERT_TRUE(fresh);
+            TTF_SetFontHinting(fresh, TTF_HINTING_LIGHT);
             int w = 0, h = 0;
-            TTF_SizeUTF8(font->AtSize(px), s.c_str(), &w, &h);
+            TTF_SizeUTF8(fresh, s.c_str(), &w, &h);
             EXPECT_EQ(font->TextWidth(px, s), w) << lang << " " << px;
-            EXPECT_EQ(font->MetricsAt(px).lineSkip, TTF_FontLineSkip(font->AtSize(px)));
+            EXPECT_EQ(font->MetricsAt(px).lineSkip, TTF_FontLineSkip(fresh));
+            EXPECT_EQ(font->MetricsAt(px).height, TTF_FontHeight(fresh));
+            SDL_Surface* a = TTF_RenderUTF8_Blended(font->AtSize(px), s.c_str(), {255, 255, 255, 255});
+            SDL_Surface* b = TTF_RenderUTF8_Blended(fresh, s.c_str(), {255, 255, 255, 255});
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(a->w == b->w && a->h == b->h &&
+                        std::equal(static_cast<uint8_t*>(a->pixels), static_cast<uint8_t*>(a->pixels) + a->pitch * a->h,
+                                   static_cast<uint8_t*>(b->pixels)))
+                << lang << " " << px << " draws otherwise";
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+            TTF_CloseFont(fresh);
         }
     }
 }
