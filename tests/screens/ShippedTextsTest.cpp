@@ -109,20 +109,20 @@ TEST_P(ShippedTexts, FitTheirBoxesInEveryLanguage) {
     eachLanguage("loading screen", child("Loading"));
     child("Loading")->SetActive(false);
 
+    // The HUD with the settings open has every control of the closed one and the settings'
+    // buttons beside the description too: one pass covers both.
     state->levelLoadingFinished = true;
-    for (bool settingsOpen : {false, true}) {
-        if (settingsOpen) show([&] { hud->ButtonPressedSetting(); });
-        const std::string screen = settingsOpen ? "HUD with the settings open" : "HUD";
-        for (int lang = 1; lang < kLanguageCount; ++lang) {
-            lm->SetCurrentLanguage(static_cast<LanguageType>(lang));
-            for (int id : described) {
-                hud->OnLevelStart(id, id, table[std::to_string(id)][1]);
-                audit(screen + ", level " + std::to_string(id), child("Top"), lang);
-            }
-            hud->OnLevelStart(widestLevelNumber, lastLevel, table[std::to_string(lastLevel)][1]);
-            audit(screen + ", level " + std::to_string(widestLevelNumber), child("Top"), lang);
-            audit(screen + " (bottom)", child("Bottom"), lang);
+    show([&] { hud->ButtonPressedSetting(); });
+    ASSERT_TRUE(hud->sfxParent->gameObject()->activeInHierarchy());
+    for (int lang = 1; lang < kLanguageCount; ++lang) {
+        lm->SetCurrentLanguage(static_cast<LanguageType>(lang));
+        for (int id : described) {
+            hud->OnLevelStart(id, id, table[std::to_string(id)][1]);
+            audit("HUD and settings, level " + std::to_string(id), child("Top"), lang);
         }
+        hud->OnLevelStart(widestLevelNumber, lastLevel, table[std::to_string(lastLevel)][1]);
+        audit("HUD and settings, level " + std::to_string(widestLevelNumber), child("Top"), lang);
+        audit("HUD (bottom)", child("Bottom"), lang);
     }
     show([&] { hud->ButtonPressedSetting(); });
 
