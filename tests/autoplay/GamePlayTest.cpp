@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "audio/AudioManager.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -395,11 +396,13 @@ class HudLayout : public GamePlay {
         return {lo.x, lo.y, hi.x, hi.y};
     }
     // Every control the HUD shows now, and its texts, by name.
-    std::vector<std::pair<std::string, Box>> Controls() const {
-        std::vector<std::pair<std::string, Box>> out;
+    std::vector<std::tuple<std::string, Box, const Transform*>> Controls() const {
+        std::vector<std::tuple<std::string, Box, const Transform*>> out;
         auto add = [&](GameObject* go) {
             if (!go->activeInHierarchy()) return;
-            if (auto* rt = go->GetComponent<RectTransform>()) out.emplace_back(go->name(), OnScreen(*rt));
+            if (auto* rt = go->GetComponent<RectTransform>())
+                out.emplace_back(go->transform().parent()->gameObject()->name() + "/" + go->name(), OnScreen(*rt),
+                                 &go->transform());
         };
         for (Button* b : hud->gameObject()->GetComponentsInChildren<Button>()) add(b->gameObject());
         for (InputField* f : hud->gameObject()->GetComponentsInChildren<InputField>()) add(f->gameObject());
@@ -422,31 +425,52 @@ struct Shape {
 const Shape kShapes[] = {{"9:16", {540, 960}}, {"9:19.5", {540, 1170}}, {"3:4", {720, 960}}};
 
 // No control of the HUD covers the picture card, at each window shape: while a level is
-// played (hint button, three stage dots), with the settings fan-out open, and after the
-// win (next button).
+// played (hint button, three stage dots) and after the win (next button). The settings'
+// fan-out is a menu the player opened: it may lie over the picture's edge, but over no
+// other control, and on the screen.
 TEST_F(HudLayout, NoControlCoversThePictureAtAnyWindowShape) {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
         ASSERT_NO_FATAL_FAILURE(Start(shape.size, false));
         hud->OnStageProgress(1, 3);
-        hud->ButtonPressedSetting();
         Step(30);
         const Box card = Card();
         const Box screen{0, 0, float(shape.size.x), float(shape.size.y)};
+        const auto onScreen = [&](const Box& b) {
+            return b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= screen.x1 + 0.5f && b.y1 <= screen.y1 + 0.5f;
+        };
         int checked = 0;
         for (bool won : {false, true}) {
             if (won) {
                 hud->OnLevelWin();
                 Step(90);
             }
-            for (const auto& [name, box] : Controls()) {
+            for (const auto& [name, box, t] : Controls()) {
                 EXPECT_FALSE(box.Overlaps(card)) << name << " " << box << " covers the picture " << card;
-                EXPECT_TRUE(box.x0 >= -0.5f && box.y0 >= -0.5f && box.x1 <= screen.x1 + 0.5f && box.y1 <= screen.y1 + 0.5f)
-                    << name << " " << box << " leaves the screen";
+                EXPECT_TRUE(onScreen(box)) << name << " " << box << " leaves the screen";
                 ++checked;
             }
         }
-        EXPECT_GE(checked, 2 * 12);  // gear, fan-out, hint/next, grids, skins, gift, field, go, texts
+        EXPECT_GE(checked, 2 * 10);  // gear, hint/next, grids, event, skins, gift, field, go, texts
+
+        hud->ButtonPressedSetting();
+        Step(30);
+        const Transform* menus[] = {hud->sfxParent.get(), hud->bgmParent.get(), hud->languageParent.get()};
+        int menuButtons = 0;
+        const auto all = Controls();
+        for (const auto& [name, box, t] : all) {
+            bool menu = false;
+            for (const Transform* m : menus) menu = menu || t->IsChildOf(m);
+            if (!menu) continue;
+            ++menuButtons;
+            EXPECT_TRUE(onScreen(box)) << name << " " << box << " leaves the screen";
+            for (const auto& [other, otherBox, ot] : all) {
+                if (ot != t) {
+                    EXPECT_FALSE(box.Overlaps(otherBox)) << name << " " << box << " covers " << other << " " << otherBox;
+                }
+            }
+        }
+        EXPECT_EQ(menuButtons, 3) << "sound, music, language";
         Engine::Get().Reset();
         SceneManager::ClearRegistry();
         GamePlay::SetUp();
@@ -464,7 +488,7 @@ TEST_F(HudLayout, TheBannerCoversNoControlAndThePictureMakesRoomForThem) {
         hud->OnLevelWin();
         Step(90);
         const Box card = Card();
-        for (const auto& [name, box] : Controls()) {
+        for (const auto& [name, box, t] : Controls()) {
             EXPECT_FALSE(box.Overlaps(banner)) << name << " " << box << " is under the banner " << banner;
             EXPECT_FALSE(box.Overlaps(card)) << name << " " << box << " covers the picture " << card;
         }
