@@ -8,6 +8,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
+#include "erase/MaskPlan.h"
 #include "erase/MaskUpdate.h"
 
 namespace scr {
@@ -70,7 +71,7 @@ void RendererMask::UpdateMask() {
     eng::Shader* const shader = uvSpaceMaskMaterial->shader();
     if (updateMode == UpdateMode::Fast && shader && shader == eng::Shader::Find("uv-space-mask")) {
         const auto brush = uvSpaceMaskMaterial->GetTexture(eng::ShaderIds::MainTex());
-        if (brush && !brush->empty()) UpdateMaskRegion(target, *mesh, mvpMatrix, *brush, brushStampRect);
+        if (brush && !brush->empty()) UpdateMaskRegion(target, *mesh, mvpMatrix, *brush, brushStampRect, plan.get());
         return;
     }
     eng::ActiveTargetScope keep(&target);
@@ -114,6 +115,7 @@ void SpriteRendererMask::Initialize() {
     }
     mesh = std::make_shared<eng::Mesh>();
     FillFromSprite(*mesh, *renderer->sprite, nullptr);
+    if (!plan) plan = std::make_shared<MaskPlan>();
     GiveMaskTo(renderer);
 }
 

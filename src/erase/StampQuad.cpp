@@ -1,6 +1,6 @@
 #include "erase/StampQuad.h"
 
-#include "erase/StampRows.h"
+#include "erase/RowKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,24 +11,25 @@ namespace scr::stamp {
 using eng::IntRect;
 using eng::raster::Vertex;
 
-bool Plan(const eng::raster::Target& t, const Vertex<2>* const a[3], const Vertex<2>* const b[3],
+Corner CornerOf(const eng::raster::Target& t, const Vertex<2>& v) {
+    Corner c;
+    if (v.clip.w != 1.0f || !eng::raster::detail::InsideGuardBand(v)) return c;
+    eng::raster::detail::FixedPosition(t, v.clip, c.x, c.y);
+    c.u = v.var[0], c.v = v.var[1];
+    c.ok = true;
+    return c;
+}
+
+bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* const b[3],
           const eng::raster::Sampler& plane, Quad& out) {
     if (t.bytesPerTexel != 1 || !t.scissor.empty() || !plane.valid() || plane.bpt != 1)
         return false;
-    struct Corner {
-        int64_t x, y;
-        float u, v;
-    } c[6];
-    for (int k = 0; k < 6; ++k) {
-        const Vertex<2>& v = k < 3 ? *a[k] : *b[k - 3];
-        if (v.clip.w != 1.0f || !eng::raster::detail::InsideGuardBand(v)) return false;
-        eng::raster::detail::FixedPosition(t, v.clip, c[k].x, c[k].y);
-        c[k].u = v.var[0], c[k].v = v.var[1];
-    }
-    int64_t left = c[0].x, right = c[0].x, bottom = c[0].y, top = c[0].y;
-    for (const Corner& k : c) {
-        left = std::min(left, k.x), right = std::max(right, k.x);
-        bottom = std::min(bottom, k.y), top = std::max(top, k.y);
+    const Corner* c[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+    int64_t left = c[0]->x, right = c[0]->x, bottom = c[0]->y, top = c[0]->y;
+    for (const Corner* k : c) {
+        if (!k->ok) return false;
+        left = std::min(left, k->x), right = std::max(right, k->x);
+        bottom = std::min(bottom, k->y), top = std::max(top, k->y);
     }
     constexpr int64_t one = int64_t(1) << eng::raster::detail::kSubBits, half = one / 2;
     if (right - left != int64_t(plane.width) * one || top - bottom != int64_t(plane.height) * one)
@@ -37,9 +38,9 @@ bool Plan(const eng::raster::Target& t, const Vertex<2>* const a[3], const Verte
     if ((left & (one - 1)) == half || (bottom & (one - 1)) == half) return false;
     int used[2] = {0, 0};  // corners of each triangle: bit (right) + 2 (top)
     for (int k = 0; k < 6; ++k) {
-        const bool atRight = c[k].x == right, atTop = c[k].y == top;
-        if ((!atRight && c[k].x != left) || (!atTop && c[k].y != bottom)) return false;
-        if (c[k].u != (atRight ? 1.0f : 0.0f) || c[k].v != (atTop ? 1.0f : 0.0f)) return false;
+        const bool atRight = c[k]->x == right, atTop = c[k]->y == top;
+        if ((!atRight && c[k]->x != left) || (!atTop && c[k]->y != bottom)) return false;
+        if (c[k]->u != (atRight ? 1.0f : 0.0f) || c[k]->v != (atTop ? 1.0f : 0.0f)) return false;
         used[k / 3] |= 1 << (int(atRight) + 2 * int(atTop));
     }
     // Each triangle has three corners and leaves out one opposite the other's: they tile it.
@@ -71,6 +72,21 @@ void Picture::Build(const eng::raster::Sampler& plane) {
         std::memcpy(dst + 1, src, size_t(width));
         dst[w - 1] = src[width - 1];
     }
+    // Each row's non-zero columns, then each pair's (rows clamped as TapPos clamps them).
+    std::vector<int32_t> lo(static_cast<size_t>(height)), hi(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = plane.data + size_t(y) * size_t(width);
+        int a = 0, b = width - 1;
+        while (a < width && src[a] == 0) ++a;
+        while (b >= a && src[b] == 0) --b;
+        lo[size_t(y)] = a, hi[size_t(y)] = b;
+    }
+    pairLo.resize(size_t(height) + 1), pairHi.resize(size_t(height) + 1);
+    for (int ty = -1; ty < height; ++ty) {
+        const size_t r0 = size_t(std::max(ty, 0)), r1 = size_t(std::min(ty + 1, height - 1));
+        pairLo[size_t(ty + 1)] = std::min(lo[r0], lo[r1]);
+        pairHi[size_t(ty + 1)] = std::max(hi[r0], hi[r1]);
+    }
 }
 
 namespace {
@@ -90,48 +106,17 @@ Axis AxisOf(int64_t corner) {
 
 }  // namespace
 
-IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture,
-             const PlaneRuns& runs) {
+IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture) {
     const IntRect& r = q.texels;
     if (r.empty()) return {};
     const Axis ax = AxisOf(q.left), ay = AxisOf(q.bottom);
-    const int wx = ax.weight, wy = ay.weight;
-    const RowKernel sixteens = Rows();
-    for (int y = r.yMin; y < r.yMax; ++y) {
-        uint8_t* row = t.pixels + size_t(y) * size_t(t.width);
-        // Columns [from, to) can change: texels at 255 stay, reads of only zeros give 0.
-        const int ty = y + ay.shift;  // in [-1, height - 1]
-        const four::Known known = runs.Rows(std::max(ty, 0), std::min(ty + 1, picture.height - 1));
-        if (known.AllZero()) continue;
-        int from = std::max(r.xMin, known.zeroLo - 1 - ax.shift),
-            to = std::min(r.xMax, known.zeroHi - ax.shift + 1);
-        if (from >= to) continue;
-        from += eng::raster::SkipFullR8(row + from, 0, to - from);
-        if (from == to) continue;
-        const uint8_t* r0 = picture.Row(ty) + ax.shift;
-        const uint8_t* r1 = picture.Row(ty + 1) + ax.shift;
-        int i = from;
-        if (sixteens && to - from >= 16) {
-            sixteens(row, r0, r1, from, to, wx, wy);
-            continue;
-        }
-        if (sixteens && r.width() >= 16) {
-            // A short run as sixteen texels of the stamp around it: the others get the
-            // value they would get anyway (every texel of r is the stamp's to write).
-            const int k = std::min(from, r.xMax - 16);
-            sixteens(row, r0, r1, k, k + 16, wx, wy);
-            continue;
-        }
-        for (; i < to; ++i) {
-            if (row[i] == 255) continue;
-            // raster::Mix and SampleChannel's scaling, then WriteR8<Max>.
-            const int top = r0[i] * (256 - wx) + r0[i + 1] * wx;
-            const int bot = r1[i] * (256 - wx) + r1[i + 1] * wx;
-            const uint8_t v =
-                eng::raster::ToU8(float(top * (256 - wy) + bot * wy) * eng::raster::kInvBilinear);
-            if (v > row[i]) row[i] = v;
-        }
-    }
+    rows::Stamp s;
+    s.pixels = t.pixels, s.width = t.width;
+    s.xMin = r.xMin, s.yMin = r.yMin, s.xMax = r.xMax, s.yMax = r.yMax;
+    s.picture = picture.texels.data(), s.pitch = picture.width + 2;
+    s.pairLo = picture.pairLo.data(), s.pairHi = picture.pairHi.data();
+    s.shiftX = ax.shift, s.shiftY = ay.shift, s.wx = ax.weight, s.wy = ay.weight;
+    rows::InUse().stamp(s);
     return r;
 }
 

@@ -7,8 +7,8 @@
 // rounding of the interpolated uv. So the bytes are those of rasterizing the quad's two
 // triangles with the "brush" kernel, without the per-row edge and span set-up.
 //     stamp::Quad q;
-//     if (stamp::Plan(target, triA, triB, plane, q)) touched = stamp::Draw(target, q, picture,
-//     runs); else ...rasterize the two triangles...
+//     if (stamp::Plan(target, triA, triB, plane, q)) touched = stamp::Draw(target, q, picture);
+//     else ...rasterize the two triangles...
 // Plan says no (and the caller rasterizes) unless: R8 target, bilinear one-byte plane, the
 // two triangles tile an axis-aligned rectangle exactly the plane's size in texels, uv 0 and
 // 1 at its corners (u along x, v along y), w = 1, inside the guard band, and no texel centre
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/gfx/Raster.h"
-#include "erase/PlaneRuns.h"
+#include "engine/gfx/Sampling.h"
 
 namespace scr::stamp {
 
@@ -29,22 +29,30 @@ struct Quad {
 };
 
 // The picture with its border texels repeated once around it: reads just outside it then
-// need no clamping. Build again whenever the picture's texels change.
+// need no clamping. Also, for each pair of rows (y, y + 1) a bilinear read takes, y from
+// -1, the columns that may be non-zero. Build again whenever the picture's texels change.
 struct Picture {
     std::vector<uint8_t> texels;
+    std::vector<int32_t> pairLo, pairHi;
     int width = 0, height = 0;  // of the picture itself
     void Build(const eng::raster::Sampler& plane);
-    const uint8_t* Row(int y) const {
-        return texels.data() + size_t(y + 1) * size_t(width + 2) + 1;
-    }  // y in [-1, height]
 };
 
-bool Plan(const eng::raster::Target& t, const eng::raster::Vertex<2>* const a[3],
-          const eng::raster::Vertex<2>* const b[3], const eng::raster::Sampler& plane, Quad& out);
+// Where a stamp vertex lands, worked out once per vertex: fixed-point position (1/256
+// texel), uv, and whether it may be planned at all (w = 1, inside the guard band).
+struct Corner {
+    int64_t x = 0, y = 0;
+    float u = 0, v = 0;
+    bool ok = false;
+};
+Corner CornerOf(const eng::raster::Target& t, const eng::raster::Vertex<2>& v);
+
+// The two triangles (a[0..2], b[0..2]) as one stamp drawn from the picture, if they can be.
+bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* const b[3],
+          const eng::raster::Sampler& plane, Quad& out);
 
 // Max-blends the stamp into the target; returns the covered texels (what the two
 // triangles report as touched).
-eng::IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture,
-                  const PlaneRuns& runs);
+eng::IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture);
 
 }  // namespace scr::stamp

@@ -1,0 +1,213 @@
+// The body of the 128-bit row kernels (RowKernels.h), shared by the SSE2 and SSE4.1 files:
+// each passes its own widening, narrowing and gathering steps. Internal linkage
+// throughout, so each file's copy stays its own.
+#pragma once
+
+#include <emmintrin.h>
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
+#include <cstdint>
+
+#include "erase/RowKernelTypes.h"
+
+namespace scr::rows {
+namespace {
+
+// Sixteen results: the two rows' horizontal mixes of taps a (tap) and b (tap + 1) at the
+// 16-bit weights w (lanes 0-7 in wLo, 8-15 in wHi), their vertical mix at by = 256 - wy
+// and ay = wy, scaled and rounded as SampleChannel and WriteR8<Max> do it.
+template <class Level>
+[[gnu::always_inline]] inline __m128i Mix16(__m128i a0, __m128i b0, __m128i a1, __m128i b1, __m128i wLo, __m128i wHi,
+                                            __m128 by, __m128 ay) {
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i vLo = _mm_sub_epi16(k256, wLo), vHi = _mm_sub_epi16(k256, wHi);
+    const auto mixRow = [&](__m128i a, __m128i b, __m128i& lo, __m128i& hi) {
+        __m128i aLo, aHi, bLo, bHi;
+        Level::Widen(a, aLo, aHi);
+        Level::Widen(b, bLo, bHi);
+        // t0 * (256 - wx) + t1 * wx <= 255 * 256: exact in 16 unsigned bits.
+        lo = _mm_add_epi16(_mm_mullo_epi16(aLo, vLo), _mm_mullo_epi16(bLo, wLo));
+        hi = _mm_add_epi16(_mm_mullo_epi16(aHi, vHi), _mm_mullo_epi16(bHi, wHi));
+    };
+    __m128i t[2], u[2];
+    mixRow(a0, b0, t[0], t[1]);
+    mixRow(a1, b1, u[0], u[1]);
+    const __m128 scale = _mm_set1_ps(1.0f / (255.0f * 65536.0f)), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const auto bytes4 = [&](__m128i top32, __m128i bot32) {
+        // Products below 2^24 and their sum below 2^24: the float mix is the integer one.
+        const __m128 top = _mm_cvtepi32_ps(top32), bot = _mm_cvtepi32_ps(bot32);
+        const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(top, by), _mm_mul_ps(bot, ay)), scale);
+        const __m128 c = _mm_min_ps(_mm_max_ps(v, zero), one);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+    };
+    return Level::Narrow(bytes4(Level::Lo32(t[0]), Level::Lo32(u[0])), bytes4(Level::Hi32(t[0]), Level::Hi32(u[0])),
+                         bytes4(Level::Lo32(t[1]), Level::Lo32(u[1])), bytes4(Level::Hi32(t[1]), Level::Hi32(u[1])));
+}
+
+// The scalar forms, for what SIMD does not draw whole: the operations of RowKernels.cpp,
+// written out here because this file may include no header with inline code.
+[[gnu::always_inline]] inline uint8_t ScalarBilinear(int t00, int t10, int t01, int t11, int wx, int wy) {
+    const int top = t00 * (256 - wx) + t10 * wx;
+    const int bot = t01 * (256 - wx) + t11 * wx;
+    float v = float(top * (256 - wy) + bot * wy) * (1.0f / (255.0f * 65536.0f));
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return uint8_t(v * 255.0f + 0.5f);
+}
+inline void ScalarRows(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy) {
+    for (int i = from; i < to; ++i) {
+        const uint8_t v = ScalarBilinear(r0[i], r0[i + 1], r1[i], r1[i + 1], wx, wy);
+        if (v > row[i]) row[i] = v;
+    }
+}
+inline void ScalarTable(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to,
+                        int wy, bool bilinear) {
+    for (int x = from; x < to; ++x) {
+        if (!t.keep[x]) continue;
+        const int c = t.tap[x];
+        const uint8_t v = bilinear ? ScalarBilinear(r0[c], r0[c + 1], r1[c], r1[c + 1], t.weight[x], wy) : r0[c];
+        if (v > dst[x]) dst[x] = v;
+    }
+}
+
+[[gnu::always_inline]] inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+[[gnu::always_inline]] inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// Every lane of `old` selected by `mask` is at 255: nothing there can change.
+[[gnu::always_inline]] inline bool Settled(__m128i old, __m128i mask) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(old, _mm_andnot_si128(mask, _mm_set1_epi8(-1))),
+                                            _mm_set1_epi8(-1))) == 0xFFFF;
+}
+
+// Sixteen texels of fixed weights from rows r0, r1 (taps i and i + 1), kept by maximum.
+template <class Level>
+[[gnu::always_inline]] inline void Sixteen(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, __m128i w, __m128 by,
+                                           __m128 ay) {
+    const __m128i bytes = Mix16<Level>(Load(r0), Load(r0 + 1), Load(r1), Load(r1 + 1), w, w, by, ay);
+    Store(dst, _mm_max_epu8(bytes, Load(dst)));
+}
+
+template <class Level>
+[[gnu::always_inline]] inline void Rows128(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx,
+                                           int wy) {
+    const __m128i w = _mm_set1_epi16(short(wx));
+    const __m128 by = _mm_set1_ps(float(256 - wy)), ay = _mm_set1_ps(float(wy));
+    for (int i = from; i < to; i += 16) {
+        const int k = i < to - 16 ? i : to - 16;
+        Sixteen<Level>(row + k, r0 + k, r1 + k, w, by, ay);
+    }
+}
+
+// A whole stamp: rows trimmed to what the picture rows can reach, sixteen texels a step,
+// steps over texels all at 255 passed over.
+template <class Level>
+[[gnu::always_inline]] inline void Stamp128(const Stamp& s) {
+    const __m128i w = _mm_set1_epi16(short(s.wx));
+    const __m128 by = _mm_set1_ps(float(256 - s.wy)), ay = _mm_set1_ps(float(s.wy));
+    const __m128i all = _mm_set1_epi8(-1);
+    const bool wide = s.xMax - s.xMin >= 16;
+    for (int y = s.yMin; y < s.yMax; ++y) {
+        const int ty = y + s.shiftY;
+        int from = s.pairLo[ty + 1] - 1 - s.shiftX, to = s.pairHi[ty + 1] - s.shiftX + 1;
+        from = from > s.xMin ? from : s.xMin;
+        to = to < s.xMax ? to : s.xMax;
+        if (from >= to) continue;
+        uint8_t* row = s.pixels + size_t(y) * size_t(s.width);
+        const uint8_t* r0 = s.picture + size_t(ty + 1) * size_t(s.pitch) + 1 + s.shiftX;
+        const uint8_t* r1 = r0 + s.pitch;
+        if (to - from < 16) {
+            if (!wide) {
+                ScalarRows(row, r0, r1, from, to, s.wx, s.wy);
+                continue;
+            }
+            // A short run as sixteen texels of the stamp around it: every texel of the
+            // stamp's rectangle is its own to write.
+            from = from < s.xMax - 16 ? from : s.xMax - 16;
+            to = from + 16;
+        }
+        for (int i = from; i < to; i += 16) {
+            const int k = i < to - 16 ? i : to - 16;
+            if (Settled(Load(row + k), all)) continue;
+            Sixteen<Level>(row + k, r0 + k, r1 + k, w, by, ay);
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void MaxRow128(uint8_t* dst, const uint8_t* src, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) Store(dst + i, _mm_max_epu8(Load(dst + i), Load(src + i)));
+    if (i < n) {
+        if (n >= 16) {
+            // The last sixteen again: maximum leaves the ones done as they are.
+            Store(dst + n - 16, _mm_max_epu8(Load(dst + n - 16), Load(src + n - 16)));
+        } else {
+            for (; i < n; ++i) dst[i] = dst[i] > src[i] ? dst[i] : src[i];
+        }
+    }
+}
+
+// Lanes [lo, hi) of a group.
+[[gnu::always_inline]] inline __m128i LaneRange(int lo, int hi) {
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_andnot_si128(_mm_cmpgt_epi8(_mm_set1_epi8(char(lo)), lane), _mm_cmpgt_epi8(_mm_set1_epi8(char(hi)), lane));
+}
+
+// Columns [from, to) through the table, group by group: Level::Tap gathers a group's
+// reads of one brush row at tap, Level::Taps at tap and tap + 1; groups the table does not
+// let SIMD draw whole are drawn texel by texel.
+template <class Level, bool Bilinear>
+[[gnu::always_inline]] inline void Table128(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t,
+                                            int from, int to, int wy) {
+    const __m128 by = _mm_set1_ps(float(256 - wy)), ay = _mm_set1_ps(float(wy));
+    for (int g = from >> 4; g << 4 < to; ++g) {
+        const int c = g << 4;
+        const int lo = from > c ? from - c : 0, hi = to - c < 16 ? to - c : 16;
+        if (g >= t.groups || t.windows[g] == 0) {
+            ScalarTable(dst, r0, r1, t, c + lo, c + hi, wy, Bilinear);
+            continue;
+        }
+        const __m128i mask = _mm_and_si128(LaneRange(lo, hi), Load(t.keep + c));
+        const __m128i old = Load(dst + c);
+        if (Settled(old, mask)) continue;
+        __m128i v;
+        if constexpr (Bilinear) {
+            __m128i a0, b0, a1, b1;
+            Level::Taps(r0, t, g, a0, b0);
+            Level::Taps(r1, t, g, a1, b1);
+            __m128i wLo, wHi;
+            Level::Widen(Load(t.weight + c), wLo, wHi);
+            v = Mix16<Level>(a0, b0, a1, b1, wLo, wHi, by, ay);
+        } else {
+            v = Level::Tap(r0, t, g);
+        }
+        Store(dst + c, _mm_max_epu8(old, _mm_and_si128(v, mask)));
+    }
+}
+
+// A group's reads gathered from its windows of 16 brush bytes by byte shuffles.
+#if defined(__SSSE3__)
+struct WindowTaps {
+    static __m128i Tap(const uint8_t* src, const ColumnTable& t, int g) {
+        const uint8_t* p = src + t.base[g];
+        const uint8_t* sh = t.shuffle + size_t(g) * kMaxWindows * 32;
+        __m128i v = _mm_shuffle_epi8(Load(p), Load(sh));
+        for (int w = 1; w < t.windows[g]; ++w) v = _mm_or_si128(v, _mm_shuffle_epi8(Load(p + 16 * w), Load(sh + 32 * w)));
+        return v;
+    }
+    static void Taps(const uint8_t* src, const ColumnTable& t, int g, __m128i& a, __m128i& b) {
+        const uint8_t* p = src + t.base[g];
+        const uint8_t* sh = t.shuffle + size_t(g) * kMaxWindows * 32;
+        __m128i win = Load(p);
+        a = _mm_shuffle_epi8(win, Load(sh));
+        b = _mm_shuffle_epi8(win, Load(sh + 16));
+        for (int w = 1; w < t.windows[g]; ++w) {
+            win = Load(p + 16 * w);
+            a = _mm_or_si128(a, _mm_shuffle_epi8(win, Load(sh + 32 * w)));
+            b = _mm_or_si128(b, _mm_shuffle_epi8(win, Load(sh + 32 * w + 16)));
+        }
+    }
+};
+#endif
+
+}  // namespace
+}  // namespace scr::rows

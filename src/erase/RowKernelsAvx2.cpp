@@ -1,0 +1,143 @@
+// The AVX2 row kernels: sixteen texels a step, mixed in 256-bit registers; column-table
+// reads gathered by byte shuffles. Self-contained on purpose (see RowKernelTypes.h);
+// compiled with -mavx2 (and without FMA: the mix must round as the scalar form does).
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#include <cstdint>
+
+#include "erase/RowKernels128.h"
+
+namespace scr::rows {
+namespace {
+
+// One row's horizontal mix of sixteen texels, taps a and b at 16-bit weights w:
+// a * (256 - w) + b * w <= 255 * 256, exact in 16 unsigned bits.
+[[gnu::always_inline]] inline __m256i MixRow(__m128i a, __m128i b, __m256i w) {
+    const __m256i a16 = _mm256_cvtepu8_epi16(a), b16 = _mm256_cvtepu8_epi16(b);
+    return _mm256_add_epi16(_mm256_mullo_epi16(a16, _mm256_sub_epi16(_mm256_set1_epi16(256), w)),
+                            _mm256_mullo_epi16(b16, w));
+}
+
+// Eight texels' vertical mix, scaled and rounded as SampleChannel and WriteR8<Max> do it.
+[[gnu::always_inline]] inline __m256i Bytes8(__m128i top16, __m128i bot16, __m256 by, __m256 ay) {
+    // Products below 2^24 and their sum below 2^24: the float mix is the integer one.
+    const __m256 top = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(top16));
+    const __m256 bot = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(bot16));
+    const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(top, by), _mm256_mul_ps(bot, ay)),
+                                   _mm256_set1_ps(1.0f / (255.0f * 65536.0f)));
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(c, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+// Sixteen results from the taps of two rows.
+[[gnu::always_inline]] inline __m128i Mix16(__m128i a0, __m128i b0, __m128i a1, __m128i b1, __m256i w, __m256 by,
+                                            __m256 ay) {
+    const __m256i t = MixRow(a0, b0, w), u = MixRow(a1, b1, w);
+    const __m256i lo = Bytes8(_mm256_castsi256_si128(t), _mm256_castsi256_si128(u), by, ay);
+    const __m256i hi = Bytes8(_mm256_extracti128_si256(t, 1), _mm256_extracti128_si256(u, 1), by, ay);
+    // Packing works per 128-bit half: put texels 0..15 back in order before the last step.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+    return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+[[gnu::always_inline]] inline void Sixteen(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, __m256i w, __m256 by,
+                                           __m256 ay) {
+    const __m128i bytes = Mix16(Load(r0), Load(r0 + 1), Load(r1), Load(r1 + 1), w, by, ay);
+    Store(dst, _mm_max_epu8(bytes, Load(dst)));
+}
+
+void StampRows(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy) {
+    const __m256i w = _mm256_set1_epi16(short(wx));
+    const __m256 by = _mm256_set1_ps(float(256 - wy)), ay = _mm256_set1_ps(float(wy));
+    for (int i = from; i < to; i += 16) {
+        const int k = i < to - 16 ? i : to - 16;
+        Sixteen(row + k, r0 + k, r1 + k, w, by, ay);
+    }
+}
+
+// As Stamp128 (RowKernels128.h), with this file's sixteen.
+void WholeStamp(const Stamp& s) {
+    const __m256i w = _mm256_set1_epi16(short(s.wx));
+    const __m256 by = _mm256_set1_ps(float(256 - s.wy)), ay = _mm256_set1_ps(float(s.wy));
+    const __m128i all = _mm_set1_epi8(-1);
+    const bool wide = s.xMax - s.xMin >= 16;
+    for (int y = s.yMin; y < s.yMax; ++y) {
+        const int ty = y + s.shiftY;
+        int from = s.pairLo[ty + 1] - 1 - s.shiftX, to = s.pairHi[ty + 1] - s.shiftX + 1;
+        from = from > s.xMin ? from : s.xMin;
+        to = to < s.xMax ? to : s.xMax;
+        if (from >= to) continue;
+        uint8_t* row = s.pixels + size_t(y) * size_t(s.width);
+        const uint8_t* r0 = s.picture + size_t(ty + 1) * size_t(s.pitch) + 1 + s.shiftX;
+        const uint8_t* r1 = r0 + s.pitch;
+        if (to - from < 16) {
+            if (!wide) {
+                ScalarRows(row, r0, r1, from, to, s.wx, s.wy);
+                continue;
+            }
+            from = from < s.xMax - 16 ? from : s.xMax - 16;
+            to = from + 16;
+        }
+        for (int i = from; i < to; i += 16) {
+            const int k = i < to - 16 ? i : to - 16;
+            if (Settled(Load(row + k), all)) continue;
+            Sixteen(row + k, r0 + k, r1 + k, w, by, ay);
+        }
+    }
+}
+
+void MaxRow(uint8_t* dst, const uint8_t* src, int n) {
+    int i = 0;
+    const auto max32 = [&](int k) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_max_epu8(d, s));
+    };
+    for (; i + 32 <= n; i += 32) max32(i);
+    if (i == n) return;
+    if (n >= 32)
+        max32(n - 32);  // the last 32 again: maximum leaves the ones done as they are
+    else
+        MaxRow128(dst + i, src + i, n - i);
+}
+
+template <bool Bilinear>
+void Table(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to, int wy) {
+    const __m256 by = _mm256_set1_ps(float(256 - wy)), ay = _mm256_set1_ps(float(wy));
+    for (int g = from >> 4; g << 4 < to; ++g) {
+        const int c = g << 4;
+        const int lo = from > c ? from - c : 0, hi = to - c < 16 ? to - c : 16;
+        if (g >= t.groups || t.windows[g] == 0) {
+            ScalarTable(dst, r0, r1, t, c + lo, c + hi, wy, Bilinear);
+            continue;
+        }
+        const __m128i mask = _mm_and_si128(LaneRange(lo, hi), Load(t.keep + c));
+        const __m128i old = Load(dst + c);
+        if (Settled(old, mask)) continue;
+        __m128i v;
+        if constexpr (Bilinear) {
+            __m128i a0, b0, a1, b1;
+            WindowTaps::Taps(r0, t, g, a0, b0);
+            WindowTaps::Taps(r1, t, g, a1, b1);
+            v = Mix16(a0, b0, a1, b1, _mm256_cvtepu8_epi16(Load(t.weight + c)), by, ay);
+        } else {
+            v = WindowTaps::Tap(r0, t, g);
+        }
+        Store(dst + c, _mm_max_epu8(old, _mm_and_si128(v, mask)));
+    }
+}
+
+void TablePoint(uint8_t* dst, const uint8_t* src, const ColumnTable& t, int from, int to) {
+    Table<false>(dst, src, src, t, from, to, 0);
+}
+void TableBilinear(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to, int wy) {
+    Table<true>(dst, r0, r1, t, from, to, wy);
+}
+
+}  // namespace
+
+Level Avx2Level() { return {"avx2", StampRows, WholeStamp, MaxRow, TablePoint, TableBilinear}; }
+
+}  // namespace scr::rows
+
+#endif

@@ -1,0 +1,56 @@
+// The SSE2 row kernels. Self-contained on purpose (see RowKernelTypes.h). SSE2 has no
+// byte shuffle, so a column table's reads are gathered one by one.
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#include <cstdint>
+
+#include "erase/RowKernels128.h"
+
+namespace scr::rows {
+namespace {
+
+struct Sse2 {
+    static __m128i Lo32(__m128i v) { return _mm_unpacklo_epi16(v, _mm_setzero_si128()); }
+    static __m128i Hi32(__m128i v) { return _mm_unpackhi_epi16(v, _mm_setzero_si128()); }
+    static void Widen(__m128i v, __m128i& lo, __m128i& hi) {
+        lo = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+        hi = _mm_unpackhi_epi8(v, _mm_setzero_si128());
+    }
+    // Sixteen i32 in 0..255 as bytes.
+    static __m128i Narrow(__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    }
+    static __m128i Tap(const uint8_t* src, const ColumnTable& t, int g) {
+        alignas(16) uint8_t a[16];
+        const int32_t* tap = t.tap + g * 16;
+        for (int l = 0; l < 16; ++l) a[l] = src[tap[l]];
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+    }
+    static void Taps(const uint8_t* src, const ColumnTable& t, int g, __m128i& a, __m128i& b) {
+        alignas(16) uint8_t x[16], y[16];
+        const int32_t* tap = t.tap + g * 16;
+        for (int l = 0; l < 16; ++l) x[l] = src[tap[l]], y[l] = src[tap[l] + 1];
+        a = _mm_load_si128(reinterpret_cast<const __m128i*>(x));
+        b = _mm_load_si128(reinterpret_cast<const __m128i*>(y));
+    }
+};
+
+void StampRows(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy) {
+    Rows128<Sse2>(row, r0, r1, from, to, wx, wy);
+}
+void WholeStamp(const Stamp& s) { Stamp128<Sse2>(s); }
+void MaxRow(uint8_t* dst, const uint8_t* src, int n) { MaxRow128(dst, src, n); }
+void TablePoint(uint8_t* dst, const uint8_t* src, const ColumnTable& t, int from, int to) {
+    Table128<Sse2, false>(dst, src, src, t, from, to, 0);
+}
+void TableBilinear(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to, int wy) {
+    Table128<Sse2, true>(dst, r0, r1, t, from, to, wy);
+}
+
+}  // namespace
+
+Level Sse2Level() { return {"sse2", StampRows, WholeStamp, MaxRow, TablePoint, TableBilinear}; }
+
+}  // namespace scr::rows
+
+#endif
