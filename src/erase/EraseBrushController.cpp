@@ -49,10 +49,15 @@ void EraseBrushController::UpdateMesh(const std::vector<eng::Vec2>& drawPosition
         brushMesh = std::make_shared<eng::Mesh>();
         brushMesh->MarkDynamic();
     }
+    // Refilled in place: the lists keep their memory from frame to frame.
     const size_t n = drawPositions.size();
-    std::vector<eng::Vec3> vertices(4 * n);
-    std::vector<eng::Vec2> uvs(4 * n);
-    std::vector<int> indices(6 * n);
+    std::vector<eng::Vec3>& vertices = brushMesh->MutableVertices();
+    std::vector<eng::Vec2>& uvs = brushMesh->MutableUV();
+    std::vector<int>& indices = brushMesh->MutableTriangles();
+    brushMesh->MutableColors().clear();
+    vertices.resize(4 * n);
+    uvs.resize(4 * n);
+    indices.resize(6 * n);
     const float hx = haflSize.x, hy = haflSize.y;
     for (size_t k = 0; k < n; ++k) {
         const float x = drawPositions[k].x, y = drawPositions[k].y;
@@ -74,10 +79,8 @@ void EraseBrushController::UpdateMesh(const std::vector<eng::Vec2>& drawPosition
         idx[4] = bi + 1;
         idx[5] = bi + 3;
     }
-    brushMesh->Clear();
-    brushMesh->SetVertices(std::move(vertices));
-    brushMesh->SetUVs(0, uvs);
-    brushMesh->SetTriangles(indices, 0, true);
+    brushMesh->RecalculateBounds();
+    brushMesh->Touch();
 }
 
 void EraseBrushController::Reflect(eng::FieldVisitor& f) {

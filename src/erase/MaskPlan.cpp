@@ -187,11 +187,11 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
                      const eng::Texture& brush) {
     built_ = true, usable_ = false, key_ = key, pending_ = {};
     vertices_ = mesh.vertices(), uvs_ = mesh.uv(), triangles_ = mesh.triangles();
-    spans_.clear(), rows_.clear(), runs_.clear(), exceptions_.clear(), straightFrom_.clear(), columnTap_.clear();
-    rowTap_.clear(), rowWeight_.clear(), loneFirst_.clear(), loneLast_.clear();
+    spans_.clear(), rows_.clear(), runs_.clear(), blocks_.clear(), exceptions_.clear(), straightFrom_.clear(), columnTap_.clear();
+    rowTap_.clear(), rowWeight_.clear(), rowSearch_.clear(), loneFirst_.clear(), loneLast_.clear();
     anyLone_ = false;
     ++stats_.builds;
-    stats_.spans = stats_.tableSpans = stats_.exceptions = 0;
+    stats_.spans = stats_.tableSpans = stats_.checked = stats_.exceptions = 0;
     const int W = key.maskW, H = key.maskH, fw = key.brushW, fh = key.brushH;
     if (!PowerOfTwo(fw) || !PowerOfTwo(fh) || W <= 0 || H <= 0) return;
 
@@ -240,51 +240,131 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
     // (by row) at the mask's middle; each span is then held to it.
     const bool bilinear = key.filter != eng::FilterMode::Point;
     const Axis ax(bilinear, fw), ay(bilinear, fh);
+    const auto sampler = eng::raster::Sampler::Of(&brush);
+    // The reference kernel's own reads at texel k of a span, one value per axis (bilinear:
+    // tap * 256 + weight), by its very operations.
+    const auto readOf = [&](const Span& sp, int k, int64_t& qx, int64_t& qy) {
+        float v[3], u, t;
+        eng::raster::IndexedVar<3>(v, sp.var, sp.step, k);
+        ClipPos{}(v, u, t);
+        if (bilinear) {
+            const float px = eng::raster::TapPos<eng::FilterMode::Bilinear>(u, sampler.fw);
+            const float py = eng::raster::TapPos<eng::FilterMode::Bilinear>(t, sampler.fh);
+            const int x0 = int(px), y0 = int(py);
+            qx = int64_t(x0) * 256 + int((px - float(x0)) * 256.0f + 0.5f);
+            qy = int64_t(y0) * 256 + int((py - float(y0)) * 256.0f + 0.5f);
+        } else {
+            qx = int(eng::raster::TapPos<eng::FilterMode::Point>(u, sampler.fw));
+            qy = int(eng::raster::TapPos<eng::FilterMode::Point>(t, sampler.fh));
+        }
+    };
+    const auto tapOf = [&](int64_t q) { return int32_t(bilinear ? q >> 8 : q); };
+    const auto weightOf = [&](int64_t q) { return uint8_t(bilinear ? q & 255 : 0); };
     double fx[3], fy[3];
     const bool fitted = Fit(maskPos, clipX, fx) && Fit(maskPos, clipY, fy) && fx[1] > 0 && fy[2] != 0;
     const auto gx = [&](int x) { return ax.G(fx[0] + fx[1] * (x + 0.5) + fx[2] * (H * 0.5)); };
     const auto gy = [&](int y) { return ay.G(fy[0] + fy[1] * (W * 0.5) + fy[2] * (y + 0.5)); };
-    std::vector<double> colMargin(static_cast<size_t>(W)), rowMargin(static_cast<size_t>(H));
-    std::vector<int32_t> colTap(static_cast<size_t>(W));
-    std::vector<uint8_t> colWeight(static_cast<size_t>(W)), keep(static_cast<size_t>(W), 0);
-    rowTap_.assign(size_t(H), 0), rowWeight_.assign(size_t(H), 0);
+    std::vector<int64_t> colValue(static_cast<size_t>(W), 0), spanRow(spans_.size(), 0);
+    std::vector<double> colMargin(static_cast<size_t>(W), -1), spanStray(spans_.size(), 0);
+    rowTap_.assign(size_t(H), 0), rowWeight_.assign(size_t(H), 0), rowSearch_.assign(size_t(H), 0);
     if (fitted) {
         for (int x = 0; x < W; ++x) {
-            const double g = gx(x);
-            const int64_t v = ax.Value(g);
-            colTap[size_t(x)] = int32_t(bilinear ? v >> 8 : v), colWeight[size_t(x)] = uint8_t(bilinear ? v & 255 : 0);
-            // A bilinear tap on the last texel would read past the row (with weight 0).
-            colMargin[size_t(x)] = bilinear && v >= ax.top ? -1 : ax.Margin(g);
+            colValue[size_t(x)] = ax.Value(gx(x));
+            colMargin[size_t(x)] = ax.Margin(gx(x));
         }
         for (int y = 0; y < H; ++y) {
-            const double g = gy(y);
-            const int64_t v = ay.Value(g);
-            rowTap_[size_t(y)] = int32_t(bilinear ? v >> 8 : v), rowWeight_[size_t(y)] = uint8_t(bilinear ? v & 255 : 0);
-            rowMargin[size_t(y)] = ay.Margin(g);
+            const int64_t v = ay.Value(gy(y));
+            rowSearch_[size_t(y)] = rowTap_[size_t(y)] = tapOf(v), rowWeight_[size_t(y)] = weightOf(v);
         }
     }
-    // A span reads through the tables when its reads stay within `cap` of the map's (so
-    // they round alike wherever the map keeps clear of a step by more than that) and its
-    // row's read clears its step by more than the span's own stray.
+    // A span reads through the tables when
+    // - its row's read is one read all along it: the reads' rows are monotone along a span,
+    //   so equal ends prove it (and the map's row is at most one texel off, for the search);
+    // - its column reads stay within `cap` of the map's, so they round alike wherever the
+    //   map keeps clear of a rounding step by more than that (the columns that do not are
+    //   checked one by one below).
     constexpr double cap = 0.05;
-    double columnStray = 0;
-    for (Span& sp : spans_) {
-        if (!fitted) break;
+    for (size_t i = 0; i < spans_.size(); ++i) {
+        Span& sp = spans_[i];
+        sp.table = false;
+        if (!fitted) continue;
         const int last = sp.n - 1;
+        int64_t qx0, qy0, qx1, qy1;
+        readOf(sp, 0, qx0, qy0);
+        readOf(sp, last, qx1, qy1);
         const double dx = std::max(std::fabs(ax.G(double(sp.var[0])) - gx(sp.lo)),
                                    std::fabs(ax.G(double(sp.var[0]) + double(sp.step[0]) * last) - gx(sp.lo + last)));
-        const double dy = std::max(std::fabs(ay.G(double(sp.var[1])) - gy(sp.y)),
-                                   std::fabs(ay.G(double(sp.var[1]) + double(sp.step[1]) * last) - gy(sp.y)));
-        const double sx = dx + ax.Slack(sp.var[0], sp.step[0], sp.n), sy = dy + ay.Slack(sp.var[1], sp.step[1], sp.n);
-        sp.table = sx <= cap && sy < rowMargin[size_t(sp.y)];
-        if (sp.table) columnStray = std::max(columnStray, sx), ++stats_.tableSpans;
+        spanStray[i] = dx + ax.Slack(sp.var[0], sp.step[0], sp.n);
+        spanRow[i] = qy0;
+        sp.table = qy0 == qy1 && std::abs(tapOf(qy0) - rowSearch_[size_t(sp.y)]) <= 1 && spanStray[i] <= cap;
     }
+
+    // Spans by row (they come triangle by triangle): table ones first, by column.
+    std::vector<int> start(static_cast<size_t>(H) + 1, 0);
+    for (const Span& sp : spans_) ++start[size_t(sp.y) + 1];
+    for (int y = 0; y < H; ++y) start[size_t(y) + 1] += start[size_t(y)];
+    std::vector<int> order(spans_.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < spans_.size(); ++i) order[size_t(fill[size_t(spans_[i].y)]++)] = int(i);
+    }
+    // A row reads one brush row (pair) for all its table spans: those that read another
+    // are read texel by texel.
+    for (int y = 0; y < H; ++y) {
+        bool have = false;
+        for (int k = start[size_t(y)]; k < start[size_t(y) + 1]; ++k) {
+            const int i = order[size_t(k)];
+            if (!spans_[size_t(i)].table) continue;
+            if (!have) {
+                rowTap_[size_t(y)] = tapOf(spanRow[size_t(i)]), rowWeight_[size_t(y)] = weightOf(spanRow[size_t(i)]);
+                have = true;
+            } else if (tapOf(spanRow[size_t(i)]) != rowTap_[size_t(y)] || weightOf(spanRow[size_t(i)]) != rowWeight_[size_t(y)]) {
+                spans_[size_t(i)].table = false;
+            }
+        }
+    }
+    double columnStray = 0;
+    for (size_t i = 0; i < spans_.size(); ++i)
+        if (spans_[i].table) columnStray = std::max(columnStray, spanStray[i]), ++stats_.tableSpans;
+
+    // Columns the map does not keep clear of a rounding step (by the largest stray of a
+    // table span), and bilinear reads of the last brush column: held only if every table
+    // span over them reads them alike, as checked read by read.
+    std::vector<int> doubtful;
+    for (int x = 0; x < W; ++x)
+        if (!(colMargin[size_t(x)] > columnStray) || (bilinear && colValue[size_t(x)] >= ax.top)) doubtful.push_back(x);
+    stats_.checked = int(doubtful.size());
+    constexpr int64_t kUnseen = -1, kDisagree = -2;
+    std::vector<int64_t> agreed(doubtful.size(), kUnseen);
+    for (const Span& sp : spans_) {
+        if (!sp.table) continue;
+        for (auto d = std::lower_bound(doubtful.begin(), doubtful.end(), sp.lo); d != doubtful.end() && *d < sp.lo + sp.n;
+             ++d) {
+            int64_t& a = agreed[size_t(d - doubtful.begin())];
+            if (a == kDisagree) continue;
+            int64_t qx, qy;
+            readOf(sp, *d - sp.lo, qx, qy);
+            a = a == kUnseen || a == qx ? qx : kDisagree;
+        }
+    }
+    std::vector<uint8_t> keep(static_cast<size_t>(W), fitted ? 0xFF : 0);
+    for (size_t k = 0; k < doubtful.size(); ++k) {
+        const int x = doubtful[k];
+        const int64_t a = agreed[k];
+        if (a >= 0 && !(bilinear && a >= ax.top))
+            colValue[size_t(x)] = a;
+        else
+            keep[size_t(x)] = 0;
+    }
+    std::vector<int32_t> colTap(static_cast<size_t>(W));
+    std::vector<uint8_t> colWeight(static_cast<size_t>(W));
+    columnTap_.assign(size_t(W), 0);
     for (int x = 0; x < W; ++x) {
-        keep[size_t(x)] = fitted && colMargin[size_t(x)] > columnStray ? 0xFF : 0;
+        colTap[size_t(x)] = tapOf(colValue[size_t(x)]), colWeight[size_t(x)] = weightOf(colValue[size_t(x)]);
+        columnTap_[size_t(x)] = fitted ? tapOf(ax.Value(gx(x))) : 0;
         if (!keep[size_t(x)]) exceptions_.push_back(x);
     }
     stats_.exceptions = int(exceptions_.size());
-    columnTap_ = colTap;
     columns_.Build(colTap, colWeight, keep, fw, bilinear ? 1 : 0);
     const auto& taps = columns_.taps();
     straightFrom_.assign(size_t(W), INT_MAX);
@@ -297,45 +377,58 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
     rowsRise_ = !fitted || fy[2] > 0;
 
     // Rows: table spans first, by column, merged into runs; the others after them.
-    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
-        return a.y != b.y ? a.y < b.y : (a.table != b.table ? a.table : a.lo < b.lo);
-    });
+    std::vector<Span> sorted;
+    sorted.reserve(spans_.size());
     rows_.assign(size_t(H), Row{});
     loneFirst_.assign(size_t(fh), INT_MAX), loneLast_.assign(size_t(fh), INT_MIN);
-    const auto sampler = eng::raster::Sampler::Of(&brush);
     const int reach = bilinear ? 1 : 0;
-    for (size_t s = 0; s < spans_.size();) {
-        const int y = spans_[s].y;
+    for (int y = 0; y < H; ++y) {
         Row& row = rows_[size_t(y)];
-        row.spanBegin = int(s);
+        row.spanBegin = int(sorted.size());
+        for (int k = start[size_t(y)]; k < start[size_t(y) + 1]; ++k)
+            if (spans_[size_t(order[size_t(k)])].table) sorted.push_back(spans_[size_t(order[size_t(k)])]);
+        std::sort(sorted.begin() + row.spanBegin, sorted.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        row.tableEnd = int(sorted.size());
         row.runBegin = int(runs_.size());
-        for (; s < spans_.size() && spans_[s].y == y && spans_[s].table; ++s) {
-            const Span& sp = spans_[s];
+        for (int k = row.spanBegin; k < row.tableEnd; ++k) {
+            const Span& sp = sorted[size_t(k)];
             if (runs_.size() > size_t(row.runBegin) && sp.lo <= runs_.back().hi)
                 runs_.back().hi = std::max(runs_.back().hi, sp.lo + sp.n);
             else
                 runs_.push_back({sp.lo, sp.lo + sp.n});
         }
-        row.tableEnd = int(s);
         row.runEnd = int(runs_.size());
-        for (; s < spans_.size() && spans_[s].y == y; ++s) {
+        for (int k = start[size_t(y)]; k < start[size_t(y) + 1]; ++k) {
+            const Span& sp = spans_[size_t(order[size_t(k)])];
+            if (sp.table) continue;
+            sorted.push_back(sp);
             // The brush rows a span read texel by texel can reach: its reads' rows are
             // monotone along it, so its ends bound them.
-            const Span& sp = spans_[s];
-            float v0[3], v1[3], u, t0, t1;
-            eng::raster::IndexedVar<3>(v0, sp.var, sp.step, 0);
-            eng::raster::IndexedVar<3>(v1, sp.var, sp.step, sp.n - 1);
-            ClipPos{}(v0, u, t0);
-            ClipPos{}(v1, u, t1);
-            const int a = bilinear ? four::TapRow<eng::FilterMode::Bilinear>(sampler, t0)
-                                   : four::TapRow<eng::FilterMode::Point>(sampler, t0);
-            const int b = bilinear ? four::TapRow<eng::FilterMode::Bilinear>(sampler, t1)
-                                   : four::TapRow<eng::FilterMode::Point>(sampler, t1);
-            for (int r = std::min(a, b); r <= std::min(fh - 1, std::max(a, b) + reach); ++r)
+            int64_t qx, q0, q1;
+            readOf(sp, 0, qx, q0);
+            readOf(sp, sp.n - 1, qx, q1);
+            const int a = tapOf(std::min(q0, q1)), b = std::min(fh - 1, tapOf(std::max(q0, q1)) + reach);
+            for (int r = a; r <= b; ++r)
                 loneFirst_[size_t(r)] = std::min(loneFirst_[size_t(r)], y), loneLast_[size_t(r)] = std::max(loneLast_[size_t(r)], y);
             anyLone_ = true;
         }
-        row.spanEnd = int(s);
+        row.spanEnd = int(sorted.size());
+    }
+    spans_.swap(sorted);
+    // Blocks of rows with the same runs, for the kernels to take at once.
+    const auto sameRuns = [&](const Row& a, const Row& b) {
+        if (a.runEnd - a.runBegin != b.runEnd - b.runBegin) return false;
+        for (int i = 0; i < a.runEnd - a.runBegin; ++i)
+            if (runs_[size_t(a.runBegin + i)].lo != runs_[size_t(b.runBegin + i)].lo ||
+                runs_[size_t(a.runBegin + i)].hi != runs_[size_t(b.runBegin + i)].hi)
+                return false;
+        return true;
+    };
+    for (int y = 0; y < H; ++y) {
+        if (blocks_.empty() || !sameRuns(rows_[size_t(blocks_.back().first)], rows_[size_t(y)]))
+            blocks_.push_back({y, y + 1});
+        else
+            blocks_.back().end = y + 1;
     }
 }
 
@@ -361,11 +454,11 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
     if (stats_.tableSpans == 0) {
         // No table rows: only the index of the others below.
     } else if (rowsRise_) {
-        rA = int(std::lower_bound(rowTap_.begin(), rowTap_.end(), lowRow) - rowTap_.begin());
-        rB = int(std::upper_bound(rowTap_.begin(), rowTap_.end(), highRow) - rowTap_.begin());
+        rA = int(std::lower_bound(rowSearch_.begin(), rowSearch_.end(), lowRow) - rowSearch_.begin());
+        rB = int(std::upper_bound(rowSearch_.begin(), rowSearch_.end(), highRow) - rowSearch_.begin());
     } else {
-        rA = int(std::lower_bound(rowTap_.begin(), rowTap_.end(), highRow, std::greater<int>()) - rowTap_.begin());
-        rB = int(std::upper_bound(rowTap_.begin(), rowTap_.end(), lowRow, std::greater<int>()) - rowTap_.begin());
+        rA = int(std::lower_bound(rowSearch_.begin(), rowSearch_.end(), highRow, std::greater<int>()) - rowSearch_.begin());
+        rB = int(std::upper_bound(rowSearch_.begin(), rowSearch_.end(), lowRow, std::greater<int>()) - rowSearch_.begin());
     }
     int first = rA, end = rB;
     if (anyLone_) {
@@ -378,49 +471,61 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
     first = std::max(first, 0), end = std::min(end, H);
     const PlaneRuns* runs = nullptr;  // the brush's rows, for spans read texel by texel
     int x0 = INT_MAX, x1 = INT_MIN, y0 = INT_MAX, y1 = INT_MIN;
-    const auto mark = [&](int y, int lo, int hi) {
-        x0 = std::min(x0, lo), x1 = std::max(x1, hi), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
-    };
     const auto exact = [&](uint8_t* dst, const Span& sp, int from, int count, const PlaneRuns* known) {
         MaxSpan<3, F>(dst + from, from - sp.lo, count, sp.var, sp.step, sampler, 0, known, ClipPos{});
     };
-    for (int y = first; y < end; ++y) {
-        const Row& row = rows_[size_t(y)];
-        uint8_t* dst = maskData + size_t(y) * size_t(W);
-        if (y >= rA && y < rB && row.runBegin < row.runEnd) {
-            const int ty = rowTap_[size_t(y)], wy = rowWeight_[size_t(y)];
-            const uint8_t* r0 = brushData + size_t(ty) * size_t(fw);
-            const uint8_t* r1 = brushData + size_t(std::min(ty + 1, fh - 1)) * size_t(fw);
-            for (int i = row.runBegin; i < row.runEnd; ++i) {
-                const int p = std::max(runs_[size_t(i)].lo, cA), q = std::min(runs_[size_t(i)].hi, cB);
-                if (p >= q) continue;
-                const bool straight = straightFrom_[size_t(q - 1)] <= p;
-                if constexpr (bilinear) {
-                    if (straight && q - p >= 16)
-                        kernels.stampRows(dst, r0 + tap[p] - p, r1 + tap[p] - p, p, q, table.weight[p], wy);
-                    else
-                        kernels.tableBilinear(dst, r0, r1, table, p, q, wy);
-                } else {
-                    if (straight)
-                        kernels.maxRow(dst + p, r0 + tap[p], q - p);
-                    else
-                        kernels.tablePoint(dst, r0, table, p, q);
-                }
-                mark(y, p, q);
-                // Columns the table leaves alone, read by every table span over them.
-                for (auto e = std::lower_bound(exceptions_.begin(), exceptions_.end(), p);
-                     e != exceptions_.end() && *e < q; ++e)
+    // Table rows: one kernel call a run of a block of rows.
+    const int tFirst = std::max(first, rA), tEnd = std::min(end, rB);
+    const bool anyExceptions = !exceptions_.empty();
+    auto block = std::upper_bound(blocks_.begin(), blocks_.end(), tFirst, [](int y, const Block& b) { return y < b.first; });
+    if (block != blocks_.begin()) --block;
+    for (; block != blocks_.end() && block->first < tEnd; ++block) {
+        const int ya = std::max(block->first, tFirst), yb = std::min(block->end, tEnd);
+        const Row& head = rows_[size_t(block->first)];
+        if (ya >= yb || head.runBegin == head.runEnd) continue;
+        rows::MaskRows mr;
+        mr.dst = maskData + size_t(ya) * size_t(W), mr.dstStride = W;
+        mr.brush = brushData, mr.brushStride = fw, mr.brushRows = fh;
+        mr.rowTap = rowTap_.data() + ya, mr.rowWeight = rowWeight_.data() + ya, mr.count = yb - ya;
+        for (int i = head.runBegin; i < head.runEnd; ++i) {
+            const int p = std::max(runs_[size_t(i)].lo, cA), q = std::min(runs_[size_t(i)].hi, cB);
+            if (p >= q) continue;
+            const bool straight = straightFrom_[size_t(q - 1)] <= p;
+            if constexpr (bilinear) {
+                if (straight)
+                    kernels.straightBilinear(mr, p, q, tap[p], table.weight[p]);
+                else
+                    kernels.tableBilinear(mr, table, p, q);
+            } else {
+                if (straight)
+                    kernels.straightPoint(mr, p, q, tap[p]);
+                else
+                    kernels.tablePoint(mr, table, p, q);
+            }
+            x0 = std::min(x0, p), x1 = std::max(x1, q), y0 = std::min(y0, ya), y1 = std::max(y1, yb);
+            if (!anyExceptions) continue;
+            // Columns the table leaves alone, read by every table span over them.
+            const auto e0 = std::lower_bound(exceptions_.begin(), exceptions_.end(), p);
+            for (int y = ya; y < yb; ++y) {
+                const Row& row = rows_[size_t(y)];
+                uint8_t* dst = maskData + size_t(y) * size_t(W);
+                for (auto e = e0; e != exceptions_.end() && *e < q; ++e)
                     for (int s = row.spanBegin; s < row.tableEnd; ++s) {
                         const Span& sp = spans_[size_t(s)];
                         if (*e >= sp.lo && *e < sp.lo + sp.n) exact(dst, sp, *e, 1, nullptr);
                     }
             }
         }
+    }
+    // The other spans, texel by texel.
+    for (int y = anyLone_ ? first : end; y < end; ++y) {
+        const Row& row = rows_[size_t(y)];
+        uint8_t* dst = maskData + size_t(y) * size_t(W);
         for (int s = row.tableEnd; s < row.spanEnd; ++s) {
             const Span& sp = spans_[size_t(s)];
             if (!runs) runs = &BrushRuns(brush, br);
             exact(dst, sp, sp.lo, sp.n, runs);
-            mark(y, sp.lo, sp.lo + sp.n);
+            x0 = std::min(x0, sp.lo), x1 = std::max(x1, sp.lo + sp.n), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
         }
     }
     return x0 < x1 ? IntRect{x0, y0, x1, y1} : IntRect{};

@@ -57,7 +57,8 @@ public:
         int builds = 0;         // plans built so far
         int spans = 0;          // spans of the mesh in the mask
         int tableSpans = 0;     // of which read through the tables
-        int exceptions = 0;     // columns the column table leaves to texel-by-texel reads
+        int checked = 0;        // columns whose reads were checked one by one (near a rounding step)
+        int exceptions = 0;     // of which the column table leaves to texel-by-texel reads
         bool usable = false;    // the current mesh and view have a plan
     };
     const Stats& stats() const { return stats_; }
@@ -86,6 +87,10 @@ private:
     struct Run {
         int lo = 0, hi = 0;  // columns [lo, hi)
     };
+    // Rows [first, end) whose table runs are the same (those of row `first`).
+    struct Block {
+        int first = 0, end = 0;
+    };
 
     bool SameMesh(const eng::Mesh& mesh) const;
     void Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mvp,
@@ -103,13 +108,15 @@ private:
     std::vector<Span> spans_;
     std::vector<Row> rows_;
     std::vector<struct Run> runs_;
+    std::vector<Block> blocks_;
     ColumnTableStore columns_;
-    std::vector<int32_t> columnTap_;   // per mask column: the map's tap (the table's, where it holds)
-    std::vector<int32_t> rowTap_;      // per mask row: brush row read (bilinear: and the next)
+    std::vector<int32_t> columnTap_;   // per mask column: the map's tap, monotone, at most one off the table's
+    std::vector<int32_t> rowTap_;      // per mask row: brush row its table spans read (bilinear: and the next)
     std::vector<uint8_t> rowWeight_;   // per mask row: bilinear weight of the next row
+    std::vector<int32_t> rowSearch_;   // per mask row: the map's row read, monotone, at most one off rowTap_
     std::vector<int32_t> exceptions_;  // columns the column table does not hold, ascending
     std::vector<int32_t> straightFrom_;  // per column: first column of its run of taps one apart
-    bool rowsRise_ = true;             // rowTap_ non-decreasing (else non-increasing)
+    bool rowsRise_ = true;             // rowSearch_ non-decreasing (else non-increasing)
     // Mask rows whose texel-by-texel spans may read brush row r: [first, last] per r.
     std::vector<int32_t> loneFirst_, loneLast_;
     bool anyLone_ = false;

@@ -232,8 +232,8 @@ const std::vector<int>& SpreadOrder(int n) {
 // few, each stamp lies between two drawn already, so its front and back edges land on
 // texels at 255 and are passed over instead of read. Maximum does not care about order,
 // so the bytes are those of drawing in mesh order.
-// With `plane` and `picture`, a quad that lands 1:1 on the target is drawn by stamp::Draw
-// (bilinear reads of a one-byte plane only).
+// With `plane` and `picture`, the quads that land 1:1 on the target are drawn together by
+// stamp::DrawAll (bilinear reads of a one-byte plane only).
 template <class Frag>
 IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const StampVs& vs, Frag frag,
                    const eng::raster::Sampler* plane = nullptr, const stamp::Picture* picture = nullptr) {
@@ -244,6 +244,8 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
     scratch.resize(size_t(nv));
     for (int i = 0; i < nv; ++i) vs(i, scratch[size_t(i)]);
     const bool planned = plane && picture;
+    thread_local std::vector<stamp::Quad> straight;
+    straight.clear();
     if (planned) {
         corners.resize(size_t(nv));
         for (int i = 0; i < nv; ++i) corners[size_t(i)] = stamp::CornerOf(t, scratch[size_t(i)]);
@@ -262,9 +264,15 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
                 tri[k] = &corners[size_t(ix)];
             }
             stamp::Quad q;
-            if (stamp::Plan(t, tri, tri + 3, *plane, q)) {
+            // The brush's own quads (corners b .. b + 3 as left-bottom, left-top,
+            // right-bottom, right-top) are checked by their four corners.
+            const int b = tris[i];
+            const bool brushQuad = tris[i + 1] == b + 1 && tris[i + 2] == b + 2 && tris[i + 3] == b + 2 &&
+                                   tris[i + 4] == b + 1 && tris[i + 5] == b + 3;
+            if ((brushQuad && stamp::PlanQuad(t, tri[0], *plane, q)) || stamp::Plan(t, tri, tri + 3, *plane, q)) {
                 ++oneToOneCount;
-                return stamp::Draw(t, q, *picture);
+                straight.push_back(q);  // drawn with the others below
+                return IntRect{};
             }
         }
         return draw(i).Union(draw(i + 3));
@@ -273,6 +281,7 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
     IntRect touched;
     for (const int q : SpreadOrder(int(quads))) touched = touched.Union(quad(size_t(q) * 6));
     for (size_t i = quads * 6; i + 2 < tris.size(); i += 3) touched = touched.Union(draw(i));
+    if (!straight.empty()) touched = touched.Union(stamp::DrawAll(t, straight, *picture));
     return touched;
 }
 

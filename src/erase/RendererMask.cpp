@@ -69,7 +69,8 @@ void RendererMask::UpdateMask() {
     uvSpaceMaskMaterial->SetMatrix(shaderId_MvpMatrix, mvpMatrix);
     eng::RenderTexture& target = *maskTextureState->texture;
     eng::Shader* const shader = uvSpaceMaskMaterial->shader();
-    if (updateMode == UpdateMode::Fast && shader && shader == eng::Shader::Find("uv-space-mask")) {
+    // By name: a lookup in the shader registry each frame would cost more than the check.
+    if (updateMode == UpdateMode::Fast && shader && shader->name() == "uv-space-mask") {
         const auto brush = uvSpaceMaskMaterial->GetTexture(eng::ShaderIds::MainTex());
         if (brush && !brush->empty()) UpdateMaskRegion(target, *mesh, mvpMatrix, *brush, brushStampRect, plan.get());
         return;

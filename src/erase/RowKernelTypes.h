@@ -28,40 +28,58 @@ struct ColumnTable {
 };
 inline constexpr int kMaxWindows = 4;
 
-// One stamp drawn straight from its picture, at the picture's scale, unrotated: target
-// texel (x, y) of the rectangle mixes picture texels (x + shiftX, y + shiftY) to
-// (x + shiftX + 1, y + shiftY + 1) with weights wx, wy in 1/256, kept by maximum.
-struct Stamp {
+// Stamps of one picture drawn straight from it, at its scale, unrotated: texel (x, y) of a
+// stamp's rectangle mixes picture texels (x + shiftX, y + shiftY) to (x + shiftX + 1,
+// y + shiftY + 1) with weights wx, wy in 1/256, kept by maximum.
+struct StampPlace {
+    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // the texels it covers
+    int shiftX = 0, shiftY = 0, wx = 0, wy = 0;
+};
+struct StampSet {
     uint8_t* pixels = nullptr;  // R8 target, `width` texels a row
     int width = 0;
-    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // the texels it covers
     // The picture with its border repeated once around it: texel (x, y), x in [-1, w] and
     // y in [-1, h], at picture[(y + 1) * pitch + x + 1].
     const uint8_t* picture = nullptr;
     int pitch = 0;
-    // Per picture row pair (ty, ty + 1), ty from -1: columns [lo, hi] may be non-zero.
-    const int32_t* pairLo = nullptr;
-    const int32_t* pairHi = nullptr;
-    int shiftX = 0, shiftY = 0, wx = 0, wy = 0;
+    // Per picture row pair (ty, ty + 1), ty from -1, four values: the texels i of a row
+    // reading it (at columns i + shiftX and i + shiftX + 1) that may be non-zero are
+    // [span[0] - shiftX, span[1] - shiftX), and those that read only 255s are [span[2] -
+    // shiftX, span[3] - shiftX), inside the first (span[2] = span[3] = span[1] when none,
+    // or fewer than sixteen).
+    const int32_t* spans = nullptr;
+    int spansMin = 0, spansMax = 0;  // the least first value and the largest second of all pairs
+    const StampPlace* places = nullptr;  // drawn in this order
+    int count = 0;
 };
 
-// Bilinear rows of fixed weights: row[i] = max(row[i], mix of r0[i], r0[i + 1], r1[i],
-// r1[i + 1]) for i in [from, to), to - from >= 16.
-using StampRowsFn = void (*)(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy);
-using StampFn = void (*)(const Stamp& s);
-// dst[i] = max(dst[i], src[i]) for i in [0, n).
-using MaxRowFn = void (*)(uint8_t* dst, const uint8_t* src, int n);
-// Columns [from, to) of a mask row through a column table: point reads of brush row src,
-// or bilinear reads of rows r0, r1 with row weight wy.
-using TablePointFn = void (*)(uint8_t* dst, const uint8_t* src, const ColumnTable& t, int from, int to);
-using TableBilinearFn = void (*)(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from,
-                                 int to, int wy);
+// Rows of a mask read through the tables: row r (from 0) is the mask row at dst + r *
+// dstStride (its column 0) and reads brush row rowTap[r] (bilinear: and the next, the last
+// row standing in for the one past it, weighed rowWeight[r] / 256).
+struct MaskRows {
+    uint8_t* dst = nullptr;
+    int dstStride = 0;
+    const uint8_t* brush = nullptr;
+    int brushStride = 0, brushRows = 0;
+    const int32_t* rowTap = nullptr;
+    const uint8_t* rowWeight = nullptr;
+    int count = 0;
+};
+
+using StampsFn = void (*)(const StampSet& s);
+// Columns [from, to) of each row, column x reading brush column tap0 + x - from (bilinear:
+// and the next, weighed wx / 256), kept by maximum.
+using StraightPointFn = void (*)(const MaskRows& r, int from, int to, int tap0);
+using StraightBilinearFn = void (*)(const MaskRows& r, int from, int to, int tap0, int wx);
+// Columns [from, to) of each row through a column table, kept by maximum.
+using TablePointFn = void (*)(const MaskRows& r, const ColumnTable& t, int from, int to);
+using TableBilinearFn = void (*)(const MaskRows& r, const ColumnTable& t, int from, int to);
 
 struct Level {
     const char* name;
-    StampRowsFn stampRows;
-    StampFn stamp;
-    MaxRowFn maxRow;
+    StampsFn stamps;
+    StraightPointFn straightPoint;
+    StraightBilinearFn straightBilinear;
     TablePointFn tablePoint;
     TableBilinearFn tableBilinear;
 };

@@ -23,33 +23,58 @@ void StampRows(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int
     for (int i = from; i < to; ++i) Keep(row + i, Bilinear(r0[i], r0[i + 1], r1[i], r1[i + 1], wx, wy));
 }
 
-void WholeStamp(const Stamp& s) {
-    for (int y = s.yMin; y < s.yMax; ++y) {
-        const int ty = y + s.shiftY;
-        const int from = std::max(s.xMin, s.pairLo[ty + 1] - 1 - s.shiftX);
-        const int to = std::min(s.xMax, s.pairHi[ty + 1] - s.shiftX + 1);
-        const uint8_t* r0 = s.picture + size_t(ty + 1) * size_t(s.pitch) + 1 + s.shiftX;
-        StampRows(s.pixels + size_t(y) * size_t(s.width), r0, r0 + s.pitch, from, to, s.wx, s.wy);
+void Stamps(const StampSet& s) {
+    for (int i = 0; i < s.count; ++i) {
+        const StampPlace& p = s.places[i];
+        for (int y = p.yMin; y < p.yMax; ++y) {
+            const size_t pair = size_t(y + p.shiftY + 1);
+            const int from = std::max(p.xMin, s.spans[pair * 4] - p.shiftX);
+            const int to = std::min(p.xMax, s.spans[pair * 4 + 1] - p.shiftX);
+            const uint8_t* r0 = s.picture + pair * size_t(s.pitch) + 1 + p.shiftX;
+            StampRows(s.pixels + size_t(y) * size_t(s.width), r0, r0 + s.pitch, from, to, p.wx, p.wy);
+        }
     }
-}
-
-void MaxRow(uint8_t* dst, const uint8_t* src, int n) {
-    for (int i = 0; i < n; ++i) Keep(dst + i, src[i]);
 }
 
 // A point read of byte b, as SampleChannel<Point> and WriteR8<Max> give it.
 uint8_t Point(int b) { return eng::raster::ToU8(float(b) * eng::raster::kInv255); }
 
-void TablePoint(uint8_t* dst, const uint8_t* src, const ColumnTable& t, int from, int to) {
-    for (int x = from; x < to; ++x)
-        if (t.keep[x]) Keep(dst + x, Point(src[t.tap[x]]));
+const uint8_t* BrushRow(const MaskRows& r, int k, int next) {
+    return r.brush + size_t(std::min(r.rowTap[k] + next, r.brushRows - 1)) * size_t(r.brushStride);
 }
 
-void TableBilinear(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to, int wy) {
-    for (int x = from; x < to; ++x) {
-        if (!t.keep[x]) continue;
-        const int c = t.tap[x];
-        Keep(dst + x, Bilinear(r0[c], r0[c + 1], r1[c], r1[c + 1], t.weight[x], wy));
+void StraightPoint(const MaskRows& r, int from, int to, int tap0) {
+    for (int k = 0; k < r.count; ++k) {
+        uint8_t* dst = r.dst + size_t(k) * size_t(r.dstStride);
+        const uint8_t* src = BrushRow(r, k, 0) + tap0 - from;
+        for (int x = from; x < to; ++x) Keep(dst + x, Point(src[x]));
+    }
+}
+
+void StraightBilinear(const MaskRows& r, int from, int to, int tap0, int wx) {
+    for (int k = 0; k < r.count; ++k)
+        StampRows(r.dst + size_t(k) * size_t(r.dstStride), BrushRow(r, k, 0) + tap0 - from,
+                  BrushRow(r, k, 1) + tap0 - from, from, to, wx, r.rowWeight[k]);
+}
+
+void TablePoint(const MaskRows& r, const ColumnTable& t, int from, int to) {
+    for (int k = 0; k < r.count; ++k) {
+        uint8_t* dst = r.dst + size_t(k) * size_t(r.dstStride);
+        const uint8_t* src = BrushRow(r, k, 0);
+        for (int x = from; x < to; ++x)
+            if (t.keep[x]) Keep(dst + x, Point(src[t.tap[x]]));
+    }
+}
+
+void TableBilinear(const MaskRows& r, const ColumnTable& t, int from, int to) {
+    for (int k = 0; k < r.count; ++k) {
+        uint8_t* dst = r.dst + size_t(k) * size_t(r.dstStride);
+        const uint8_t *r0 = BrushRow(r, k, 0), *r1 = BrushRow(r, k, 1);
+        for (int x = from; x < to; ++x) {
+            if (!t.keep[x]) continue;
+            const int c = t.tap[x];
+            Keep(dst + x, Bilinear(r0[c], r0[c + 1], r1[c], r1[c + 1], t.weight[x], r.rowWeight[k]));
+        }
     }
 }
 
@@ -71,7 +96,7 @@ Level& Current() {
 
 }  // namespace
 
-Level ScalarLevel() { return {"scalar", StampRows, WholeStamp, MaxRow, TablePoint, TableBilinear}; }
+Level ScalarLevel() { return {"scalar", Stamps, StraightPoint, StraightBilinear, TablePoint, TableBilinear}; }
 
 const std::vector<Level>& Levels() {
     static const std::vector<Level> levels = Detect();

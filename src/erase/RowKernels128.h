@@ -92,45 +92,100 @@ template <class Level>
                                            int wy) {
     const __m128i w = _mm_set1_epi16(short(wx));
     const __m128 by = _mm_set1_ps(float(256 - wy)), ay = _mm_set1_ps(float(wy));
+    const __m128i all = _mm_set1_epi8(-1);
     for (int i = from; i < to; i += 16) {
         const int k = i < to - 16 ? i : to - 16;
+        if (Settled(Load(row + k), all)) continue;
         Sixteen<Level>(row + k, r0 + k, r1 + k, w, by, ay);
     }
 }
 
-// A whole stamp: rows trimmed to what the picture rows can reach, sixteen texels a step,
-// steps over texels all at 255 passed over.
-template <class Level>
-[[gnu::always_inline]] inline void Stamp128(const Stamp& s) {
-    const __m128i w = _mm_set1_epi16(short(s.wx));
-    const __m128 by = _mm_set1_ps(float(256 - s.wy)), ay = _mm_set1_ps(float(s.wy));
+// Lanes [lo, hi) of a group.
+[[gnu::always_inline]] inline __m128i LaneRange(int lo, int hi) {
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_andnot_si128(_mm_cmpgt_epi8(_mm_set1_epi8(char(lo)), lane), _mm_cmpgt_epi8(_mm_set1_epi8(char(hi)), lane));
+}
+
+// A set of stamps, one after the other in the order given, row by row: a row whose texels
+// are all at 255 already is passed over with a look or two (stamps drawn between two
+// drawn already mostly lie under them); in the others the texels whose four taps are all
+// 255 are set to 255 (the mix of four 255s is 255 exactly) and the rest, trimmed to what
+// the picture rows can reach, are drawn sixteen at a time by sixteen(row, r0, r1, k,
+// place) for texels [k, k + 16), steps over texels already at 255 passed over. Every
+// texel of a stamp's rectangle is its own to write, so a step may cover more than it must.
+template <class SixteenFn>
+[[gnu::always_inline]] inline void StampSetRows(const StampSet& set, const SixteenFn& sixteen) {
+    // Locals: texel stores may alias anything, which would reload every field each time.
+    const StampSet s = set;
+    const int pitch = s.pitch, width = s.width;
     const __m128i all = _mm_set1_epi8(-1);
-    const bool wide = s.xMax - s.xMin >= 16;
-    for (int y = s.yMin; y < s.yMax; ++y) {
-        const int ty = y + s.shiftY;
-        int from = s.pairLo[ty + 1] - 1 - s.shiftX, to = s.pairHi[ty + 1] - s.shiftX + 1;
-        from = from > s.xMin ? from : s.xMin;
-        to = to < s.xMax ? to : s.xMax;
-        if (from >= to) continue;
-        uint8_t* row = s.pixels + size_t(y) * size_t(s.width);
-        const uint8_t* r0 = s.picture + size_t(ty + 1) * size_t(s.pitch) + 1 + s.shiftX;
-        const uint8_t* r1 = r0 + s.pitch;
-        if (to - from < 16) {
-            if (!wide) {
-                ScalarRows(row, r0, r1, from, to, s.wx, s.wy);
+    const auto full = [all](const uint8_t* p) { return _mm_movemask_epi8(_mm_cmpeq_epi8(Load(p), all)) == 0xFFFF; };
+    for (int n = 0; n < s.count; ++n) {
+        const StampPlace p = s.places[n];
+        const int xMin = p.xMin, xMax = p.xMax, shiftX = p.shiftX;
+        uint8_t* row = s.pixels + size_t(p.yMin) * size_t(width);
+        const int32_t* span = s.spans + size_t(p.yMin + p.shiftY + 1) * 4;
+        const uint8_t* r0 = s.picture + size_t(p.yMin + p.shiftY + 1) * size_t(pitch) + 1 + shiftX;
+        if (xMax - xMin < 16) {
+            for (int y = p.yMin; y < p.yMax; ++y, row += width, span += 4, r0 += pitch) {
+                const int from = span[0] - shiftX > xMin ? span[0] - shiftX : xMin;
+                const int to = span[1] - shiftX < xMax ? span[1] - shiftX : xMax;
+                ScalarRows(row, r0, r0 + pitch, from, to, p.wx, p.wy);
+            }
+            continue;
+        }
+        for (int y = p.yMin; y < p.yMax; ++y, row += width, span += 4, r0 += pitch) {
+            int from = span[0] - shiftX, to = span[1] - shiftX;
+            const bool cut = from < xMin || to > xMax;
+            from = from > xMin ? from : xMin;
+            to = to < xMax ? to : xMax;
+            if (from >= to) continue;
+            const uint8_t* r1 = r0 + pitch;
+            if (to - from <= 16) {
+                const int k = from < xMax - 16 ? from : xMax - 16;
+                if (!full(row + k)) sixteen(row, r0, r1, k, p);
                 continue;
             }
-            // A short run as sixteen texels of the stamp around it: every texel of the
-            // stamp's rectangle is its own to write.
-            from = from < s.xMax - 16 ? from : s.xMax - 16;
-            to = from + 16;
-        }
-        for (int i = from; i < to; i += 16) {
-            const int k = i < to - 16 ? i : to - 16;
-            if (Settled(Load(row + k), all)) continue;
-            Sixteen<Level>(row + k, r0 + k, r1 + k, w, by, ay);
+            if (to - from <= 32 && full(row + from) && full(row + to - 16)) continue;  // all at 255
+            int fa = span[2] - shiftX, fb = span[3] - shiftX;
+            if (cut) {
+                fa = fa > from ? fa : from;
+                fb = fb < to ? fb : to;
+                if (fb - fa < 16) fa = fb = to;
+            }
+            if (fa < fb) {
+                // At least sixteen: the first and last sixteen, and any between.
+                Store(row + fa, all);
+                Store(row + fb - 16, all);
+                for (int x = fa + 16; x < fb - 16; x += 16) Store(row + x, all);
+            }
+            // The parts at each end, sixteen at a time inside [from, to).
+            if (fa - from <= 16) {
+                if (from < fa && !full(row + from)) sixteen(row, r0, r1, from, p);
+            } else {
+                for (int x = from; x < fa; x += 16) {
+                    const int k = x < to - 16 ? x : to - 16;
+                    if (!full(row + k)) sixteen(row, r0, r1, k, p);
+                }
+            }
+            if (to - fb <= 16) {
+                if (fb < to && !full(row + to - 16)) sixteen(row, r0, r1, to - 16, p);
+            } else {
+                for (int x = to; x > fb; x -= 16) {
+                    const int k = x - 16 > from ? x - 16 : from;
+                    if (!full(row + k)) sixteen(row, r0, r1, k, p);
+                }
+            }
         }
     }
+}
+
+template <class Level>
+[[gnu::always_inline]] inline void Stamps128(const StampSet& s) {
+    StampSetRows(s, [](uint8_t* row, const uint8_t* r0, const uint8_t* r1, int k, const StampPlace& p) {
+        Sixteen<Level>(row + k, r0 + k, r1 + k, _mm_set1_epi16(short(p.wx)), _mm_set1_ps(float(256 - p.wy)),
+                       _mm_set1_ps(float(p.wy)));
+    });
 }
 
 [[gnu::always_inline]] inline void MaxRow128(uint8_t* dst, const uint8_t* src, int n) {
@@ -146,18 +201,13 @@ template <class Level>
     }
 }
 
-// Lanes [lo, hi) of a group.
-[[gnu::always_inline]] inline __m128i LaneRange(int lo, int hi) {
-    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm_andnot_si128(_mm_cmpgt_epi8(_mm_set1_epi8(char(lo)), lane), _mm_cmpgt_epi8(_mm_set1_epi8(char(hi)), lane));
-}
-
 // Columns [from, to) through the table, group by group: Level::Tap gathers a group's
 // reads of one brush row at tap, Level::Taps at tap and tap + 1; groups the table does not
 // let SIMD draw whole are drawn texel by texel.
 template <class Level, bool Bilinear>
-[[gnu::always_inline]] inline void Table128(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t,
+[[gnu::always_inline]] inline void Table128(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& table,
                                             int from, int to, int wy) {
+    const ColumnTable t = table;  // a local: texel stores may alias anything
     const __m128 by = _mm_set1_ps(float(256 - wy)), ay = _mm_set1_ps(float(wy));
     for (int g = from >> 4; g << 4 < to; ++g) {
         const int c = g << 4;
@@ -182,6 +232,37 @@ template <class Level, bool Bilinear>
         }
         Store(dst + c, _mm_max_epu8(old, _mm_and_si128(v, mask)));
     }
+}
+
+// The brush row that row k of a block reads (next: the one after it, clamped).
+[[gnu::always_inline]] inline const uint8_t* BrushRow(const MaskRows& r, int k, int next) {
+    const int y = r.rowTap[k] + next;
+    return r.brush + size_t(y < r.brushRows ? y : r.brushRows - 1) * size_t(r.brushStride);
+}
+
+// The block forms: each row of the block in turn.
+[[gnu::always_inline]] inline void StraightPoint128(const MaskRows& rows, int from, int to, int tap0) {
+    const MaskRows r = rows;
+    for (int k = 0; k < r.count; ++k) MaxRow128(r.dst + size_t(k) * size_t(r.dstStride) + from, BrushRow(r, k, 0) + tap0, to - from);
+}
+template <class Level>
+[[gnu::always_inline]] inline void StraightBilinear128(const MaskRows& rows, int from, int to, int tap0, int wx) {
+    const MaskRows r = rows;
+    for (int k = 0; k < r.count; ++k) {
+        uint8_t* dst = r.dst + size_t(k) * size_t(r.dstStride);
+        const uint8_t *r0 = BrushRow(r, k, 0) + tap0 - from, *r1 = BrushRow(r, k, 1) + tap0 - from;
+        if (to - from < 16)
+            ScalarRows(dst, r0, r1, from, to, wx, r.rowWeight[k]);
+        else
+            Rows128<Level>(dst, r0, r1, from, to, wx, r.rowWeight[k]);
+    }
+}
+template <class Level, bool Bilinear>
+[[gnu::always_inline]] inline void TableRows128(const MaskRows& rows, const ColumnTable& t, int from, int to) {
+    const MaskRows r = rows;
+    for (int k = 0; k < r.count; ++k)
+        Table128<Level, Bilinear>(r.dst + size_t(k) * size_t(r.dstStride), BrushRow(r, k, 0), BrushRow(r, k, 1), t, from,
+                                  to, Bilinear ? r.rowWeight[k] : 0);
 }
 
 // A group's reads gathered from its windows of 16 brush bytes by byte shuffles.

@@ -49,41 +49,19 @@ namespace {
 void StampRows(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy) {
     const __m256i w = _mm256_set1_epi16(short(wx));
     const __m256 by = _mm256_set1_ps(float(256 - wy)), ay = _mm256_set1_ps(float(wy));
+    const __m128i all = _mm_set1_epi8(-1);
     for (int i = from; i < to; i += 16) {
         const int k = i < to - 16 ? i : to - 16;
+        if (Settled(Load(row + k), all)) continue;  // texels at 255 stay
         Sixteen(row + k, r0 + k, r1 + k, w, by, ay);
     }
 }
 
-// As Stamp128 (RowKernels128.h), with this file's sixteen.
-void WholeStamp(const Stamp& s) {
-    const __m256i w = _mm256_set1_epi16(short(s.wx));
-    const __m256 by = _mm256_set1_ps(float(256 - s.wy)), ay = _mm256_set1_ps(float(s.wy));
-    const __m128i all = _mm_set1_epi8(-1);
-    const bool wide = s.xMax - s.xMin >= 16;
-    for (int y = s.yMin; y < s.yMax; ++y) {
-        const int ty = y + s.shiftY;
-        int from = s.pairLo[ty + 1] - 1 - s.shiftX, to = s.pairHi[ty + 1] - s.shiftX + 1;
-        from = from > s.xMin ? from : s.xMin;
-        to = to < s.xMax ? to : s.xMax;
-        if (from >= to) continue;
-        uint8_t* row = s.pixels + size_t(y) * size_t(s.width);
-        const uint8_t* r0 = s.picture + size_t(ty + 1) * size_t(s.pitch) + 1 + s.shiftX;
-        const uint8_t* r1 = r0 + s.pitch;
-        if (to - from < 16) {
-            if (!wide) {
-                ScalarRows(row, r0, r1, from, to, s.wx, s.wy);
-                continue;
-            }
-            from = from < s.xMax - 16 ? from : s.xMax - 16;
-            to = from + 16;
-        }
-        for (int i = from; i < to; i += 16) {
-            const int k = i < to - 16 ? i : to - 16;
-            if (Settled(Load(row + k), all)) continue;
-            Sixteen(row + k, r0 + k, r1 + k, w, by, ay);
-        }
-    }
+void Stamps(const StampSet& s) {
+    StampSetRows(s, [](uint8_t* row, const uint8_t* r0, const uint8_t* r1, int k, const StampPlace& p) {
+        Sixteen(row + k, r0 + k, r1 + k, _mm256_set1_epi16(short(p.wx)), _mm256_set1_ps(float(256 - p.wy)),
+                _mm256_set1_ps(float(p.wy)));
+    });
 }
 
 void MaxRow(uint8_t* dst, const uint8_t* src, int n) {
@@ -102,7 +80,8 @@ void MaxRow(uint8_t* dst, const uint8_t* src, int n) {
 }
 
 template <bool Bilinear>
-void Table(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to, int wy) {
+void Table(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& table, int from, int to, int wy) {
+    const ColumnTable t = table;  // a local: texel stores may alias anything
     const __m256 by = _mm256_set1_ps(float(256 - wy)), ay = _mm256_set1_ps(float(wy));
     for (int g = from >> 4; g << 4 < to; ++g) {
         const int c = g << 4;
@@ -127,16 +106,34 @@ void Table(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable
     }
 }
 
-void TablePoint(uint8_t* dst, const uint8_t* src, const ColumnTable& t, int from, int to) {
-    Table<false>(dst, src, src, t, from, to, 0);
+void StraightPoint(const MaskRows& rows, int from, int to, int tap0) {
+    const MaskRows r = rows;
+    for (int k = 0; k < r.count; ++k) MaxRow(r.dst + size_t(k) * size_t(r.dstStride) + from, BrushRow(r, k, 0) + tap0, to - from);
 }
-void TableBilinear(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to, int wy) {
-    Table<true>(dst, r0, r1, t, from, to, wy);
+void StraightBilinear(const MaskRows& rows, int from, int to, int tap0, int wx) {
+    const MaskRows r = rows;
+    for (int k = 0; k < r.count; ++k) {
+        uint8_t* dst = r.dst + size_t(k) * size_t(r.dstStride);
+        const uint8_t *r0 = BrushRow(r, k, 0) + tap0 - from, *r1 = BrushRow(r, k, 1) + tap0 - from;
+        if (to - from < 16)
+            ScalarRows(dst, r0, r1, from, to, wx, r.rowWeight[k]);
+        else
+            StampRows(dst, r0, r1, from, to, wx, r.rowWeight[k]);
+    }
 }
+template <bool Bilinear>
+void TableRows(const MaskRows& rows, const ColumnTable& t, int from, int to) {
+    const MaskRows r = rows;
+    for (int k = 0; k < r.count; ++k)
+        Table<Bilinear>(r.dst + size_t(k) * size_t(r.dstStride), BrushRow(r, k, 0), BrushRow(r, k, 1), t, from, to,
+                        Bilinear ? r.rowWeight[k] : 0);
+}
+void TablePoint(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows<false>(r, t, from, to); }
+void TableBilinear(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows<true>(r, t, from, to); }
 
 }  // namespace
 
-Level Avx2Level() { return {"avx2", StampRows, WholeStamp, MaxRow, TablePoint, TableBilinear}; }
+Level Avx2Level() { return {"avx2", Stamps, StraightPoint, StraightBilinear, TablePoint, TableBilinear}; }
 
 }  // namespace scr::rows
 

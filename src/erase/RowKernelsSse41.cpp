@@ -22,21 +22,17 @@ struct Sse41 : WindowTaps {
     }
 };
 
-void StampRows(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int to, int wx, int wy) {
-    Rows128<Sse41>(row, r0, r1, from, to, wx, wy);
+void Stamps(const StampSet& s) { Stamps128<Sse41>(s); }
+void StraightPoint(const MaskRows& r, int from, int to, int tap0) { StraightPoint128(r, from, to, tap0); }
+void StraightBilinear(const MaskRows& r, int from, int to, int tap0, int wx) {
+    StraightBilinear128<Sse41>(r, from, to, tap0, wx);
 }
-void WholeStamp(const Stamp& s) { Stamp128<Sse41>(s); }
-void MaxRow(uint8_t* dst, const uint8_t* src, int n) { MaxRow128(dst, src, n); }
-void TablePoint(uint8_t* dst, const uint8_t* src, const ColumnTable& t, int from, int to) {
-    Table128<Sse41, false>(dst, src, src, t, from, to, 0);
-}
-void TableBilinear(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& t, int from, int to, int wy) {
-    Table128<Sse41, true>(dst, r0, r1, t, from, to, wy);
-}
+void TablePoint(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows128<Sse41, false>(r, t, from, to); }
+void TableBilinear(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows128<Sse41, true>(r, t, from, to); }
 
 }  // namespace
 
-Level Sse41Level() { return {"sse4.1", StampRows, WholeStamp, MaxRow, TablePoint, TableBilinear}; }
+Level Sse41Level() { return {"sse4.1", Stamps, StraightPoint, StraightBilinear, TablePoint, TableBilinear}; }
 
 }  // namespace scr::rows
 

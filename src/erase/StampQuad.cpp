@@ -44,10 +44,9 @@ bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* 
         used[k / 3] |= 1 << (int(atRight) + 2 * int(atTop));
     }
     // Each triangle has three corners and leaves out one opposite the other's: they tile it.
-    if (__builtin_popcount(unsigned(used[0])) != 3 || __builtin_popcount(unsigned(used[1])) != 3)
-        return false;
-    if (__builtin_ctz(unsigned(~used[0] & 15)) + __builtin_ctz(unsigned(~used[1] & 15)) != 3)
-        return false;
+    const int left0 = ~used[0] & 15, left1 = ~used[1] & 15;
+    const auto single = [](int m) { return m == 1 || m == 2 || m == 4 || m == 8; };
+    if (!single(left0) || !single(left1) || ((left0 | left1) != 9 && (left0 | left1) != 6)) return false;
     // Texel centres strictly inside (none lies on a side).
     const int64_t x0 = std::max<int64_t>(0, ((left - half) >> eng::raster::detail::kSubBits) + 1);
     const int64_t x1 =
@@ -58,6 +57,28 @@ bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* 
     out.left = left, out.bottom = bottom;
     out.texels =
         x0 > x1 || y0 > y1 ? IntRect{} : IntRect{int(x0), int(y0), int(x1) + 1, int(y1) + 1};
+    return true;
+}
+
+bool PlanQuad(const eng::raster::Target& t, const Corner* c, const eng::raster::Sampler& plane, Quad& out) {
+    if (t.bytesPerTexel != 1 || !t.scissor.empty() || !plane.valid() || plane.bpt != 1) return false;
+    if (!c[0].ok || !c[1].ok || !c[2].ok || !c[3].ok) return false;
+    const int64_t left = c[0].x, right = c[2].x, bottom = c[0].y, top = c[1].y;
+    if (c[1].x != left || c[3].x != right || c[2].y != bottom || c[3].y != top) return false;
+    if (c[0].u != 0.0f || c[0].v != 0.0f || c[1].u != 0.0f || c[1].v != 1.0f || c[2].u != 1.0f || c[2].v != 0.0f ||
+        c[3].u != 1.0f || c[3].v != 1.0f)
+        return false;
+    constexpr int bits = eng::raster::detail::kSubBits;
+    constexpr int64_t one = int64_t(1) << bits, half = one / 2;
+    if (right - left != int64_t(plane.width) * one || top - bottom != int64_t(plane.height) * one) return false;
+    if ((left & (one - 1)) == half || (bottom & (one - 1)) == half) return false;
+    // Texel centres strictly inside, as Plan.
+    const int64_t x0 = std::max<int64_t>(0, ((left - half) >> bits) + 1);
+    const int64_t x1 = std::min<int64_t>(t.width - 1, (right - half) >> bits);
+    const int64_t y0 = std::max<int64_t>(0, ((bottom - half) >> bits) + 1);
+    const int64_t y1 = std::min<int64_t>(t.height - 1, (top - half) >> bits);
+    out.left = left, out.bottom = bottom;
+    out.texels = x0 > x1 || y0 > y1 ? IntRect{} : IntRect{int(x0), int(y0), int(x1) + 1, int(y1) + 1};
     return true;
 }
 
@@ -72,21 +93,48 @@ void Picture::Build(const eng::raster::Sampler& plane) {
         std::memcpy(dst + 1, src, size_t(width));
         dst[w - 1] = src[width - 1];
     }
-    // Each row's non-zero columns, then each pair's (rows clamped as TapPos clamps them).
-    std::vector<int32_t> lo(static_cast<size_t>(height)), hi(static_cast<size_t>(height));
+    // Each row's non-zero columns and longest run of 255s (the border columns -1 and width
+    // repeat their neighbours), then each pair's (rows clamped as TapPos clamps them).
+    const size_t h = static_cast<size_t>(height);
+    std::vector<int32_t> lo(h), hi(h), fullLo(h), fullHi(h);
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = plane.data + size_t(y) * size_t(width);
         int a = 0, b = width - 1;
         while (a < width && src[a] == 0) ++a;
         while (b >= a && src[b] == 0) --b;
-        lo[size_t(y)] = a, hi[size_t(y)] = b;
+        // A row of zeros: far out both ways, so that it adds nothing to its pairs.
+        lo[size_t(y)] = a <= b ? a : 1 << 28, hi[size_t(y)] = a <= b ? b : -(1 << 28);
+        int bestLo = 1, bestHi = 0;
+        for (int x = 0; x < width;) {
+            if (src[x] != 255) {
+                ++x;
+                continue;
+            }
+            int e = x;
+            while (e + 1 < width && src[e + 1] == 255) ++e;
+            if (e - x > bestHi - bestLo) bestLo = x, bestHi = e;
+            x = e + 1;
+        }
+        if (bestLo <= bestHi && bestLo == 0) bestLo = -1;
+        if (bestLo <= bestHi && bestHi == width - 1) bestHi = width;
+        fullLo[size_t(y)] = bestLo, fullHi[size_t(y)] = bestHi;
     }
-    pairLo.resize(size_t(height) + 1), pairHi.resize(size_t(height) + 1);
+    // Texel i of a row reads columns i + shift and i + shift + 1: it may see a non-zero
+    // texel for i + shift in [lo - 1, hi], and only 255s for i + shift in [fullLo, fullHi - 1].
+    spans.resize((h + 1) * 4);
     for (int ty = -1; ty < height; ++ty) {
         const size_t r0 = size_t(std::max(ty, 0)), r1 = size_t(std::min(ty + 1, height - 1));
-        pairLo[size_t(ty + 1)] = std::min(lo[r0], lo[r1]);
-        pairHi[size_t(ty + 1)] = std::max(hi[r0], hi[r1]);
+        int32_t* out = spans.data() + size_t(ty + 1) * 4;
+        out[0] = std::min(lo[r0], lo[r1]) - 1;
+        out[1] = std::max(hi[r0], hi[r1]) + 1;
+        out[2] = std::max({fullLo[r0], fullLo[r1], out[0]});
+        out[3] = std::min({fullHi[r0], fullHi[r1], out[1]});
+        if (out[3] - out[2] < 16) out[2] = out[3] = out[1];
     }
+    spansMin = 1 << 28, spansMax = -(1 << 28);
+    for (size_t p = 0; p <= h; ++p)
+        if (spans[p * 4] < spans[p * 4 + 1])
+            spansMin = std::min(spansMin, spans[p * 4]), spansMax = std::max(spansMax, spans[p * 4 + 1]);
 }
 
 namespace {
@@ -106,18 +154,24 @@ Axis AxisOf(int64_t corner) {
 
 }  // namespace
 
-IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture) {
-    const IntRect& r = q.texels;
-    if (r.empty()) return {};
-    const Axis ax = AxisOf(q.left), ay = AxisOf(q.bottom);
-    rows::Stamp s;
+IntRect DrawAll(const eng::raster::Target& t, const std::vector<Quad>& quads, const Picture& picture) {
+    thread_local std::vector<rows::StampPlace> places;
+    places.clear();
+    IntRect touched;
+    for (const Quad& q : quads) {
+        const IntRect& r = q.texels;
+        if (r.empty()) continue;
+        const Axis ax = AxisOf(q.left), ay = AxisOf(q.bottom);
+        places.push_back({r.xMin, r.yMin, r.xMax, r.yMax, ax.shift, ay.shift, ax.weight, ay.weight});
+        touched = touched.Union(r);
+    }
+    rows::StampSet s;
     s.pixels = t.pixels, s.width = t.width;
-    s.xMin = r.xMin, s.yMin = r.yMin, s.xMax = r.xMax, s.yMax = r.yMax;
     s.picture = picture.texels.data(), s.pitch = picture.width + 2;
-    s.pairLo = picture.pairLo.data(), s.pairHi = picture.pairHi.data();
-    s.shiftX = ax.shift, s.shiftY = ay.shift, s.wx = ax.weight, s.wy = ay.weight;
-    rows::InUse().stamp(s);
-    return r;
+    s.spans = picture.spans.data(), s.spansMin = picture.spansMin, s.spansMax = picture.spansMax;
+    s.places = places.data(), s.count = int(places.size());
+    rows::InUse().stamps(s);
+    return touched;
 }
 
 }  // namespace scr::stamp

@@ -7,8 +7,9 @@
 // rounding of the interpolated uv. So the bytes are those of rasterizing the quad's two
 // triangles with the "brush" kernel, without the per-row edge and span set-up.
 //     stamp::Quad q;
-//     if (stamp::Plan(target, triA, triB, plane, q)) touched = stamp::Draw(target, q, picture);
+//     if (stamp::Plan(target, triA, triB, plane, q)) quads.push_back(q);
 //     else ...rasterize the two triangles...
+//     touched = touched.Union(stamp::DrawAll(target, quads, picture));
 // Plan says no (and the caller rasterizes) unless: R8 target, bilinear one-byte plane, the
 // two triangles tile an axis-aligned rectangle exactly the plane's size in texels, uv 0 and
 // 1 at its corners (u along x, v along y), w = 1, inside the guard band, and no texel centre
@@ -30,10 +31,12 @@ struct Quad {
 
 // The picture with its border texels repeated once around it: reads just outside it then
 // need no clamping. Also, for each pair of rows (y, y + 1) a bilinear read takes, y from
-// -1, the columns that may be non-zero. Build again whenever the picture's texels change.
+// -1, the columns that may be non-zero and a run of columns at 255 in both. Build again
+// whenever the picture's texels change.
 struct Picture {
     std::vector<uint8_t> texels;
-    std::vector<int32_t> pairLo, pairHi;
+    std::vector<int32_t> spans;  // four per row pair, as rows::Stamp::spans
+    int32_t spansMin = 0, spansMax = 0;
     int width = 0, height = 0;  // of the picture itself
     void Build(const eng::raster::Sampler& plane);
 };
@@ -51,8 +54,13 @@ Corner CornerOf(const eng::raster::Target& t, const eng::raster::Vertex<2>& v);
 bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* const b[3],
           const eng::raster::Sampler& plane, Quad& out);
 
-// Max-blends the stamp into the target; returns the covered texels (what the two
-// triangles report as touched).
-eng::IntRect Draw(const eng::raster::Target& t, const Quad& q, const Picture& picture);
+// The same for a quad of four consecutive corners: left-bottom, left-top, right-bottom,
+// right-top (the triangles b, b + 1, b + 2 and b + 2, b + 1, b + 3), as the brush lays them.
+// False does not mean Plan would say no.
+bool PlanQuad(const eng::raster::Target& t, const Corner* c, const eng::raster::Sampler& plane, Quad& out);
+
+// Max-blends the stamps into the target, all together; returns the texels they cover
+// (what their triangles report as touched).
+eng::IntRect DrawAll(const eng::raster::Target& t, const std::vector<Quad>& quads, const Picture& picture);
 
 }  // namespace scr::stamp

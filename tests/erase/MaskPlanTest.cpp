@@ -27,23 +27,25 @@ std::shared_ptr<Texture2D> SoftDisc(int size) {
     return tex;
 }
 
-// What the plan is expected to read through its tables: every span, some, or none (a
-// turned or mirrored layer); and under which filters some columns of the tables must be
-// read texel by texel (a column's read on a rounding step, a bilinear read of the last
-// brush column).
+// What the plan is expected to do, under one filter: read every span through its tables,
+// some, or none (a turned or mirrored layer); check columns near a rounding step read by
+// read; leave some columns of the tables to texel-by-texel reads (reads that differ from
+// span to span, a bilinear read of the last brush column).
 enum class Tables { All, Some, None };
-enum Exceptions { kNone = 0, kPoint = 1, kBilinear = 2 };
+struct Expect {
+    Tables tables = Tables::All;
+    bool checked = false, exceptions = false;
+};
 
 struct Case {
     std::string name;
     Vec2 position;
-    float sizeUnits;        // the layer's picture is square, this wide
+    float sizeUnits;  // the layer's picture is square, this wide
     int maskW, maskH;
+    Expect point, bilinear;
     Vec2 scale{1, 1};
     float rotation = 0;
-    bool tight = false;     // a tight mesh instead of a quad
-    Tables tables = Tables::All;
-    int exceptions = kNone;
+    bool tight = false;  // a tight mesh instead of a quad
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -109,37 +111,44 @@ TEST_P(MaskPlanTest, PlannedMasksKeepThePlainPathsBytes) {
         for (uint8_t b : result[1]) erased += b != 0;
     }
     EXPECT_GT(erased, 200);  // else the comparison proves little
-    // The plan drew these masks, through the paths the case is there for.
+    // The plan drew the mask, through the paths the case is there for.
     const MaskPlan::Stats& s = mask->Plan()->stats();
+    const Expect& want = sampling == FilterMode::Point ? c.point : c.bilinear;
     ASSERT_TRUE(s.usable);
     EXPECT_EQ(s.builds, 1);  // kept across stage starts: the geometry stayed the same
-    if (c.tables == Tables::All) {
+    if (want.tables == Tables::All) {
         EXPECT_EQ(s.tableSpans, s.spans);
-    } else if (c.tables == Tables::Some) {
+    } else if (want.tables == Tables::Some) {
         EXPECT_GT(s.tableSpans, 0);
         EXPECT_LT(s.tableSpans, s.spans);
     } else {
         EXPECT_EQ(s.tableSpans, 0);
     }
-    if (c.tables != Tables::None) {
-        EXPECT_EQ(s.exceptions > 0, (c.exceptions & (sampling == FilterMode::Point ? kPoint : kBilinear)) != 0);
+    if (want.tables != Tables::None) {
+        EXPECT_EQ(s.checked > 0, want.checked);
+        EXPECT_EQ(s.exceptions > 0, want.exceptions);
     }
 }
 
+constexpr Expect kAll{}, kChecked{Tables::All, true}, kSomeLeft{Tables::All, true, true}, kNone{Tables::None};
 const Case kCases[] = {
-    {"OneToOneOnTheGrid", {0.05f, 0.03f}, 2.56f, 256, 256},
-    {"OneToOneBetweenTexels", {0.0537f, -0.0213f}, 2.56f, 256, 256},
-    {"HalfAMaskTexelABrushTexel", {-0.1234f, 0.0777f}, 2.56f, 128, 128},
-    {"TwoMaskTexelsABrushTexel", {0.011f, -0.3719f}, 1.28f, 256, 256},
-    {"FourMaskTexelsABrushTexel", {0.3333f, 0.1f}, 0.64f, 256, 256},
-    {"SizesNotPowersOfTwo", {-0.2171f, 0.4129f}, 3.0f, 300, 200},
-    {"ScaledLayer", {0.0371f, 0.0049f}, 2.0f, 384, 384, {1.3f, 0.7f}},
-    {"RowsUpsideDown", {0.0123f, 0.0456f}, 2.56f, 256, 256, {1, -1}},
-    {"PastTheScreensEdge", {4.7f, -4.8f}, 2.56f, 256, 256, {1, 1}, 0, false, Tables::All, kBilinear},
-    {"TightMesh", {0.3f, 0.6f}, 2.4f, 200, 150, {1, 1}, 0, true, Tables::Some, kPoint},
-    {"Turned", {0.1f, -0.2f}, 2.56f, 256, 256, {1, 1}, 33, false, Tables::None},
-    {"QuarterTurn", {0.1f, -0.2f}, 2.56f, 256, 256, {1, 1}, 90, false, Tables::None},
-    {"Mirrored", {0.0123f, 0.0456f}, 2.56f, 256, 256, {-1, 1}, 0, false, Tables::None},
+    {"OneToOneOnTheGrid", {0.05f, 0.03f}, 2.56f, 256, 256, kAll, kAll},
+    {"OneToOneBetweenTexels", {0.0537f, -0.0213f}, 2.56f, 256, 256, kAll, kAll},
+    {"HalfAMaskTexelABrushTexel", {-0.1234f, 0.0777f}, 2.56f, 128, 128, kAll, kAll},
+    // Point reads exactly on brush texel edges, every column and row.
+    {"OnTheSteps", {0.05f, 0.03f}, 2.56f, 128, 128, kChecked, kAll},
+    {"TwoMaskTexelsABrushTexel", {0.011f, -0.3719f}, 1.28f, 256, 256, kAll, kAll},
+    {"FourMaskTexelsABrushTexel", {0.3333f, 0.1f}, 0.64f, 256, 256, kAll, kAll},
+    {"SizesNotPowersOfTwo", {-0.2171f, 0.4129f}, 3.0f, 300, 200, kAll, kAll},
+    {"ScaledLayer", {0.0371f, 0.0049f}, 2.0f, 384, 384, kAll, kAll, {1.3f, 0.7f}},
+    {"RowsUpsideDown", {0.0123f, 0.0456f}, 2.56f, 256, 256, kAll, kAll, {1, -1}},
+    {"PastTheScreensEdge", {4.7f, -4.8f}, 2.56f, 256, 256, kAll, kSomeLeft},
+    // Cells whose corners fall between the mask's fixed-point steps: each triangle's map is
+    // its own, a little off the others'.
+    {"TightMesh", {0.3f, 0.6f}, 2.4f, 200, 150, kSomeLeft, {Tables::Some}, {1, 1}, 0, true},
+    {"Turned", {0.1f, -0.2f}, 2.56f, 256, 256, kNone, kNone, {1, 1}, 33},
+    {"QuarterTurn", {0.1f, -0.2f}, 2.56f, 256, 256, kNone, kNone, {1, 1}, 90},
+    {"Mirrored", {0.0123f, 0.0456f}, 2.56f, 256, 256, kNone, kNone, {-1, 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layers, MaskPlanTest,

@@ -1,5 +1,5 @@
-// Every row kernel level this machine runs against the scalar level: stamp rows, whole
-// stamps, plain maximum rows and mask rows through column tables, on random pictures and
+// Every row kernel level this machine runs against the scalar level: sets of stamps, and
+// blocks of mask rows read straight or through column tables, on random pictures and
 // brush rows (runs of 0 and 255 between partial values), weights with their ends, and
 // targets partly erased already.
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "erase/MaskPlan.h"
+#include "engine/gfx/Texture.h"
 #include "erase/RowKernels.h"
+#include "erase/StampQuad.h"
 
 namespace {
 
@@ -43,129 +45,129 @@ TEST(RowKernelsTest, TheBestLevelIsInUseAndSse2IsAlwaysThere) {
     EXPECT_EQ(std::string(scr::rows::InUse().name), std::string(levels.back().name));
 }
 
-TEST(RowKernelsTest, StampRowsGiveTheScalarBytes) {
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> weight(0, 255), length(16, 70), start(0, 9);
-    const int wEnds[] = {0, 1, 128, 255};
-    for (int round = 0; round < 400; ++round) {
-        const int from = start(rng), to = from + length(rng);
-        const size_t n = size_t(to);
-        const auto r0 = Bytes(rng, n + 1, round % 3 == 0), r1 = Bytes(rng, n + 1, round % 3 == 0);
-        const auto row = Target(rng, n);
-        const int wx = round < 16 ? wEnds[round % 4] : weight(rng), wy = round < 16 ? wEnds[round / 4] : weight(rng);
-        std::vector<uint8_t> want = row;
-        scr::rows::ScalarLevel().stampRows(want.data(), r0.data(), r1.data(), from, to, wx, wy);
-        ASSERT_NE(want, row);
-        for (const Level& level : SimdLevels()) {
-            std::vector<uint8_t> got = row;
-            level.stampRows(got.data(), r0.data(), r1.data(), from, to, wx, wy);
-            ASSERT_EQ(got, want) << level.name << ", round " << round << ", wx " << wx << ", wy " << wy;
-        }
-    }
-}
-
-TEST(RowKernelsTest, WholeStampsGiveTheScalarBytes) {
-    // Stamps narrower and wider than sixteen texels, at the target's corner and inside it.
+TEST(RowKernelsTest, StampSetsGiveTheScalarBytes) {
+    // Sets of one to twenty stamps of pictures narrower and wider than sixteen texels,
+    // overlapping, some cut by the target's edges; pictures of runs of 0 and 255 (a disc's
+    // middle and margins) between partial values, and pictures of only partial values.
     struct Case {
-        int pictureW, pictureH, left, bottom;
+        int pictureW, pictureH;
     };
-    const Case cases[] = {{32, 32, 5, 7}, {12, 9, 0, 0}, {16, 20, 40, 3}, {40, 24, 1, 30}};
+    const Case cases[] = {{32, 32}, {12, 9}, {16, 20}, {40, 24}};
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> weight(0, 255), shift(-1, 0);
+    std::uniform_int_distribution<int> byte(0, 255), shift(0, 1), count(1, 20);
     constexpr int kW = 80, kH = 60;
     for (const Case& c : cases)
-        for (int round = 0; round < 40; ++round) {
-            // The picture with its repeated border, and its pairs' non-zero columns.
-            const int pitch = c.pictureW + 2;
-            std::vector<uint8_t> picture = Bytes(rng, size_t(pitch) * size_t(c.pictureH + 2), false);
-            std::vector<int32_t> lo(size_t(c.pictureH) + 1), hi(size_t(c.pictureH) + 1);
-            for (auto& v : lo) v = std::uniform_int_distribution<int>(-1, c.pictureW / 2)(rng);
-            for (size_t i = 0; i < hi.size(); ++i) hi[i] = std::uniform_int_distribution<int>(lo[i] - 1, c.pictureW)(rng);
-            // Zeros outside each pair's columns, as the picture's summary promises.
-            for (int ty = -1; ty < c.pictureH; ++ty)
-                for (int x = -1; x <= c.pictureW; ++x)
-                    if (x < lo[size_t(ty + 1)] || x > hi[size_t(ty + 1)])
-                        for (int r : {ty, ty + 1}) picture[size_t(r + 1) * size_t(pitch) + size_t(x + 1)] = 0;
+        for (int round = 0; round < 30; ++round) {
+            eng::Texture2D plane(c.pictureW, c.pictureH, eng::TextureFormat::R8);
+            for (int y = 0; y < c.pictureH; ++y) {
+                // Rows as a disc's: zeros, a ramp up, 255s, a ramp down, zeros.
+                const int a = std::uniform_int_distribution<int>(0, c.pictureW / 3)(rng);
+                const int b = std::uniform_int_distribution<int>(a, c.pictureW)(rng);
+                for (int x = 0; x < c.pictureW; ++x) {
+                    const bool inside = x >= a && x < b, edge = x == a || x == b - 1 || round % 5 == 0;
+                    plane.data()[size_t(y) * size_t(c.pictureW) + size_t(x)] = uint8_t(!inside ? 0 : edge ? byte(rng) : 255);
+                }
+            }
+            scr::stamp::Picture picture;
+            picture.Build(eng::raster::Sampler::Of(&plane));
+            std::vector<scr::rows::StampPlace> places(static_cast<size_t>(count(rng)));
+            for (auto& p : places) {
+                // Anywhere from past the left or bottom edge to past the right or top one.
+                const int left = std::uniform_int_distribution<int>(-c.pictureW / 2, kW - c.pictureW / 2)(rng);
+                const int bottom = std::uniform_int_distribution<int>(-c.pictureH / 2, kH - c.pictureH / 2)(rng);
+                p.xMin = std::max(0, left), p.xMax = std::min(kW, left + c.pictureW);
+                p.yMin = std::max(0, bottom), p.yMax = std::min(kH, bottom + c.pictureH);
+                // Texel i reads column i + shiftX and the next, inside [-1, width].
+                p.shiftX = -left - shift(rng), p.shiftY = -bottom - shift(rng);
+                p.wx = byte(rng), p.wy = round < 4 ? round * 85 : byte(rng);
+            }
             const std::vector<uint8_t> target = Target(rng, size_t(kW) * kH);
-            scr::rows::Stamp s;
+            scr::rows::StampSet s;
             s.width = kW;
-            s.xMin = c.left, s.yMin = c.bottom;
-            s.xMax = std::min(kW, c.left + c.pictureW), s.yMax = std::min(kH, c.bottom + c.pictureH);
-            s.picture = picture.data(), s.pitch = pitch, s.pairLo = lo.data(), s.pairHi = hi.data();
-            s.shiftX = shift(rng) - c.left, s.shiftY = shift(rng) - c.bottom;
-            s.wx = round < 4 ? round * 85 : weight(rng), s.wy = round < 4 ? 255 - round * 85 : weight(rng);
+            s.picture = picture.texels.data(), s.pitch = c.pictureW + 2;
+            s.spans = picture.spans.data(), s.spansMin = picture.spansMin, s.spansMax = picture.spansMax;
+            s.places = places.data(), s.count = int(places.size());
             std::vector<uint8_t> want = target;
             s.pixels = want.data();
-            scr::rows::ScalarLevel().stamp(s);
+            scr::rows::ScalarLevel().stamps(s);
             ASSERT_NE(want, target);
             for (const Level& level : SimdLevels()) {
                 std::vector<uint8_t> got = target;
                 s.pixels = got.data();
-                level.stamp(s);
+                level.stamps(s);
                 ASSERT_EQ(got, want) << level.name << ", picture " << c.pictureW << " x " << c.pictureH << ", round "
-                                     << round;
+                                     << round << ", " << places.size() << " stamps";
             }
         }
 }
 
-TEST(RowKernelsTest, MaximumRowsGiveTheScalarBytes) {
-    std::mt19937 rng(3);
-    for (int n = 0; n < 80; ++n) {
-        const auto src = Bytes(rng, size_t(n), true), dst = Target(rng, size_t(n));
-        std::vector<uint8_t> want = dst;
-        scr::rows::ScalarLevel().maxRow(want.data(), src.data(), n);
-        for (const Level& level : SimdLevels()) {
-            std::vector<uint8_t> got = dst;
-            level.maxRow(got.data(), src.data(), n);
-            ASSERT_EQ(got, want) << level.name << ", " << n << " texels";
-        }
-    }
-}
-
-// Column tables at the scales masks meet: taps 1/4, 1/2, 1, 2 and 3.2 brush texels apart
-// (one to four windows of sixteen bytes a group), and 7 apart (texel by texel); widths
-// that are not multiples of sixteen; columns left alone here and there.
-TEST(RowKernelsTest, ColumnTableRowsGiveTheScalarBytes) {
-    constexpr int kBrush = 256;
+// Blocks of mask rows, each kind of kernel: straight reads of brush columns one apart
+// (a mask texel a brush texel), point and bilinear, at lengths from 1 to 90 (the kernels
+// take sixteen or thirty-two at a time); and reads through column tables at the scales
+// masks meet: taps 1/4, 1/2, 1, 2 and 3.2 brush texels apart (one to four windows of
+// sixteen bytes a group) and 7 apart (texel by texel), widths that are not multiples of
+// sixteen, columns left alone here and there. Rows read any brush row, the last too
+// (its bilinear neighbour is itself), at weights with their ends.
+TEST(RowKernelsTest, MaskRowBlocksGiveTheScalarBytes) {
+    enum Kind { StraightPoint, StraightBilinear, TablePoint, TableBilinear };
+    constexpr int kBrush = 256, kBrushRows = 6, kRows = 5;
     const int strides[] = {64, 128, 256, 512, 819, 1792};
     std::mt19937 rng(5);
-    std::uniform_int_distribution<int> byte(0, 255), width(1, 90);
-    for (const int stride : strides)
-        for (const bool bilinear : {false, true})
-            for (int round = 0; round < 30; ++round) {
-                const int w = round < 3 ? 16 * (round + 1) : width(rng);
-                std::vector<int32_t> tap(static_cast<size_t>(w));
-                std::vector<uint8_t> weight(static_cast<size_t>(w)), keep(static_cast<size_t>(w));
-                const int64_t start = std::uniform_int_distribution<int>(0, 256 * 40)(rng);
-                for (int x = 0; x < w; ++x) {
-                    const int64_t q = std::min<int64_t>(start + int64_t(stride) * x, 256 * (kBrush - 2) + 255);
-                    tap[size_t(x)] = int32_t(bilinear ? q >> 8 : q >> 8);
-                    weight[size_t(x)] = uint8_t(bilinear ? q & 255 : 0);
-                    keep[size_t(x)] = byte(rng) < 230 ? 0xFF : 0;
-                }
-                scr::ColumnTableStore store;
-                store.Build(tap, weight, keep, kBrush, bilinear ? 1 : 0);
-                const auto r0 = Bytes(rng, kBrush, round % 4 == 0), r1 = Bytes(rng, kBrush, round % 4 == 0);
-                const auto dst = Target(rng, size_t(w));
-                const int from = std::uniform_int_distribution<int>(0, w - 1)(rng);
-                const int to = round < 10 ? w : std::uniform_int_distribution<int>(from + 1, w)(rng);
-                const int wy = round < 4 ? round * 85 : byte(rng);
-                std::vector<uint8_t> want = dst;
-                const Level scalar = scr::rows::ScalarLevel();
-                if (bilinear)
-                    scalar.tableBilinear(want.data(), r0.data(), r1.data(), store.table(), from, to, wy);
-                else
-                    scalar.tablePoint(want.data(), r0.data(), store.table(), from, to);
-                for (const Level& level : SimdLevels()) {
-                    std::vector<uint8_t> got = dst;
-                    if (bilinear)
-                        level.tableBilinear(got.data(), r0.data(), r1.data(), store.table(), from, to, wy);
-                    else
-                        level.tablePoint(got.data(), r0.data(), store.table(), from, to);
-                    ASSERT_EQ(got, want) << level.name << (bilinear ? " bilinear" : " point") << ", stride " << stride
-                                         << ", round " << round << ", columns " << from << ".." << to << " of " << w;
-                }
+    std::uniform_int_distribution<int> byte(0, 255), width(1, 90), rowOf(0, kBrushRows - 1);
+    int changed = 0;
+    for (const Kind kind : {StraightPoint, StraightBilinear, TablePoint, TableBilinear})
+        for (int round = 0; round < 180; ++round) {
+            const bool bilinear = kind == StraightBilinear || kind == TableBilinear;
+            const int w = round < 3 ? 16 * (round + 1) : width(rng);
+            // The block's rows and what they read.
+            const auto brush = Bytes(rng, size_t(kBrush) * kBrushRows, round % 4 == 0);
+            std::vector<int32_t> rowTap(kRows);
+            std::vector<uint8_t> rowWeight(kRows);
+            for (int k = 0; k < kRows; ++k) {
+                rowTap[size_t(k)] = k == 0 ? kBrushRows - 1 : rowOf(rng);
+                rowWeight[size_t(k)] = uint8_t(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
             }
+            const std::vector<uint8_t> dst = Target(rng, size_t(w) * kRows);
+            scr::rows::MaskRows rows;
+            rows.dstStride = w, rows.brush = brush.data(), rows.brushStride = kBrush, rows.brushRows = kBrushRows;
+            rows.rowTap = rowTap.data(), rows.rowWeight = rowWeight.data(), rows.count = kRows;
+            const int from = std::uniform_int_distribution<int>(0, w - 1)(rng);
+            const int to = round < 10 ? w : std::uniform_int_distribution<int>(from + 1, w)(rng);
+            // Straight: columns from tap0 on; a table: columns at one of the strides.
+            const int tap0 = std::uniform_int_distribution<int>(0, kBrush - 2 - w)(rng);
+            const int wx = byte(rng);
+            const int stride = strides[size_t(round % 6)];
+            std::vector<int32_t> tap(static_cast<size_t>(w));
+            std::vector<uint8_t> weight(static_cast<size_t>(w)), keep(static_cast<size_t>(w));
+            const int64_t start = std::uniform_int_distribution<int>(0, 256 * 40)(rng);
+            for (int x = 0; x < w; ++x) {
+                const int64_t q = std::min<int64_t>(start + int64_t(stride) * x, 256 * (kBrush - 2) + 255);
+                tap[size_t(x)] = int32_t(q >> 8);
+                weight[size_t(x)] = uint8_t(bilinear ? q & 255 : 0);
+                keep[size_t(x)] = byte(rng) < 230 ? 0xFF : 0;
+            }
+            scr::ColumnTableStore store;
+            store.Build(tap, weight, keep, kBrush, bilinear ? 1 : 0);
+            const auto draw = [&](const Level& level, std::vector<uint8_t>& out) {
+                out = dst;
+                rows.dst = out.data();
+                switch (kind) {
+                    case StraightPoint: level.straightPoint(rows, from, to, tap0); break;
+                    case StraightBilinear: level.straightBilinear(rows, from, to, tap0, wx); break;
+                    case TablePoint: level.tablePoint(rows, store.table(), from, to); break;
+                    case TableBilinear: level.tableBilinear(rows, store.table(), from, to); break;
+                }
+            };
+            std::vector<uint8_t> want, got;
+            draw(scr::rows::ScalarLevel(), want);
+            changed += want != dst;
+            for (const Level& level : SimdLevels()) {
+                draw(level, got);
+                ASSERT_EQ(got, want) << level.name << ", kind " << int(kind) << ", round " << round << ", columns "
+                                     << from << ".." << to << " of " << w << ", stride " << stride;
+            }
+        }
+    EXPECT_GT(changed, 4 * 180 * 9 / 10);  // else the comparison proves little
 }
 
 }  // namespace
