@@ -7,6 +7,7 @@
 
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
+#include "erase/BrushRows.h"
 #include "erase/MaxSpan.h"
 #include "erase/RowKernels.h"
 
@@ -93,7 +94,8 @@ struct Axis {
     // each at most 2^-24 of its result, and for bilinear the rounding of weight + 1/2.
     double Slack(float var, float step, int n) const {
         const double a = std::fabs(double(step)) * double(std::max(0, n - 1)), v = std::fabs(double(var));
-        return scale * std::ldexp(3 * a + 2 * v + 1, -24) * 1.01 + (bilinear ? std::ldexp(1.0, -15) : 0.0) + 1e-6;
+        constexpr double k2m24 = 1.0 / 16777216.0, k2m15 = 1.0 / 32768.0;
+        return scale * (3 * a + 2 * v + 1) * k2m24 * 1.01 + (bilinear ? k2m15 : 0.0) + 1e-6;
     }
 };
 
@@ -474,6 +476,22 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
     const auto exact = [&](uint8_t* dst, const Span& sp, int from, int count, const PlaneRuns* known) {
         MaxSpan<3, F>(dst + from, from - sp.lo, count, sp.var, sp.step, sampler, 0, known, ClipPos{});
     };
+    // What the brush rows hold, for straight bilinear rows: worked out once for all masks of
+    // a frame, as BrushRuns.
+    const BrushRows* brushRows = nullptr;
+    if constexpr (bilinear) {
+        thread_local BrushRows summary;
+        thread_local struct {
+            const eng::Texture* texture = nullptr;
+            uint64_t version = 0;
+            IntRect area;
+        } built;
+        if (built.texture != &brush || built.version != brush.version() || !(built.area == br)) {
+            summary.Build(brushData, fw, fh, br);
+            built = {&brush, brush.version(), br};
+        }
+        brushRows = &summary;
+    }
     // Table rows: one kernel call a run of a block of rows.
     const int tFirst = std::max(first, rA), tEnd = std::min(end, rB);
     const bool anyExceptions = !exceptions_.empty();
@@ -487,6 +505,7 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
         mr.dst = maskData + size_t(ya) * size_t(W), mr.dstStride = W;
         mr.brush = brushData, mr.brushStride = fw, mr.brushRows = fh;
         mr.rowTap = rowTap_.data() + ya, mr.rowWeight = rowWeight_.data() + ya, mr.count = yb - ya;
+        if (brushRows) mr.known = brushRows->Pairs(), mr.knownFrom = brushRows->PairsFrom(), mr.knownTo = brushRows->PairsTo();
         for (int i = head.runBegin; i < head.runEnd; ++i) {
             const int p = std::max(runs_[size_t(i)].lo, cA), q = std::min(runs_[size_t(i)].hi, cB);
             if (p >= q) continue;

@@ -64,6 +64,13 @@ struct MaskRows {
     const int32_t* rowTap = nullptr;
     const uint8_t* rowWeight = nullptr;
     int count = 0;
+    // Optional, four per brush row ty in [knownFrom, knownTo), at known + 4 * ty, in brush
+    // columns (as BrushRows::Pairs): reads of rows ty and ty + 1 can see non-zero texels only
+    // in columns [k[0], k[1]], and see only 255s in columns [k[2], k[3]]; reads of other rows
+    // see only zeros. Straight bilinear rows then pass over reads of zeros and set reads of
+    // 255s without mixing.
+    const int32_t* known = nullptr;
+    int knownFrom = 0, knownTo = 0;
 };
 
 using StampsFn = void (*)(const StampSet& s);

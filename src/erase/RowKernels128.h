@@ -240,6 +240,40 @@ template <class Level, bool Bilinear>
     return r.brush + size_t(y < r.brushRows ? y : r.brushRows - 1) * size_t(r.brushStride);
 }
 
+// Texels [from, to) of a straight bilinear row (to - from >= 16; texel x reads brush
+// columns x + off and x + off + 1) with what its brush rows are known to hold (kn, as
+// MaskRows::known): reads that see only zeros are left out, reads that see only 255s are
+// set to 255 (the mix of four 255s is 255 exactly), the rest are drawn sixteen at a time
+// by sixteen(k) for texels [k, k + 16) inside [from, to), texels already at 255 passed over.
+template <class SixteenFn>
+[[gnu::always_inline]] inline void KnownRow(uint8_t* row, int from, int to, int off, const int32_t* kn,
+                                            const SixteenFn& sixteen) {
+    const __m128i all = _mm_set1_epi8(-1);
+    const auto full = [all](const uint8_t* p) { return _mm_movemask_epi8(_mm_cmpeq_epi8(Load(p), all)) == 0xFFFF; };
+    int a = kn[0] - 1 - off, b = kn[1] - off + 1;
+    a = a > from ? a : from;
+    b = b < to ? b : to;
+    if (a >= b) return;
+    int fa = kn[2] - off, fb = kn[3] - off;
+    fa = fa > a ? fa : a;
+    fb = fb < b ? fb : b;
+    if (fb - fa < 16) {
+        fa = fb = b;
+    } else {
+        Store(row + fa, all);
+        Store(row + fb - 16, all);
+        for (int x = fa + 16; x < fb - 16; x += 16) Store(row + x, all);
+    }
+    for (int x = a; x < fa; x += 16) {
+        const int k = x < to - 16 ? x : to - 16;
+        if (!full(row + k)) sixteen(k);
+    }
+    for (int x = b; x > fb; x -= 16) {
+        const int k = x - 16 > from ? x - 16 : from;
+        if (!full(row + k)) sixteen(k);
+    }
+}
+
 // The block forms: each row of the block in turn.
 [[gnu::always_inline]] inline void StraightPoint128(const MaskRows& rows, int from, int to, int tap0) {
     const MaskRows r = rows;
@@ -251,10 +285,18 @@ template <class Level>
     for (int k = 0; k < r.count; ++k) {
         uint8_t* dst = r.dst + size_t(k) * size_t(r.dstStride);
         const uint8_t *r0 = BrushRow(r, k, 0) + tap0 - from, *r1 = BrushRow(r, k, 1) + tap0 - from;
-        if (to - from < 16)
+        if (to - from < 16) {
             ScalarRows(dst, r0, r1, from, to, wx, r.rowWeight[k]);
-        else
+        } else if (r.known) {
+            const int ty = r.rowTap[k];
+            if (ty < r.knownFrom || ty >= r.knownTo) continue;  // reads of zeros only
+            const __m128i w = _mm_set1_epi16(short(wx));
+            const __m128 by = _mm_set1_ps(float(256 - r.rowWeight[k])), ay = _mm_set1_ps(float(r.rowWeight[k]));
+            KnownRow(dst, from, to, tap0 - from, r.known + 4 * ty,
+                     [&](int i) { Sixteen<Level>(dst + i, r0 + i, r1 + i, w, by, ay); });
+        } else {
             Rows128<Level>(dst, r0, r1, from, to, wx, r.rowWeight[k]);
+        }
     }
 }
 template <class Level, bool Bilinear>

@@ -115,10 +115,18 @@ void StraightBilinear(const MaskRows& rows, int from, int to, int tap0, int wx) 
     for (int k = 0; k < r.count; ++k) {
         uint8_t* dst = r.dst + size_t(k) * size_t(r.dstStride);
         const uint8_t *r0 = BrushRow(r, k, 0) + tap0 - from, *r1 = BrushRow(r, k, 1) + tap0 - from;
-        if (to - from < 16)
+        if (to - from < 16) {
             ScalarRows(dst, r0, r1, from, to, wx, r.rowWeight[k]);
-        else
+        } else if (r.known) {
+            const int ty = r.rowTap[k];
+            if (ty < r.knownFrom || ty >= r.knownTo) continue;  // reads of zeros only
+            const __m256i w = _mm256_set1_epi16(short(wx));
+            const __m256 by = _mm256_set1_ps(float(256 - r.rowWeight[k])), ay = _mm256_set1_ps(float(r.rowWeight[k]));
+            KnownRow(dst, from, to, tap0 - from, r.known + 4 * ty,
+                     [&](int i) { Sixteen(dst + i, r0 + i, r1 + i, w, by, ay); });
+        } else {
             StampRows(dst, r0, r1, from, to, wx, r.rowWeight[k]);
+        }
     }
 }
 template <bool Bilinear>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "erase/BrushRows.h"
 #include "erase/MaskPlan.h"
 #include "engine/gfx/Texture.h"
 #include "erase/RowKernels.h"
@@ -119,8 +120,9 @@ TEST(RowKernelsTest, MaskRowBlocksGiveTheScalarBytes) {
         for (int round = 0; round < 180; ++round) {
             const bool bilinear = kind == StraightBilinear || kind == TableBilinear;
             const int w = round < 3 ? 16 * (round + 1) : width(rng);
+            const int tap0 = std::uniform_int_distribution<int>(0, kBrush - 4 - w)(rng);
             // The block's rows and what they read.
-            const auto brush = Bytes(rng, size_t(kBrush) * kBrushRows, round % 4 == 0);
+            auto brush = Bytes(rng, size_t(kBrush) * kBrushRows, round % 4 == 0);
             std::vector<int32_t> rowTap(kRows);
             std::vector<uint8_t> rowWeight(kRows);
             for (int k = 0; k < kRows; ++k) {
@@ -131,10 +133,21 @@ TEST(RowKernelsTest, MaskRowBlocksGiveTheScalarBytes) {
             scr::rows::MaskRows rows;
             rows.dstStride = w, rows.brush = brush.data(), rows.brushStride = kBrush, rows.brushRows = kBrushRows;
             rows.rowTap = rowTap.data(), rows.rowWeight = rowWeight.data(), rows.count = kRows;
+            // Straight bilinear rows, every other round, with what the brush rows hold: zeros
+            // outside an area over part of the columns read, runs of 255 and partial values
+            // inside.
+            scr::BrushRows summary;
+            if (kind == StraightBilinear && round % 2) {
+                const eng::IntRect area{tap0 + w / 3, 1, tap0 + w + 2, kBrushRows};
+                for (int y = 0; y < kBrushRows; ++y)
+                    for (int x = 0; x < kBrush; ++x)
+                        if (!area.Contains(x, y)) brush[size_t(y) * kBrush + size_t(x)] = 0;
+                summary.Build(brush.data(), kBrush, kBrushRows, area);
+                rows.known = summary.Pairs(), rows.knownFrom = summary.PairsFrom(), rows.knownTo = summary.PairsTo();
+            }
             const int from = std::uniform_int_distribution<int>(0, w - 1)(rng);
             const int to = round < 10 ? w : std::uniform_int_distribution<int>(from + 1, w)(rng);
             // Straight: columns from tap0 on; a table: columns at one of the strides.
-            const int tap0 = std::uniform_int_distribution<int>(0, kBrush - 2 - w)(rng);
             const int wx = byte(rng);
             const int stride = strides[size_t(round % 6)];
             std::vector<int32_t> tap(static_cast<size_t>(w));
