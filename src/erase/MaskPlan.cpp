@@ -289,6 +289,7 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
     for (size_t i = 0; i < spans_.size(); ++i) {
         Span& sp = spans_[i];
         sp.table = false;
+        sp.g = ax.G(double(sp.var[0])), sp.dg = ax.scale * double(sp.step[0]);
         if (!fitted) continue;
         const int last = sp.n - 1;
         int64_t qx0, qy0, qx1, qy1;
@@ -536,15 +537,32 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
             }
         }
     }
-    // The other spans, texel by texel.
+    // The other spans, texel by texel, cut to the texels whose column reads can reach the
+    // stamps: by the span's read line, two texels more each way, which is far more than the
+    // reads' rounding strays from it.
+    const double unit = bilinear ? 256.0 : 1.0, margin = 2 * unit;
+    // Column reads at G read taps floor(G) (point) or floor((G + 1/2) / 256) (bilinear),
+    // clamped: the G where the first and past the last tap that can see the stamps begin.
+    const double gLow = br.xMin - reach <= 0 ? -1e30 : (br.xMin - reach) * unit - (bilinear ? 0.5 : 0.0) - margin;
+    const double gHigh = br.xMax >= fw - 1 ? 1e30 : br.xMax * unit - (bilinear ? 0.5 : 0.0) + margin;
     for (int y = anyLone_ ? first : end; y < end; ++y) {
         const Row& row = rows_[size_t(y)];
         uint8_t* dst = maskData + size_t(y) * size_t(W);
         for (int s = row.tableEnd; s < row.spanEnd; ++s) {
             const Span& sp = spans_[size_t(s)];
+            int from = 0, to = sp.n;
+            if (sp.dg != 0) {
+                double a = (gLow - sp.g) / sp.dg, b = (gHigh - sp.g) / sp.dg;
+                if (a > b) std::swap(a, b);
+                from = a <= 0 ? 0 : (a >= sp.n ? sp.n : int(a));
+                to = b >= sp.n ? sp.n : (b <= 0 ? 0 : int(b) + 1);
+            } else if (sp.g < gLow || sp.g > gHigh) {
+                continue;
+            }
+            if (from >= to) continue;
             if (!runs) runs = &BrushRuns(brush, br);
-            exact(dst, sp, sp.lo, sp.n, runs);
-            x0 = std::min(x0, sp.lo), x1 = std::max(x1, sp.lo + sp.n), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            exact(dst, sp, sp.lo + from, to - from, runs);
+            x0 = std::min(x0, sp.lo + from), x1 = std::max(x1, sp.lo + to), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
         }
     }
     return x0 < x1 ? IntRect{x0, y0, x1, y1} : IntRect{};

@@ -78,6 +78,9 @@ private:
         int y = 0, lo = 0, n = 0;
         float var[3] = {}, step[3] = {};
         bool table = false;
+        // Where its column reads lie, as a real line in k: g + dg * k (in the units of the
+        // reads' rounding steps, see MaskPlan.cpp's Axis), within far less than a texel.
+        double g = 0, dg = 0;
     };
     struct Row {
         int spanBegin = 0, spanEnd = 0;  // its spans in `spans_`, table ones first, by column

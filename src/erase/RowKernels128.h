@@ -134,7 +134,10 @@ template <class SixteenFn>
             }
             continue;
         }
+        // A rectangle at most 32 wide: a row of it all at 255 costs two looks.
+        const bool narrow = xMax - xMin <= 32;
         for (int y = p.yMin; y < p.yMax; ++y, row += width, span += 4, r0 += pitch) {
+            if (narrow && full(row + xMin) && full(row + xMax - 16)) continue;
             int from = span[0] - shiftX, to = span[1] - shiftX;
             const bool cut = from < xMin || to > xMax;
             from = from > xMin ? from : xMin;

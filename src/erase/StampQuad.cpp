@@ -11,20 +11,6 @@ namespace scr::stamp {
 using eng::IntRect;
 using eng::raster::Vertex;
 
-Corner CornerOf(const eng::raster::Target& t, const Vertex<2>& v) {
-    Corner c;
-    // w = 1: the guard band is |x|, |y| <= 64, and FixedPosition's division by w changes no
-    // bit, so its operations are these.
-    const float x = v.clip.x, y = v.clip.y;
-    if (v.clip.w != 1.0f || !(x <= 64.0f && x >= -64.0f && y <= 64.0f && y >= -64.0f)) return c;
-    const float sx = (x + 1.0f) * 0.5f * float(t.width), sy = (y + 1.0f) * 0.5f * float(t.height);
-    c.x = eng::raster::detail::RoundHalfAway(double(sx) * eng::raster::detail::kSub);
-    c.y = eng::raster::detail::RoundHalfAway(double(sy) * eng::raster::detail::kSub);
-    c.u = v.var[0], c.v = v.var[1];
-    c.ok = true;
-    return c;
-}
-
 bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* const b[3],
           const eng::raster::Sampler& plane, Quad& out) {
     if (t.bytesPerTexel != 1 || !t.scissor.empty() || !plane.valid() || plane.bpt != 1)
