@@ -173,6 +173,7 @@ bool MaskPlan::Update(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng
         } else {
             // Seen once: a mesh or matrix that changes every frame never pays for a plan.
             pending_ = k;
+            stats_.usable = false;
             return false;
         }
     }

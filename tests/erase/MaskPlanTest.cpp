@@ -5,6 +5,8 @@
 // The stamp is a soft disc, so almost every brush texel holds its own value and any read
 // one weight step off shows.
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <random>
 #include <string>
@@ -51,14 +53,57 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // A 1024 x 1024 screen 10.24 units high: one brush texel is 0.01 units, so a layer of
-// 2.56 units with a 256 mask has one mask texel a brush texel.
-class MaskPlanTest : public EraseFixture, public ::testing::WithParamInterface<std::tuple<Case, FilterMode>> {
+// 2.56 units with a 256 mask has one mask texel a brush texel. The stamp is a soft disc
+// of 32 brush texels.
+class PlanFixture : public EraseFixture {
 protected:
     void SetUp() override {
         screenWidth = screenHeight = 1024, orthographicSize = 5.12f;
         EraseFixture::SetUp();
+        brush->spriteRenderer->sprite = Sprite::Create(SoftDisc(32), 100);
+        ctrl->Initialize();
+        Frame(1.0f / 60);
+    }
+    // The same stroke in both update modes from a fresh stage; the masks' bytes of each.
+    // eachFrame(k) runs before the stage starts (k = 0) and before each frame (k = 1, 2 ...).
+    std::array<std::vector<uint8_t>, 2> Stroke(RendererMask* mask, const std::vector<std::pair<Vec2, float>>& path,
+                                               const std::function<void(int)>& eachFrame = {}) {
+        std::array<std::vector<uint8_t>, 2> result;
+        for (int mode = 0; mode < 2; ++mode) {
+            RendererMask::updateMode = mode == 0 ? RendererMask::UpdateMode::Reference : RendererMask::UpdateMode::Fast;
+            if (eachFrame) eachFrame(0);
+            ctrl->StartLevel();
+            ctrl->StartStage({mask});
+            Press(path[0].first);
+            for (size_t i = 0; i < path.size(); ++i) {
+                if (eachFrame) eachFrame(int(i) + 1);
+                Drag(path[i].first);
+                Frame(path[i].second);
+            }
+            const auto& tex = *mask->MaskTextureState()->texture;
+            result[size_t(mode)].assign(tex.data(), tex.data() + tex.byteSize());
+            Release(path.back().first);
+        }
+        return result;
+    }
+    static std::vector<std::pair<Vec2, float>> Path(std::mt19937& rng, Vec2 start, float reach) {
+        std::uniform_real_distribution<float> at(-reach, reach), step(-0.35f, 0.35f), dt(1 / 60.0f, 1 / 8.0f);
+        std::vector<std::pair<Vec2, float>> path;
+        Vec2 p = start + Vec2(at(rng), at(rng));
+        for (int i = 0; i < 6; ++i) {
+            p += Vec2(step(rng), step(rng));
+            path.push_back({p, dt(rng)});
+        }
+        return path;
+    }
+    static int Erased(const std::vector<uint8_t>& bytes) {
+        int n = 0;
+        for (uint8_t b : bytes) n += b != 0;
+        return n;
     }
 };
+
+class MaskPlanTest : public PlanFixture, public ::testing::WithParamInterface<std::tuple<Case, FilterMode>> {};
 
 TEST_P(MaskPlanTest, PlannedMasksKeepThePlainPathsBytes) {
     const Case& c = std::get<0>(GetParam());
@@ -74,41 +119,17 @@ TEST_P(MaskPlanTest, PlannedMasksKeepThePlainPathsBytes) {
                                 c.tight ? SpriteMeshType::Tight : SpriteMeshType::FullRect);
     auto* mask = go->AddComponent<SpriteRendererMask>();
     mask->width = c.maskW, mask->height = c.maskH;
-    brush->spriteRenderer->sprite = Sprite::Create(SoftDisc(32), 100);  // 32 brush texels
-    ctrl->Initialize();
-    Frame(1.0f / 60);
     ctrl->BrushRenderTexture()->filterMode = sampling;
-    std::vector<Ref<RendererMask>> refs{mask};
 
     std::mt19937 rng(99);
     const float reach = c.sizeUnits * std::max(std::fabs(c.scale.x), std::fabs(c.scale.y)) * 0.6f;
-    std::uniform_real_distribution<float> start(-reach, reach), step(-0.35f, 0.35f), dt(1 / 60.0f, 1 / 8.0f);
     int erased = 0;
     for (int stroke = 0; stroke < 3; ++stroke) {
-        std::vector<std::pair<Vec2, float>> path;
-        Vec2 p = c.position + Vec2(start(rng), start(rng));
-        for (int i = 0; i < 6; ++i) {
-            p += Vec2(step(rng), step(rng));
-            path.push_back({p, dt(rng)});
-        }
-        std::vector<uint8_t> result[2];
-        for (int mode = 0; mode < 2; ++mode) {
-            RendererMask::updateMode = mode == 0 ? RendererMask::UpdateMode::Reference : RendererMask::UpdateMode::Fast;
-            ctrl->StartLevel();
-            ctrl->StartStage(refs);
-            Press(path[0].first);
-            for (const auto& [q, t] : path) {
-                Drag(q);
-                Frame(t);
-            }
-            const auto& tex = *mask->MaskTextureState()->texture;
-            result[mode].assign(tex.data(), tex.data() + tex.byteSize());
-            Release(path.back().first);
-        }
+        const auto result = Stroke(mask, Path(rng, c.position, reach));
         for (size_t i = 0; i < result[0].size(); ++i)
             ASSERT_EQ(int(result[0][i]), int(result[1][i]))
                 << "stroke " << stroke << ", texel " << i % size_t(c.maskW) << ", " << i / size_t(c.maskW);
-        for (uint8_t b : result[1]) erased += b != 0;
+        erased += Erased(result[1]);
     }
     EXPECT_GT(erased, 200);  // else the comparison proves little
     // The plan drew the mask, through the paths the case is there for.
@@ -150,6 +171,51 @@ const Case kCases[] = {
     {"QuarterTurn", {0.1f, -0.2f}, 2.56f, 256, 256, kNone, kNone, {1, 1}, 90},
     {"Mirrored", {0.0123f, 0.0456f}, 2.56f, 256, 256, kNone, kNone, {-1, 1}},
 };
+
+// A plan belongs to one mesh and one view: a sprite whose geometry changed and a layer
+// that moved get a new plan at their next stage; a layer that moves every frame keeps
+// the triangle path. The bytes stay those of the plain path throughout.
+TEST_F(PlanFixture, APlanFollowsTheMeshAndTheViewAndAMovingLayerKeepsTheTriangles) {
+    auto* go = GameObject::Create("Layer");
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::Create(SolidTexture(64, 64, Rgba(1, 0, 0, 1)), 25);  // 2.56 units
+    auto* mask = go->AddComponent<SpriteRendererMask>();
+    mask->width = mask->height = 256;
+    ctrl->BrushRenderTexture()->filterMode = FilterMode::Bilinear;
+    std::mt19937 rng(4);
+    const auto same = [&](const std::array<std::vector<uint8_t>, 2>& r, const char* what) {
+        EXPECT_EQ(r[0], r[1]) << what;
+        EXPECT_GT(Erased(r[1]), 100) << what;
+    };
+    same(Stroke(mask, Path(rng, {0, 0}, 0.8f)), "first stage");
+    EXPECT_EQ(mask->Plan()->stats().builds, 1);
+    same(Stroke(mask, Path(rng, {0, 0}, 0.8f)), "the same layer again");
+    EXPECT_EQ(mask->Plan()->stats().builds, 1);
+
+    // The same corners, the picture's inner part on them: same positions, other uvs.
+    const auto& v = sr->sprite->vertices();
+    ASSERT_TRUE(sr->sprite->OverrideGeometry(v, {{0.1f, 0.2f}, {0.1f, 0.9f}, {0.8f, 0.2f}, {0.8f, 0.9f}},
+                                             {0, 1, 2, 2, 1, 3}));
+    same(Stroke(mask, Path(rng, {0, 0}, 0.8f)), "other uvs");
+    EXPECT_EQ(mask->Plan()->stats().builds, 2);
+
+    go->transform().SetLocalPosition({0.0371f, -0.0153f, 0});
+    same(Stroke(mask, Path(rng, {0, 0}, 0.8f)), "moved");
+    EXPECT_EQ(mask->Plan()->stats().builds, 3);
+
+    // The last frame's matrix comes again with the release: that update may build a plan.
+    mask->transformChangedOvertime = true;
+    int usable = 0;
+    same(Stroke(mask, Path(rng, {0, 0}, 0.8f),
+                [&](int frame) {
+                    go->transform().SetLocalPosition({0.013f * float(frame), 0, 0});
+                    // Whether the update before this frame had a plan.
+                    usable += frame > 0 && mask->Plan()->stats().usable &&
+                              RendererMask::updateMode == RendererMask::UpdateMode::Fast;
+                }),
+         "moving every frame");
+    EXPECT_EQ(usable, 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(Layers, MaskPlanTest,
                          ::testing::Combine(::testing::ValuesIn(kCases),
