@@ -47,7 +47,8 @@ struct Case {
     Expect point, bilinear;
     Vec2 scale{1, 1};
     float rotation = 0;
-    bool tight = false;  // a tight mesh instead of a quad
+    bool tight = false;      // a tight mesh instead of a quad
+    bool hardStamp = false;  // a hard disc (brush rows with runs of 255) instead of the soft one
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -119,6 +120,7 @@ TEST_P(MaskPlanTest, PlannedMasksKeepThePlainPathsBytes) {
                                 c.tight ? SpriteMeshType::Tight : SpriteMeshType::FullRect);
     auto* mask = go->AddComponent<SpriteRendererMask>();
     mask->width = c.maskW, mask->height = c.maskH;
+    if (c.hardStamp) brush->spriteRenderer->sprite = Sprite::Create(DiscTexture(32), 100), ctrl->Initialize(), Frame(1.0f / 60);
     ctrl->BrushRenderTexture()->filterMode = sampling;
 
     std::mt19937 rng(99);
@@ -155,6 +157,7 @@ constexpr Expect kAll{}, kChecked{Tables::All, true}, kSomeLeft{Tables::All, tru
 const Case kCases[] = {
     {"OneToOneOnTheGrid", {0.05f, 0.03f}, 2.56f, 256, 256, kAll, kAll},
     {"OneToOneBetweenTexels", {0.0537f, -0.0213f}, 2.56f, 256, 256, kAll, kAll},
+    {"OneToOneHardStamp", {0.0537f, -0.0213f}, 2.56f, 256, 256, kAll, kAll, {1, 1}, 0, false, true},
     {"HalfAMaskTexelABrushTexel", {-0.1234f, 0.0777f}, 2.56f, 128, 128, kAll, kAll},
     // Point reads exactly on brush texel edges, every column and row.
     {"OnTheSteps", {0.05f, 0.03f}, 2.56f, 128, 128, kChecked, kAll},
@@ -167,6 +170,10 @@ const Case kCases[] = {
     // Cells whose corners fall between the mask's fixed-point steps: each triangle's map is
     // its own, a little off the others'.
     {"TightMesh", {0.3f, 0.6f}, 2.4f, 200, 150, kSomeLeft, {Tables::Some}, {1, 1}, 0, true},
+    // Turned a hair: point reads of rows that cross a brush row along the span, and of rows
+    // far from the middle, are read texel by texel; bilinear ones stray by more than a
+    // weight step everywhere.
+    {"TurnedAHair", {0.1037f, -0.2053f}, 2.56f, 256, 256, {Tables::Some}, kNone, {1, 1}, 0.03f},
     {"Turned", {0.1f, -0.2f}, 2.56f, 256, 256, kNone, kNone, {1, 1}, 33},
     {"QuarterTurn", {0.1f, -0.2f}, 2.56f, 256, 256, kNone, kNone, {1, 1}, 90},
     {"Mirrored", {0.0123f, 0.0456f}, 2.56f, 256, 256, kNone, kNone, {-1, 1}},

@@ -139,9 +139,16 @@ TEST(RowKernelsTest, MaskRowBlocksGiveTheScalarBytes) {
             scr::BrushRows summary;
             if (kind == StraightBilinear && round % 2) {
                 const eng::IntRect area{tap0 + w / 3, 1, tap0 + w + 2, kBrushRows};
-                for (int y = 0; y < kBrushRows; ++y)
-                    for (int x = 0; x < kBrush; ++x)
-                        if (!area.Contains(x, y)) brush[size_t(y) * kBrush + size_t(x)] = 0;
+                for (int y = 0; y < kBrushRows; ++y) {
+                    // As stamps leave them: zeros, an edge of partial values, 255s, an edge.
+                    const int a = area.xMin + std::uniform_int_distribution<int>(0, 3)(rng);
+                    const int b = area.xMax - std::uniform_int_distribution<int>(0, 3)(rng);
+                    for (int x = 0; x < kBrush; ++x) {
+                        uint8_t& t = brush[size_t(y) * kBrush + size_t(x)];
+                        if (!area.Contains(x, y)) t = 0;
+                        else if (round % 4 == 1) t = x < a || x >= b ? uint8_t(byte(rng)) : 255;
+                    }
+                }
                 summary.Build(brush.data(), kBrush, kBrushRows, area);
                 rows.known = summary.Pairs(), rows.knownFrom = summary.PairsFrom(), rows.knownTo = summary.PairsTo();
             }
