@@ -113,8 +113,8 @@ template <class Level>
 // the picture rows can reach, are drawn sixteen at a time by sixteen(row, r0, r1, k,
 // place) for texels [k, k + 16), steps over texels already at 255 passed over. Every
 // texel of a stamp's rectangle is its own to write, so a step may cover more than it must.
-template <class SixteenFn>
-[[gnu::always_inline]] inline void StampSetRows(const StampSet& set, const SixteenFn& sixteen) {
+template <class SixteenFn, class RowFullFn>
+[[gnu::always_inline]] inline void StampSetRows(const StampSet& set, const SixteenFn& sixteen, const RowFullFn& rowFull) {
     // Locals: texel stores may alias anything, which would reload every field each time.
     const StampSet s = set;
     const int pitch = s.pitch, width = s.width;
@@ -137,7 +137,7 @@ template <class SixteenFn>
         // A rectangle at most 32 wide: a row of it all at 255 costs two looks.
         const bool narrow = xMax - xMin <= 32;
         for (int y = p.yMin; y < p.yMax; ++y, row += width, span += 4, r0 += pitch) {
-            if (narrow && full(row + xMin) && full(row + xMax - 16)) continue;
+            if (narrow && rowFull(row, xMin, xMax)) continue;
             int from = span[0] - shiftX, to = span[1] - shiftX;
             const bool cut = from < xMin || to > xMax;
             from = from > xMin ? from : xMin;
@@ -183,12 +183,22 @@ template <class SixteenFn>
     }
 }
 
+// Texels [xMin, xMax) of a row, 16 to 32 of them, all at 255.
+[[gnu::always_inline]] inline bool RowFull128(const uint8_t* row, int xMin, int xMax) {
+    const __m128i all = _mm_set1_epi8(-1);
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(Load(row + xMin), all), _mm_cmpeq_epi8(Load(row + xMax - 16), all));
+    return _mm_movemask_epi8(both) == 0xFFFF;
+}
+
 template <class Level>
 [[gnu::always_inline]] inline void Stamps128(const StampSet& s) {
-    StampSetRows(s, [](uint8_t* row, const uint8_t* r0, const uint8_t* r1, int k, const StampPlace& p) {
-        Sixteen<Level>(row + k, r0 + k, r1 + k, _mm_set1_epi16(short(p.wx)), _mm_set1_ps(float(256 - p.wy)),
-                       _mm_set1_ps(float(p.wy)));
-    });
+    StampSetRows(
+        s,
+        [](uint8_t* row, const uint8_t* r0, const uint8_t* r1, int k, const StampPlace& p) {
+            Sixteen<Level>(row + k, r0 + k, r1 + k, _mm_set1_epi16(short(p.wx)), _mm_set1_ps(float(256 - p.wy)),
+                           _mm_set1_ps(float(p.wy)));
+        },
+        RowFull128);
 }
 
 [[gnu::always_inline]] inline void MaxRow128(uint8_t* dst, const uint8_t* src, int n) {

@@ -58,10 +58,20 @@ void StampRows(uint8_t* row, const uint8_t* r0, const uint8_t* r1, int from, int
 }
 
 void Stamps(const StampSet& s) {
-    StampSetRows(s, [](uint8_t* row, const uint8_t* r0, const uint8_t* r1, int k, const StampPlace& p) {
-        Sixteen(row + k, r0 + k, r1 + k, _mm256_set1_epi16(short(p.wx)), _mm256_set1_ps(float(256 - p.wy)),
-                _mm256_set1_ps(float(p.wy)));
-    });
+    StampSetRows(
+        s,
+        [](uint8_t* row, const uint8_t* r0, const uint8_t* r1, int k, const StampPlace& p) {
+            Sixteen(row + k, r0 + k, r1 + k, _mm256_set1_epi16(short(p.wx)), _mm256_set1_ps(float(256 - p.wy)),
+                    _mm256_set1_ps(float(p.wy)));
+        },
+        [](const uint8_t* row, int xMin, int xMax) {
+            // A rectangle exactly 32 wide (stamps of 32-texel pictures) in one look.
+            if (xMax - xMin == 32) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + xMin));
+                return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(-1))) == -1;
+            }
+            return RowFull128(row, xMin, xMax);
+        });
 }
 
 void MaxRow(uint8_t* dst, const uint8_t* src, int n) {
