@@ -17,6 +17,7 @@
 #include "erase/ErasingController.h"
 
 #include "support/Textures.h"
+#include "shared/GameContext.h"
 
 using namespace eng;
 using namespace scr;
@@ -39,6 +40,7 @@ struct Scene {
 
     Scene(int masks, int stamps, FilterMode sampling, int maskSize, bool content = false) {
         Engine::Get().Reset();
+        GameContext::Reset();
         gfx::Init();
         Graphics::SetScreenSize(1024, 1024);
         auto* camGo = GameObject::Create("Camera");

@@ -16,7 +16,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/UiDemo.h"
+#include "demo/UiDemo.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void Load(const char* scene, int width, int height) {
     eng::Graphics::SetScreenSize(width, height);
     eng::ui::Init();
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
-    eng::ui::RegisterUiDemoScene();
+    scr::RegisterUiDemoScene();
     eng::SceneManager::LoadScene(scene);
     for (int i = 0; i < 40; ++i) eng::Engine::Get().Step(1.0f / 60.0f);
 }

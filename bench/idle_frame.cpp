@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "audio/AudioManager.h"
+#include "autoplay/Autoplayer.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
@@ -21,18 +22,19 @@
 #include "erase/EraseRegistration.h"
 #include "game/GameController.h"
 #include "game/GameRegistration.h"
-#include "game/PlayerRecordRegistration.h"
+#include "player/PlayerRecordRegistration.h"
 #include "game/TutorialController.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "localization/LocalizationRegistration.h"
 #include "services/ServicesRegistration.h"
 #include "support/TempDir.h"
-#include "ui/CanvasController.h"
-#include "ui/DialogRegistration.h"
-#include "ui/EraserButtonAnim.h"
-#include "ui/SceneUtilityRegistration.h"
-#include "ui/ScreenFittingRegistration.h"
-#include "ui/SettingsManager.h"
+#include "screens/CanvasController.h"
+#include "screens/DialogRegistration.h"
+#include "screens/EraserButtonAnim.h"
+#include "screens/SceneUtilityRegistration.h"
+#include "screens/ScreenFittingRegistration.h"
+#include "screens/SettingsManager.h"
+#include "shared/GameContext.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ void LoadMain(int width, int height) {
     static TempDir dir;
     static bool registered = false;
     eng::Engine::Get().Reset();
+    scr::GameContext::Reset();
     eng::Random::Seed(7);
     eng::PlayerPrefs::SetDataDirectory(dir.path);
     eng::Assets::SetContentDir(bench::BuiltContent());
@@ -67,6 +70,7 @@ void LoadMain(int width, int height) {
         scr::RegisterSceneUtilityComponents();
         scr::RegisterDialogComponents();
         scr::RegisterCanvasController();
+        scr::RegisterAutoplayComponents();
         scr::RegisterServiceComponents();
         eng::RegisterTemplateScene("main", "scenes/main.json");
         for (int k = 0; k < 3; ++k)

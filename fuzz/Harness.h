@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/SceneList.h"
+#include "app/Session.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
 
@@ -16,6 +17,7 @@ inline bool InitModules() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     eng::Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
     scr::RegisterModules();
+    scr::StartSession();  // for the whole run of the harness
     return true;
 }
 

@@ -6,7 +6,7 @@
 
 #include "Harness.h"
 #include "engine/persist/JsonRecord.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Quiet quiet;

@@ -2,14 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "app/DevOverlay.h"
 #include "app/RenderTargets.h"
 #include "app/SceneList.h"
+#include "app/Session.h"
 #include "app/StartupChecks.h"
 #include "app/StrokeSession.h"
+#include "autoplay/Autoplayer.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -25,6 +28,7 @@
 #include "engine/system/Application.h"
 #include "engine/system/QuitSignals.h"
 #include "engine/system/Screen.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 namespace {
@@ -62,6 +66,7 @@ std::unique_ptr<eng::Display> OpenDisplay(const eng::CommandLineOptions& o, eng:
         return nullptr;
     }
     eng::WindowOptions window;
+    window.title = kWindowTitle;
     window.width = size.x;
     window.height = size.y;
     auto display = eng::Display::Windowed(window, &err);
@@ -103,13 +108,13 @@ int AutoplayExit(eng::Autoplay::Verdict v, const std::string& scene) {
 
 }  // namespace
 
-int RunGame(const eng::CommandLineOptions& given) {
+int RunGame(const AppOptions& app) {
     // First of all, so a signal during start-up still ends in a normal quit; SDL is told
     // to keep its own handlers out.
     eng::QuitSignals::Install();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-    eng::CommandLineOptions options = given;
+    eng::CommandLineOptions options = app.engine;
     if (!options.dataDir.empty()) eng::PlayerPrefs::SetDataDirectory(options.dataDir);
     if (!CheckPaths(options)) return 2;
     eng::CommandLine::SetCurrent(options);
@@ -118,12 +123,17 @@ int RunGame(const eng::CommandLineOptions& given) {
     eng::Input::Install();
     eng::Assets::SetContentDir(options.contentDir);
     RegisterModules();
+    // On every way out, after the engine's objects are gone.
+    struct ModulesDown {
+        ~ModulesDown() { ShutdownModules(); }
+    } modulesDown;
+    ScopedSession session;
     RegisterScenes();
     if (!CheckScene(options)) return 2;
     if (options.seed) eng::Random::Seed(*options.seed);
     if (options.safeArea) eng::Screen::SetSafeAreaInsets(*options.safeArea);
     StrokeSession strokes;
-    if (!strokes.Prepare(options)) return 2;
+    if (!strokes.Prepare(options, app.autoplay)) return 2;
 
     int code = 0;
     std::unique_ptr<eng::Display> display = OpenDisplay(options, strokes.GameSize({540, 960}), code);
@@ -140,7 +150,8 @@ int RunGame(const eng::CommandLineOptions& given) {
     auto& engine = eng::Engine::Get();
     const std::string first = strokes.Scene(options.scene.empty() ? eng::SceneManager::NameOf(0) : options.scene);
     strokes.Begin(display->gameSize(), first);
-    eng::Autoplay::Begin(options.autoplay);
+    eng::Autoplay::Begin(app.autoplay);
+    GameContext::Active().Get<AutoplayRequest>().levels = std::max(0, app.autoplay);
     eng::Scene* start = first.empty() ? nullptr : eng::SceneManager::LoadScene(first);
     if (start && start->buildFailed()) {
         // The template's own error line said what is wrong; an empty screen would not.

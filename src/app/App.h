@@ -3,10 +3,11 @@
 // (0 done, 1 the game could not run, 2 a bad option value such as an unknown scene).
 #pragma once
 
+#include "app/AppOptions.h"
 #include "engine/platform/CommandLine.h"
 
 namespace scr {
-int RunGame(const eng::CommandLineOptions& options);
+int RunGame(const AppOptions& options);
 // --check-levels: the level checker over the content folder, headless; 0 when every
 // level passed, 1 when one failed, 2 when the content folder is missing.
 int RunLevelCheck(const eng::CommandLineOptions& options);

@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/SceneList.h"
+#include "app/Session.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,7 @@ int RunLevelCheck(const eng::CommandLineOptions& options) {
     eng::Input::Install();
     eng::Assets::SetContentDir(options.contentDir);
     RegisterModules();
+    ScopedSession session;
     RegisterScenes();
     // The portrait reference, so the camera sees what a phone sees.
     eng::Screen::SetSize(1080, 1920);
@@ -41,6 +43,7 @@ int RunLevelCheck(const eng::CommandLineOptions& options) {
     eng::PlayerPrefs::SetDataDirectory(scratch);
     const int code = CheckLevels(stdout);
     eng::Engine::Get().Reset();
+    ShutdownModules();
     eng::PlayerPrefs::Close();
     std::filesystem::remove_all(scratch, ec);
     SDL_Quit();

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "erase/ErasingController.h"
 #include "erase/RendererMask.h"
-#include "ui/ObjectPath.h"
+#include "screens/ObjectPath.h"
 
 namespace scr {
 

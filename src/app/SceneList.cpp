@@ -12,19 +12,20 @@
 #include "engine/gfx/Gfx.h"
 #include "demo/GfxDemo.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/UiDemo.h"
+#include "demo/UiDemo.h"
 #include "audio/AudioManager.h"
+#include "autoplay/Autoplayer.h"
 #include "erase/EraseRegistration.h"
 #include "erase/EraseSandbox.h"
 #include "erase/PixelEraserRegistration.h"
 #include "game/GameRegistration.h"
-#include "game/PlayerRecordRegistration.h"
-#include "ui/CanvasController.h"
-#include "ui/ScreenFittingRegistration.h"
+#include "player/PlayerRecordRegistration.h"
+#include "screens/CanvasController.h"
+#include "screens/ScreenFittingRegistration.h"
 #include "localization/LocalizationRegistration.h"
-#include "ui/SettingsManager.h"
-#include "ui/SceneUtilityRegistration.h"
-#include "ui/DialogRegistration.h"
+#include "screens/SettingsManager.h"
+#include "screens/SceneUtilityRegistration.h"
+#include "screens/DialogRegistration.h"
 #include "levelcheck/LevelScene.h"
 #include "services/ServicesRegistration.h"
 
@@ -45,8 +46,13 @@ void RegisterModules() {
     RegisterSceneUtilityComponents();
     RegisterDialogComponents();
     RegisterCanvasController();
+    RegisterAutoplayComponents();
     RegisterServiceComponents();
     RegisterLevelPlayComponent();
+}
+
+void ShutdownModules() {
+    eng::ui::Shutdown();
 }
 
 namespace {
@@ -80,7 +86,7 @@ void RegisterScenes() {
     RegisterEraseSandboxScene();
     eng::SceneManager::Register("empty", [](eng::Scene&) {});
     eng::SceneManager::Register("gfx-demo", scr::BuildGfxDemo);
-    eng::ui::RegisterUiDemoScene();
+    scr::RegisterUiDemoScene();
     RegisterContentScenes();
     RegisterLevelScenes();
 }

@@ -15,6 +15,9 @@ namespace scr {
 inline constexpr const char* kMainScene = "main";
 // Module start-up: built-in shaders, asset loaders, template component types.
 void RegisterModules();
+// Its pair, after the last frame and Engine::Reset: what the modules installed for the
+// run (the UI's toast handler) is taken back; the registrations stay.
+void ShutdownModules();
 // Needs the content folder set (Assets::SetContentDir) for the scene files.
 void RegisterScenes();
 }  // namespace scr

@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "erase/ErasingController.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 namespace {
@@ -51,22 +52,27 @@ void WritePref(const eng::StrokeRecord::Pref& p) {
         eng::PlayerPrefs::SetString(p.key, p.value);
 }
 
+// Hears every judgement sound of the session (the erasing engine's JudgementSounds).
+void ObserveJudgements(std::function<void(bool completed)> observer) {
+    if (GameContext* ctx = GameContext::TryActive()) ctx->Get<JudgementSounds>().observer = std::move(observer);
+}
+
 }  // namespace
 
 StrokeSession::~StrokeSession() {
-    ErasingController::judgementSoundObserver = nullptr;
+    ObserveJudgements(nullptr);
     if (!scratchDataDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratchDataDir_, ec);
     }
 }
 
-bool StrokeSession::Prepare(const eng::CommandLineOptions& o) {
+bool StrokeSession::Prepare(const eng::CommandLineOptions& o, int autoplay) {
     recordPath_ = o.recordFile;
     replayPath_ = o.replayFile;
     if (!replayPath_.empty()) {
         const char* clash = !o.recordFile.empty() ? "--record"
-                            : o.autoplay > 0      ? "--autoplay"
+                            : autoplay > 0        ? "--autoplay"
                             : o.seed              ? "--seed"
                             : !o.scene.empty()    ? "--scene"
                             : !o.dataDir.empty()  ? "--data-dir"
@@ -139,9 +145,9 @@ bool StrokeSession::Begin(eng::Vec2i gameSize, const std::string& scene) {
                               "; positions are scaled, so masks may differ");
         replay_->Attach(eng::Vec2(static_cast<float>(gameSize.x) / static_cast<float>(want.x),
                                   static_cast<float>(gameSize.y) / static_cast<float>(want.y)));
-        ErasingController::judgementSoundObserver = [this](bool completed) {
+        ObserveJudgements([this](bool completed) {
             replay_->Judgement(eng::Time::frameCount, completed ? "complete" : "failed");
-        };
+        });
         return true;
     }
     if (recordPath_.empty()) return true;
@@ -162,9 +168,9 @@ bool StrokeSession::Begin(eng::Vec2i gameSize, const std::string& scene) {
         return false;
     }
     recorder_->Attach();
-    ErasingController::judgementSoundObserver = [this](bool completed) {
+    ObserveJudgements([this](bool completed) {
         recorder_->Judgement(eng::Time::frameCount, completed ? "complete" : "failed");
-    };
+    });
     return true;
 }
 
@@ -177,7 +183,7 @@ float StrokeSession::Step(float dt) {
 }
 
 int StrokeSession::Finish(long frames, int code) {
-    ErasingController::judgementSoundObserver = nullptr;
+    ObserveJudgements(nullptr);
     if (recorder_) {
         recorder_->Finish(frames, DigestRenderTargets());
         eng::Log::Info("recorded ", recorder_->eventCount(), " pointer events over ", frames,

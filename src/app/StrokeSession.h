@@ -29,7 +29,8 @@ class StrokeSession {
     ~StrokeSession();
     // Checks the options, reads the replay, seeds the random numbers and, for a replay,
     // swaps in the throwaway data folder. False after one error line.
-    bool Prepare(const eng::CommandLineOptions& options);
+    // `autoplay`: the levels --autoplay asks for (-1: not given).
+    bool Prepare(const eng::CommandLineOptions& options, int autoplay);
     bool replaying() const { return replay_ != nullptr; }
     eng::Vec2i GameSize(eng::Vec2i otherwise) const;
     std::string Scene(const std::string& otherwise) const;

@@ -5,16 +5,28 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
 namespace {
-bool gWarnedMissing = false;  // one warning per stretch without a manager
+// The session's manager, and whether its absence was said already (one warning per
+// stretch without one).
+struct AudioSlot {
+    eng::Ref<AudioManager> instance;
+    bool warnedMissing = false;
+};
+
+AudioSlot* Slot() {
+    GameContext* ctx = GameContext::TryActive();
+    return ctx ? &ctx->Get<AudioSlot>() : nullptr;
+}
 
 AudioManager* InstanceOrWarn() {
     AudioManager* m = AudioManager::Instance();
-    if (!m && !gWarnedMissing) {
-        gWarnedMissing = true;
+    AudioSlot* slot = Slot();
+    if (!m && slot && !slot->warnedMissing) {
+        slot->warnedMissing = true;
         eng::Log::Warning("AudioManager: none in the loaded scenes, sound is off");
     }
     return m;
@@ -31,13 +43,15 @@ bool MeantToBeActive(const eng::Component* c) {
 }  // namespace
 
 AudioManager* AudioManager::Instance() {
-    if (!instance)
+    AudioSlot* slot = Slot();
+    if (!slot) return nullptr;
+    if (!slot->instance)
         for (AudioManager* found : eng::FindObjectsOfType<AudioManager>(true))
             if (MeantToBeActive(found)) {
                 found->Create();
                 break;
             }
-    return instance.get();
+    return slot->instance.get();
 }
 
 eng::AudioSource* AudioManager::PlaySFX(SFXId key, bool loop) {
@@ -54,18 +68,20 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::Create() {
-    if (!instance) {
-        instance = this;
-        gWarnedMissing = false;
+    AudioSlot& slot = GameContext::Of(*this).Get<AudioSlot>();
+    if (!slot.instance) {
+        slot.instance = this;
+        slot.warnedMissing = false;
         Initialise();
-    } else if (instance.get() != this) {
+    } else if (slot.instance.get() != this) {
         eng::Destroy(gameObject());
     }
     eng::DontDestroyOnLoad(gameObject());
 }
 
 void AudioManager::OnDestroy() {
-    if (instance.get() == this) instance.reset();
+    AudioSlot* slot = Slot();
+    if (slot && slot->instance.get() == this) slot->instance.reset();
 }
 
 void AudioManager::Initialise() {

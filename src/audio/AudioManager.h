@@ -11,9 +11,10 @@
 // are busy; a non-looping effect frees its source after the clip's length in game time.
 // A looping effect keeps its source: the caller owns it and frees it by deactivating it.
 // The mute switches also reach sources created later.
-// One manager per run: the first one to wake (or the one Instance() finds) survives scene
-// changes; any later one destroys its own object. Without a manager in the loaded scenes
-// Instance() is null and the static calls do nothing (one warning).
+// One manager per session: the first one to wake (or the one Instance() finds) survives
+// scene changes; any later one destroys its own object. Without a manager in the loaded
+// scenes Instance() is null and the static calls do nothing (one warning). The instance is
+// the session's: it is kept in the game context (shared/GameContext.h).
 // Traps: an id without a clip plays nothing and returns null (a warning); the pool's
 // release timer runs on game time, so a time scale of 0 keeps effect sources taken.
 #pragma once
@@ -80,7 +81,6 @@ class AudioManager : public eng::Component {
 
     std::shared_ptr<AudioDataPool> audioClipTable;
     std::vector<eng::Ref<eng::AudioSource>> audioSourcePool;
-    static inline eng::Ref<AudioManager> instance;
     std::map<SFXId, std::shared_ptr<eng::AudioClip>> soundDictionary;
     std::map<BGMId, std::shared_ptr<eng::AudioClip>> musicDictionary;
     bool isMusicEnabled = true;

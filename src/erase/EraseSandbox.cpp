@@ -24,11 +24,14 @@ void EraseSandbox::Start() {
     if (!skin) eng::Log::Warning("erase-sandbox: no eraser skin \"", eraserId, "\"; the scene's eraser stays");
     if (controller->brushController) controller->brushController->eraserProperty = skin;
     controller->Initialize();
-    controller->PointerUpEvent = [this] {
-        ++strokes_;
+    // Held by the controller, which may outlive this component.
+    controller->PointerUpEvent = [self = eng::Ref<EraseSandbox>(this)] {
+        if (!self || !self->controller) return;
+        ++self->strokes_;
         eng::Autoplay::Progress();
-        if (!controller->IsCompleted()) ++failures_;
-        eng::Log::Info("erase-sandbox: stroke ", strokes_, controller->IsCompleted() ? " completed the stage" : " failed");
+        if (!self->controller->IsCompleted()) ++self->failures_;
+        eng::Log::Info("erase-sandbox: stroke ", self->strokes_,
+                       self->controller->IsCompleted() ? " completed the stage" : " failed");
     };
     StartCoroutine(Run());
 }

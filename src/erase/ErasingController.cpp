@@ -8,8 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Shader.h"
-#include "audio/AudioManager.h"
 #include "erase/MaskUpdate.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -30,10 +30,11 @@ void ErasingController::Initialize() {
         eng::Log::Error("ErasingController on \"", gameObject()->name(), "\": no brushController set");
     } else {
         brushController->Initialize();
-        brushController->ApplyPropertyEvent = [this] {
-            if (!brushMaterial || !brushController) return;
-            auto sprite = brushController->GetSprite();
-            brushMaterial->SetTexture(eng::ShaderIds::MainTex(), sprite ? sprite->texture() : nullptr);
+        // Held by the brush, which may outlive this controller.
+        brushController->ApplyPropertyEvent = [self = eng::Ref<ErasingController>(this)] {
+            if (!self || !self->brushMaterial || !self->brushController) return;
+            auto sprite = self->brushController->GetSprite();
+            self->brushMaterial->SetTexture(eng::ShaderIds::MainTex(), sprite ? sprite->texture() : nullptr);
         };
         cachedEraserTransform = &brushController->transform();
     }
@@ -176,8 +177,10 @@ void ErasingController::Erase() {
 }
 
 void ErasingController::PlaySound(bool completed) {
-    AudioManager::PlaySFX(completed ? SFXId::Erase_Complete : SFXId::Erase_Failed);
-    if (judgementSoundObserver) judgementSoundObserver(completed);
+    const JudgementSounds* sounds = GameContext::Of(*this).Find<JudgementSounds>();
+    if (!sounds) return;
+    if (sounds->play) sounds->play(completed);
+    if (sounds->observer) sounds->observer(completed);
 }
 
 void ErasingController::OnEnable() { eng::EventSystem::Get().AddWorldReceiver(this); }

@@ -35,6 +35,14 @@
 
 namespace scr {
 
+// What a judgement sounds like, for the session (a game-context value): the erasing
+// engine knows no audio; the app plugs the game's sounds into `play`, and tools and tests
+// that want to know of every judgement sound listen through `observer`.
+struct JudgementSounds {
+    std::function<void(bool completed)> play;
+    std::function<void(bool completed)> observer;
+};
+
 class ErasingController : public eng::Component,
                           public eng::IPointerDownHandler,
                           public eng::IDragHandler,
@@ -56,8 +64,6 @@ public:
     std::function<void()> PointerUpEvent;
 
     static int vpMatrixId;
-    // Told of every judgement sound as it is played (tools and tests listen here).
-    static inline std::function<void(bool completed)> judgementSoundObserver;
 
     void Initialize();
     void StartLevel();

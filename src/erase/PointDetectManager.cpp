@@ -3,10 +3,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "erase/Segment.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
 PointDetectManager* PointDetectManager::Current() {
+    GameContext* ctx = GameContext::TryActive();
+    if (!ctx) return nullptr;
+    eng::Ref<PointDetectManager>& current = ctx->Get<InstanceSlot<PointDetectManager>>().instance;
     if (!current) current = eng::FindObjectOfType<PointDetectManager>();
     return current.get();
 }

@@ -45,7 +45,8 @@ public:
     std::vector<PointGroup> pointGroups;
     bool invalidPointsDisabled = false;
 
-    // The registry in use: searched in the loaded scenes when unset or destroyed.
+    // The session's registry: searched in the loaded scenes when unset or destroyed (kept
+    // in the game context).
     static PointDetectManager* Current();
 
     void AddPoint(std::shared_ptr<std::vector<eng::Vec2>> points, eng::Transform* transform, bool valid,
@@ -60,7 +61,6 @@ public:
     void Reflect(eng::FieldVisitor& f) override;
 
 private:
-    static inline eng::Ref<PointDetectManager> current;
     // Runs `isHit(worldPosition)` on every point the tests may touch and removes the hits.
     template <class Hit>
     void Check(const Hit& isHit);

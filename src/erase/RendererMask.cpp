@@ -2,6 +2,7 @@
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SpriteSkin.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -68,6 +69,8 @@ void RendererMask::UpdateMask() {
     if (transformChangedOvertime) UpdateMatrix();
     uvSpaceMaskMaterial->SetMatrix(shaderId_MvpMatrix, mvpMatrix);
     eng::RenderTexture& target = *maskTextureState->texture;
+    // The pool hands out one 8-bit channel only; another target here is a broken contract.
+    ENG_ASSERT(target.format() == eng::TextureFormat::R8, "a mask target is one 8-bit channel (R8)");
     eng::Shader* const shader = uvSpaceMaskMaterial->shader();
     // By name: a lookup in the shader registry each frame would cost more than the check.
     if (updateMode == UpdateMode::Fast && shader && shader->name() == "uv-space-mask") {

@@ -1,6 +1,7 @@
 #include "erase/StrokePlanner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -21,32 +22,53 @@ float PathDistance(const std::vector<Vec2>& path, Vec2 p) {
 }
 
 // Occupancy grid over the play area: a cell is blocked when its centre is within the
-// clearance of an invalid point or outside the area (shrunk by the margin).
+// clearance of an invalid point or outside the area (shrunk by the margin). The blocking
+// is worked out once, disc by disc, so a search costs the cells it visits, not cells
+// times obstacles.
 class Grid {
 public:
-    Grid(const StrokeProblem& p, float clearance) : p_(p), clearance_(clearance) {
+    Grid(const StrokeProblem& p, std::vector<Vec2> obstacles, float clearance)
+        : p_(p), obstacles_(std::move(obstacles)), clearance_(clearance) {
         const float area = p.area.width * p.area.height;
         cell_ = std::max(0.01f, std::sqrt(area / 160000.0f));
         cell_ = std::min(cell_, std::max(0.005f, p.radius * 0.25f));
+        // At most 160000 cells, whatever the area and radius.
+        cell_ = std::max(cell_, std::sqrt(area / 160000.0f));
         w_ = std::max(1, static_cast<int>(p.area.width / cell_));
         h_ = std::max(1, static_cast<int>(p.area.height / cell_));
+        blocked_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                if (!InArea(Centre(x, y))) blocked_[Index(x, y)] = 1;
+        const int reach = static_cast<int>(std::ceil(clearance_ / cell_)) + 1;
+        for (Vec2 bad : obstacles_) {
+            const int cx = static_cast<int>((bad.x - p_.area.x) / cell_), cy = static_cast<int>((bad.y - p_.area.y) / cell_);
+            for (int y = std::max(0, cy - reach); y <= std::min(h_ - 1, cy + reach); ++y)
+                for (int x = std::max(0, cx - reach); x <= std::min(w_ - 1, cx + reach); ++x)
+                    if (glm::length(Centre(x, y) - bad) <= clearance_) blocked_[Index(x, y)] = 1;
+        }
     }
     int w() const { return w_; }
     int h() const { return h_; }
+    float clearance() const { return clearance_; }
+    const std::vector<Vec2>& obstacles() const { return obstacles_; }
     Vec2 Centre(int x, int y) const { return {p_.area.x + (x + 0.5f) * cell_, p_.area.y + (y + 0.5f) * cell_}; }
-    bool Free(Vec2 q) const {
-        if (q.x < p_.area.xMin() + p_.margin || q.x > p_.area.xMax() - p_.margin ||
-            q.y < p_.area.yMin() + p_.margin || q.y > p_.area.yMax() - p_.margin)
-            return false;
-        for (Vec2 bad : p_.invalidPoints)
-            if (glm::length(q - bad) <= clearance_) return false;
-        return true;
+    bool InArea(Vec2 q) const {
+        return q.x >= p_.area.xMin() + p_.margin && q.x <= p_.area.xMax() - p_.margin &&
+               q.y >= p_.area.yMin() + p_.margin && q.y <= p_.area.yMax() - p_.margin;
     }
+    // The distance from q to the nearest obstacle (a large number when there is none).
+    float Room(Vec2 q) const {
+        float best = std::numeric_limits<float>::max();
+        for (Vec2 bad : obstacles_) best = std::min(best, glm::length(q - bad));
+        return best;
+    }
+    bool Free(Vec2 q) const { return InArea(q) && Room(q) > clearance_; }
     // A straight move that keeps the clearance everywhere.
     bool Clear(Vec2 a, Vec2 b) const {
         if (!Free(a) || !Free(b)) return false;
         const Segment s = Segment::Make(a, b);
-        for (Vec2 bad : p_.invalidPoints)
+        for (Vec2 bad : obstacles_)
             if (s.GetDistance(bad) <= clearance_) return false;
         return true;
     }
@@ -76,7 +98,8 @@ public:
             const int c = top.cell, cx = c % w_, cy = c / w_;
             const Vec2 q = Centre(cx, cy);
             if (top.g > cost[static_cast<size_t>(c)]) continue;  // a better way was found since
-            if (glm::length(q - goal) < reach && Free(q)) {
+            const bool here = !blocked_[static_cast<size_t>(c)];
+            if (here && glm::length(q - goal) < reach) {
                 std::vector<Vec2> out;
                 for (int k = c; k != -1 && k != start; k = from_[static_cast<size_t>(k)])
                     out.push_back(Centre(k % w_, k / w_));
@@ -86,10 +109,10 @@ public:
             for (int d = 0; d < 8; ++d) {
                 const int nx = cx + dx[d], ny = cy + dy[d];
                 if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
-                const Vec2 nq = Centre(nx, ny);
                 // Leaving a blocked start (a valid point near invalid ones) is allowed.
-                if (!Free(nq) && Free(q)) continue;
+                if (blocked_[Index(nx, ny)] && here) continue;
                 const int k = ny * w_ + nx;
+                const Vec2 nq = Centre(nx, ny);
                 const float g = cost[static_cast<size_t>(c)] + glm::length(nq - q);
                 if (g < cost[static_cast<size_t>(k)]) {
                     cost[static_cast<size_t>(k)] = g;
@@ -102,11 +125,27 @@ public:
     }
 
 private:
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x); }
     const StrokeProblem& p_;
+    std::vector<Vec2> obstacles_;
     float clearance_;
     float cell_ = 0.02f;
     int w_ = 1, h_ = 1;
+    std::vector<uint8_t> blocked_;
 };
+
+// Every place an invalid point visits, thinned to a fraction of the margin apart.
+std::vector<Vec2> Obstacles(const StrokeProblem& p) {
+    std::vector<Vec2> out = p.invalidPoints;
+    for (const auto& track : p.invalidTracks) {
+        Vec2 last{std::numeric_limits<float>::max()};
+        for (Vec2 q : track)
+            if (glm::length(q - last) > p.margin * 0.25f) out.push_back(last = q);
+    }
+    return out;
+}
+
+bool HasTrack(const std::vector<std::vector<Vec2>>& tracks, size_t i) { return i < tracks.size() && !tracks[i].empty(); }
 
 // Visiting order: nearest first from the leftmost point, then 2-opt on the open path.
 std::vector<int> VisitOrder(const std::vector<Vec2>& pts) {
@@ -164,11 +203,20 @@ std::vector<Vec2> Shorten(const std::vector<Vec2>& path, const Grid& grid) {
 
 }  // namespace
 
+bool StrokeProblem::Moving() const {
+    for (const auto& t : validTracks)
+        if (!t.empty()) return true;
+    for (const auto& t : invalidTracks)
+        if (!t.empty()) return true;
+    return false;
+}
+
 StrokeProblem StrokeProblem::FromRegistry(const PointDetectManager& registry, float radius, eng::Rect area) {
     StrokeProblem p;
     p.radius = radius;
     p.area = area;
-    for (const PointGroup& g : registry.pointGroups) {
+    for (size_t gi = 0; gi < registry.pointGroups.size(); ++gi) {
+        const PointGroup& g = registry.pointGroups[gi];
         const eng::Transform* t = g.transform.get();
         if (!t) continue;
         if (!g.valid && registry.invalidPointsDisabled) continue;
@@ -178,6 +226,7 @@ StrokeProblem StrokeProblem::FromRegistry(const PointDetectManager& registry, fl
             if (g.valid && g.removedData[i]) continue;
             const eng::Vec4 w = m * eng::Vec4((*g.points)[i], 0, 1);
             (g.valid ? p.validPoints : p.invalidPoints).push_back({w.x, w.y});
+            if (g.valid) p.validIds.emplace_back(static_cast<int>(gi), static_cast<int>(i));
         }
     }
     return p;
@@ -185,10 +234,20 @@ StrokeProblem StrokeProblem::FromRegistry(const PointDetectManager& registry, fl
 
 bool StrokeSatisfies(const std::vector<Vec2>& path, const StrokeProblem& problem) {
     if (path.empty()) return false;
-    for (Vec2 v : problem.validPoints)
-        if (!(PathDistance(path, v) < problem.radius)) return false;
+    for (size_t i = 0; i < problem.validPoints.size(); ++i) {
+        if (!HasTrack(problem.validTracks, i)) {
+            if (!(PathDistance(path, problem.validPoints[i]) < problem.radius)) return false;
+            continue;
+        }
+        bool reached = false;
+        for (Vec2 q : problem.validTracks[i]) reached = reached || PathDistance(path, q) < problem.radius;
+        if (!reached) return false;
+    }
     for (Vec2 b : problem.invalidPoints)
         if (PathDistance(path, b) < problem.radius) return false;
+    for (const auto& track : problem.invalidTracks)
+        for (Vec2 b : track)
+            if (PathDistance(path, b) < problem.radius) return false;
     return true;
 }
 
@@ -199,7 +258,7 @@ StrokePlan PlanStroke(const StrokeProblem& problem) {
         plan.reason = "brush radius too small for the eraser's lag";
         return plan;
     }
-    const Grid grid(problem, problem.radius + problem.margin);
+    const Grid grid(problem, Obstacles(problem), problem.radius + problem.margin);
     std::vector<Vec2> targets = problem.validPoints;
     if (targets.empty()) {
         // Any tap that touches nothing invalid will do: the free cell nearest the centre.
@@ -213,13 +272,34 @@ StrokePlan PlanStroke(const StrokeProblem& problem) {
         plan.ok = true;
         return plan;
     }
+    // A moving valid point is waited for at the roomiest spot of its track, where the
+    // eraser can stir without coming near any place an invalid point goes.
+    std::vector<bool> dwell(targets.size(), false);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (!HasTrack(problem.validTracks, i)) continue;
+        float best = -1;
+        for (Vec2 q : problem.validTracks[i]) {
+            const float room = grid.InArea(q) ? grid.Room(q) : -1;
+            if (room > best) best = room, targets[i] = q;
+        }
+        if (!(best > grid.clearance() + kDwellStir)) {
+            plan.reason = "a moving valid point never comes clear of the invalid points";
+            return plan;
+        }
+        dwell[i] = true;
+    }
     const std::vector<int> order = VisitOrder(targets);
     std::vector<Vec2> raw;
+    auto dwellHere = [&](size_t i) {
+        if (dwell[i]) plan.dwells.push_back({raw.size() - 1, i});
+    };
     for (int idx : order) {
-        const Vec2 goal = targets[static_cast<size_t>(idx)];
+        const size_t i = static_cast<size_t>(idx);
+        const Vec2 goal = targets[i];
         if (raw.empty()) {
             if (grid.Free(goal)) {
                 raw.push_back(goal);
+                dwellHere(i);
                 continue;
             }
             // Start beside the point, on the side away from trouble.
@@ -232,28 +312,87 @@ StrokePlan PlanStroke(const StrokeProblem& problem) {
             continue;
         }
         const Vec2 from = raw.back();
-        if (glm::length(goal - from) < reach) continue;
+        if (!dwell[i] && glm::length(goal - from) < reach) continue;
         if (grid.Clear(from, goal)) {
             raw.push_back(goal);
+            dwellHere(i);
             continue;
         }
-        std::vector<Vec2> leg = grid.Search(from, goal, reach);
+        // A dwell spot is free, so the search ends on it (within one cell).
+        std::vector<Vec2> leg = grid.Search(from, goal, dwell[i] ? problem.margin : reach);
         if (leg.empty()) {
             plan.reason = "no way around the invalid points";
             return plan;
         }
         std::vector<Vec2> piece{from};
         piece.insert(piece.end(), leg.begin(), leg.end());
+        if (dwell[i] && grid.Clear(piece.back(), goal)) piece.push_back(goal);
         piece = Shorten(piece, grid);
         raw.insert(raw.end(), piece.begin() + 1, piece.end());
+        dwellHere(i);
     }
     plan.path = raw;
     if (!StrokeSatisfies(plan.path, problem)) {
         plan.reason = "planned path does not hold the rule";
+        plan.dwells.clear();
         return plan;
     }
     plan.ok = true;
     return plan;
+}
+
+int LoopPeriod(const std::vector<std::vector<Vec2>>& frames, float tolerance) {
+    LoopFinder finder(tolerance);
+    int period = 0;
+    for (const auto& f : frames) period = finder.Add(f);
+    return period;
+}
+
+int LoopFinder::Add(std::vector<Vec2> frame) {
+    frames_.push_back(std::move(frame));
+    const size_t n = frames_.size(), i = n - 1;
+    const auto& now = frames_[i];
+    auto differ = [&](const std::vector<Vec2>& a, const std::vector<Vec2>& b, float tol) {
+        if (a.size() != b.size()) return true;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (glm::length(a[k] - b[k]) > tol) return true;
+        return false;
+    };
+    if (i > 0 && differ(now, frames_[i - 1], 1e-5f)) {
+        moved_ = true;
+        lastChange_ = static_cast<int>(i);
+    }
+    // lastBreak_[t]: the last sample that differed from the one t before (a candidate
+    // period t holds once its last t samples repeat the t before them).
+    lastBreak_.resize(n + 1);
+    lastBreak_[n] = static_cast<int>(n) - 1;
+    for (size_t t = 1; t <= i; ++t)
+        if (differ(now, frames_[i - t], tolerance_)) lastBreak_[t] = static_cast<int>(i);
+    // A slow stretch of a motion repeats itself over a few frames: a loop must hold over
+    // at least kLoopCheck samples, and something must go somewhere within it.
+    constexpr size_t kLoopCheck = 30;
+    period_ = 0;
+    for (size_t t = 2; t + std::max(t, kLoopCheck) <= n; ++t) {
+        const size_t span = std::max(t, kLoopCheck);
+        if (!(lastBreak_[t] < static_cast<int>(n - span)) || lastChange_ < static_cast<int>(n - t)) continue;
+        const auto& first = frames_[n - t];
+        bool goes = false;
+        for (size_t f = n - t; f < n && !goes; ++f) goes = differ(frames_[f], first, 2 * tolerance_);
+        if (!goes) continue;
+        period_ = static_cast<int>(t);
+        break;
+    }
+    return period_;
+}
+
+std::vector<std::vector<Vec2>> LoopFinder::Tracks() const {
+    std::vector<std::vector<Vec2>> out;
+    if (frames_.empty()) return out;
+    const size_t n = frames_.size(), span = period_ > 0 ? static_cast<size_t>(period_) : n;
+    out.resize(frames_.back().size());
+    for (size_t f = n - span; f < n; ++f)
+        for (size_t k = 0; k < out.size() && k < frames_[f].size(); ++k) out[k].push_back(frames_[f][k]);
+    return out;
 }
 
 }  // namespace scr

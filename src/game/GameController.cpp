@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/BindRef.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
@@ -12,17 +13,27 @@
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/SubLevelPoolController.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "localization/LanguageSetup.h"
 #include "sdk/social/Social.h"
 #include "services/AdvertiseManager.h"
 #include "services/AppEventTracker.h"
 #include "services/RemoteConfig.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 namespace {
 
 std::string SubsceneName(int index) { return "LevelSubscene_" + std::to_string(index); }
+
+// Levels whose win is a milestone of its own for analytics and attribution.
+struct WinMilestone {
+    int level;
+    void (*send)();
+};
+constexpr WinMilestone kWinMilestones[] = {{50, &AppEventTracker::PushEvent_WinLevel50},
+                                           {100, &AppEventTracker::PushEvent_WinLevel100},
+                                           {150, &AppEventTracker::PushEvent_WinLevel150}};
 
 float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup); }
 
@@ -30,20 +41,29 @@ float RealNow() { return static_cast<float>(eng::Time::realtimeSinceStartup); }
 
 int GameController::EffectiveLevel(int level, int maxLevel) {
     if (level <= maxLevel) return std::max(level, 1);
-    return 20 + (level - maxLevel) % (maxLevel - 20);
+    constexpr int start = LevelIndexData::kWrapStart;
+    return start + (level - maxLevel) % (maxLevel - start);
 }
 
 bool GameController::WantsInterstitial(int level) {
-    const auto& rate = RemoteConfig::rateLevels;
+    const RemoteValues& remote = RemoteConfig::values();
+    const auto& rate = remote.rateLevels;
     const auto rated = [&rate](int l) { return std::find(rate.begin(), rate.end(), l) != rate.end(); };
-    if (RemoteConfig::lockAdsAtRateLevel && rated(level)) return false;
-    if (level < RemoteConfig::forceAds_LevelStart) return false;
-    if (RemoteConfig::lockAdsAtRateLevel && rated(level - 1)) return false;
+    if (remote.lockAdsAtRateLevel && rated(level)) return false;
+    if (level < remote.forceAds_LevelStart) return false;
+    if (remote.lockAdsAtRateLevel && rated(level - 1)) return false;
     return true;
 }
 
+GameController* GameController::Current() { return SlotInstance<GameController>(); }
+
+bool GameController::LevelReady() const {
+    return levelController && !loading_ && gameState->levelLoadingFinished &&
+           !(canvasController && canvasController->LoadSequenceRunning());
+}
+
 void GameController::Awake() {
-    current = this;
+    GameContext::Of(*this).Get<InstanceSlot<GameController>>().instance = this;
     SetupLanguage();
     UserData::Load(false);
     if (!levelIndexData)
@@ -54,36 +74,36 @@ void GameController::Awake() {
     if (canvasController) {
         canvasController->gameState = gameState;
         if (catalogueProblem_.empty()) StartCoroutine(PreloadFirstLevel());
-        canvasController->PlayLoadStartAnimation([this] { StartLevel(); });
+        canvasController->PlayLoadStartAnimation(eng::BindRef(this, &GameController::StartLevel));
     } else {
         eng::Log::Error("GameController: no canvasController set; the game cannot show its levels");
     }
     if (erasingController) {
         if (erasingController->brushController && eraserPropertyPool) {
-            auto skin = eraserPropertyPool->Get(UserData::current->eraserId);
+            auto skin = eraserPropertyPool->Get(UserData::current()->eraserId);
             if (!skin && !eraserPropertyPool->eraserProperties.empty()) {
-                eng::Log::Warning("eraser \"", UserData::current->eraserId, "\" is not in the catalogue; using \"",
+                eng::Log::Warning("eraser \"", UserData::current()->eraserId, "\" is not in the catalogue; using \"",
                                   eraserPropertyPool->eraserProperties.front()->id, "\"");
                 skin = eraserPropertyPool->eraserProperties.front();
             }
             erasingController->brushController->eraserProperty = skin;
         }
         erasingController->Initialize();
-        erasingController->PointerDownEvent = [this] { ErasePointerDown(); };
-        erasingController->PointerUpEvent = [this] { ErasePointerUp(); };
+        erasingController->PointerDownEvent = eng::BindRef(this, &GameController::ErasePointerDown);
+        erasingController->PointerUpEvent = eng::BindRef(this, &GameController::ErasePointerUp);
     } else {
         eng::Log::Error("GameController: no erasingController set");
     }
     if (canvasController) {
-        canvasController->LoadNextLevelAction = [this] { NextLevel(); };
-        canvasController->HintAction = [this] { HintButton(); };
-        canvasController->ReloadLevelAction = [this] { ReloadLevel(); };
+        canvasController->LoadNextLevelAction = eng::BindRef(this, &GameController::NextLevel);
+        canvasController->HintAction = eng::BindRef(this, &GameController::HintButton);
+        canvasController->ReloadLevelAction = eng::BindRef(this, &GameController::ReloadLevel);
     }
     sdk::social::Initialize();
 }
 
 void GameController::OnDestroy() {
-    if (current == this) current.reset();
+    ClearSlotInstance(this);
 }
 
 void GameController::SetupLanguage() {
@@ -93,7 +113,7 @@ void GameController::SetupLanguage() {
 
 void GameController::StartLevel() {
     if (BeginLoad()) StartCoroutine(LoadLevel());
-    TempData& t = UserData::current->tempData;
+    TempData& t = UserData::current()->tempData;
     if (!t.logEventActive3rdDay && t.activeDay == 3) {
         t.logEventActive3rdDay = true;
         AppEventTracker::PushEvent_ActiveDay3rd();
@@ -108,7 +128,7 @@ bool GameController::BeginLoad() {
         return false;
     }
     if (!catalogueProblem_.empty()) {
-        eng::Log::Error("level ", UserData::current->level, " cannot start: the level catalogue ", catalogueProblem_);
+        eng::Log::Error("level ", UserData::current()->level, " cannot start: the level catalogue ", catalogueProblem_);
         gameState->levelLoadingFinished = true;
         return false;
     }
@@ -127,9 +147,9 @@ eng::Routine GameController::LoadLevel() {
         tutorialController->gameObject()->SetActive(false);
         tutorialController->StopAnimation();
     }
-    const int L = UserData::current->level;
+    const int L = UserData::current()->level;
     const int E = EffectiveLevel(L, levelIndexData->MaxLevel());
-    tutorial = (E == 1 || E == 2);
+    tutorial = TutorialController::IsTutorialLevel(E);
     int subsceneIndex = 0, subIndex = 0;
     levelIndexData->GetLevelIndex(E, subsceneIndex, subIndex);
     eng::Log::Info("level ", L, ": designed level ", E, " (", SubsceneName(subsceneIndex), ", template ", subIndex, ")");
@@ -166,7 +186,7 @@ eng::Routine GameController::LoadLevel() {
         tutorialController->PlayTutorialAtLevel(E);
     }
     startTime = RealNow();
-    erasingController->StageCompletedEvent = [this] { OnStageCompleted(); };
+    erasingController->StageCompletedEvent = eng::BindRef(this, &GameController::OnStageCompleted);
     erasingController->StartLevel();
     StartLevelStage();
     AppEventTracker::PushEvent_Level(L, 0, false, true);
@@ -186,7 +206,7 @@ eng::Routine GameController::PreloadFirstLevel() {
     // Started while the scene is built: the first wait ends in the first frame itself.
     co_await eng::NextFrame{};
     co_await eng::NextFrame{};
-    if (!loading_ && !levelController) PreloadLevelArt(UserData::current->level);
+    if (!loading_ && !levelController) PreloadLevelArt(UserData::current()->level);
 }
 
 void GameController::PreloadLevelArt(int level) {
@@ -241,7 +261,7 @@ void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<en
 void GameController::StartLevelStage() {
     if (!levelController) return;
     if (canvasController)
-        canvasController->OnLevelStart(UserData::current->level, levelController->designId, levelController->description);
+        canvasController->OnLevelStart(UserData::current()->level, levelController->designId, levelController->description);
     isHint = false;
     erasingController->EnableHintMode(false);
     erasingController->StartStage(levelController->GetStage(levelStageIndex).rendererMasks);
@@ -262,9 +282,9 @@ void GameController::OnStageCompleted() {
     if (particleConfetti) particleConfetti->Play();
     if (canvasController) canvasController->OnLevelWin();
     winTime = RealNow();
-    UserData& u = *UserData::current;
+    UserData& u = *UserData::current();
     int won = 0;
-    if (AppTempData::level_event_summer) {
+    if (GameContext::Of(*this).Get<AppTempData>().level_event_summer) {
         won = u.levelEvent;
         u.levelEvent = won + 1;
         u.maxLevelEvent = std::max(won + 1, u.maxLevelEvent);
@@ -275,9 +295,8 @@ void GameController::OnStageCompleted() {
     }
     AppEventTracker::PushEventProperty(won);
     AppEventTracker::PushEvent_Level(won, winTime - startTime, useHint, false);
-    if (won == 50) AppEventTracker::PushEvent_WinLevel50();
-    if (won == 100) AppEventTracker::PushEvent_WinLevel100();
-    if (won == 150) AppEventTracker::PushEvent_WinLevel150();
+    for (const WinMilestone& m : kWinMilestones)
+        if (won == m.level) m.send();
 }
 
 void GameController::NextLevel() {
@@ -287,9 +306,10 @@ void GameController::NextLevel() {
     }
     ClearLevel();
     if (BeginLoad()) StartCoroutine(LoadLevel());
-    if (!WantsInterstitial(UserData::current->level)) return;
+    if (!WantsInterstitial(UserData::current()->level)) return;
     auto report = [](bool ok) {
-        AppEventTracker::PushEvent_Force_Ads(AppTempData::loadlevel_position_forced_ads, UserData::current->level, ok);
+        AppEventTracker::PushEvent_Force_Ads(GameContext::Active().Get<AppTempData>().loadlevel_position_forced_ads,
+                                             UserData::current()->level, ok);
     };
     AdvertiseManager::Instance()->ShowInterstitialAd([] {}, [report] { report(true); }, [report] { report(false); });
 }
@@ -337,7 +357,7 @@ void GameController::OnHintRewarded(int serial) {
         if (erasingController->PointerDownCount() == 0) hintController->PlayAnimation();
     }
     AppEventTracker::PushEvent_Rewarded_Ads("hint", true);
-    TempData& t = UserData::current->tempData;
+    TempData& t = UserData::current()->tempData;
     t.useHintCount += 1;
     if (t.useHintCount == 5) AppEventTracker::PushEvent_5Hints();
 }

@@ -45,7 +45,8 @@ namespace scr {
 
 class GameController : public eng::Component {
 public:
-    static GameController* Current() { return current.get(); }
+    // The session's game controller (kept in the game context), or null.
+    static GameController* Current();
 
     std::shared_ptr<LevelIndexData> levelIndexData;
     eng::Ref<ErasingController> erasingController;
@@ -99,6 +100,9 @@ public:
     int stageIndex() const { return levelStageIndex; }
     int loadedSubscene() const { return previousSubsceneIndex; }
     bool loading() const { return loading_; }
+    // A level can be played: made, its first stage started, no load under way and no HUD
+    // loading sequence over it.
+    bool LevelReady() const;
     bool hintActive() const { return isHint; }
     bool hintUsed() const { return useHint; }
     bool tutorialLevel() const { return tutorial; }
@@ -112,8 +116,6 @@ public:
     void Reflect(eng::FieldVisitor& f) override;
 
 private:
-    static inline eng::Ref<GameController> current;
-
     bool BeginLoad();
     // Instantiates template `subIndex` of the handed-over list; false (one error line) when
     // the level cannot be played.

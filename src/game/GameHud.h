@@ -1,5 +1,5 @@
 // GameHud: what the game controller asks of the main screen. The HUD component
-// (ui/CanvasController.h) implements it; the game folder knows only this face, so the
+// (screens/CanvasController.h) implements it; the game folder knows only this face, so the
 // game rules do not depend on the screens.
 //
 //     hud->gameState = state;
@@ -30,6 +30,9 @@ public:
     virtual void OnLevelWin() = 0;
     // The "no video available" dialog (the HUD's warningController).
     virtual void ShowWarning() = 0;
+    // One of the HUD's loading sequences runs: the start-up bar, or the cover of a level
+    // change.
+    virtual bool LoadSequenceRunning() const { return false; }
 };
 
 }  // namespace scr

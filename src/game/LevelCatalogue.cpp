@@ -59,8 +59,9 @@ void LevelIndexData::Find() const {
 }
 
 std::string LevelIndexData::Problem() const {
-    if (MaxLevel() <= 20)
-        return "it holds " + std::to_string(MaxLevel()) + " levels; more than 20 are needed";
+    if (MaxLevel() <= kWrapStart)
+        return "it holds " + std::to_string(MaxLevel()) + " levels; more than " + std::to_string(kWrapStart) +
+               " are needed";
     if (subsceneIndices.size() < subIndices.size())
         return "subsceneIndices has " + std::to_string(subsceneIndices.size()) + " entries for " +
                std::to_string(MaxLevel()) + " levels";

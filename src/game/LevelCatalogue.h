@@ -29,6 +29,9 @@ public:
     std::vector<int> levelIconIndices_Config_1;
 
     int MaxLevel() const { return int(subIndices.size()); }
+    // Past the last designed level, play cycles over the designed levels from the one after
+    // this to the one before the last, then this one: a catalogue must hold more.
+    static constexpr int kWrapStart = 20;
     void GetLevelIndex(int level, int& subsceneIndex, int& subIndex) const;
     // Authoring check: logs "value-firstIndex" for every icon index used more than once.
     void Find() const;

@@ -14,6 +14,7 @@ void LevelController::Stage::Reflect(eng::FieldVisitor& f) {
     f.Field("hintMasks", hintMasks);
     f.Field("objectDisabled", objectDisabled);
     f.Field("objectEnabled", objectEnabled);
+    f.Field("trick", trick);
 }
 
 std::string LevelController::Problem() const {

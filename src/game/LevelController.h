@@ -29,6 +29,9 @@ public:
         std::vector<eng::Ref<RendererMask>> hintMasks;
         eng::Ref<eng::GameObject> objectDisabled;
         eng::Ref<eng::GameObject> objectEnabled;
+        // An announced trick stage: the obvious target is the wrong one, so a plain scrub
+        // of what looks erasable is meant to lose (the level checker spares it that test).
+        bool trick = false;
 
         void OnCompleted();
         void Reflect(eng::FieldVisitor& f);

@@ -8,8 +8,8 @@ namespace scr {
 
 void TutorialController::PlayTutorialAtLevel(int level) {
     eng::Ref<TutorialLevel> chosen = currentTutorial;
-    if (level == 1) chosen = tutorialLevel1;
-    if (level == 2) chosen = tutorialLevel2;
+    if (level == kTutorialLevel1) chosen = tutorialLevel1;
+    if (level == kTutorialLevel2) chosen = tutorialLevel2;
     if (currentTutorial && currentTutorial != chosen) StopAnimation();
     currentTutorial = chosen;
     fingerDown_ = false;

@@ -20,6 +20,11 @@ class TutorialController : public eng::Component {
     eng::Ref<TutorialLevel> tutorialLevel1;
     eng::Ref<TutorialLevel> tutorialLevel2;
 
+    // The designed levels that show the hand, each with its own.
+    static constexpr int kTutorialLevel1 = 1;
+    static constexpr int kTutorialLevel2 = 2;
+    static bool IsTutorialLevel(int level) { return level == kTutorialLevel1 || level == kTutorialLevel2; }
+
     void PlayTutorialAtLevel(int level);
     void StopAnimation();
 

@@ -5,6 +5,7 @@
 #include "engine/core/TextAsset.h"
 #include "engine/ui/Font.h"
 #include "localization/TextLocalize.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -19,6 +20,9 @@ void LocalizeManager::Reflect(eng::FieldVisitor& f) {
 }
 
 LocalizeManager* LocalizeManager::Instance() {
+    GameContext* ctx = GameContext::TryActive();
+    if (!ctx) return nullptr;
+    eng::Ref<LocalizeManager>& instance = ctx->Get<InstanceSlot<LocalizeManager>>().instance;
     if (!instance) {
         instance = eng::FindObjectOfType<LocalizeManager>();
         if (instance) eng::DontDestroyOnLoad(instance->gameObject());
@@ -27,7 +31,7 @@ LocalizeManager* LocalizeManager::Instance() {
 }
 
 void LocalizeManager::OnDestroy() {
-    if (instance.get() == this) instance.reset();
+    ClearSlotInstance(this);
 }
 
 void LocalizeManager::BuildFontData() {

@@ -53,7 +53,6 @@ public:
     void OnDestroy() override;
 
 private:
-    static inline eng::Ref<LocalizeManager> instance;
     LanguageType currentLanguage = LanguageType::UNKNOWN;
     std::unordered_map<std::string, std::string> currentData;
     std::map<LanguageType, std::shared_ptr<eng::Font>> fontData;

@@ -6,8 +6,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 #include "localization/LocalizeManager.h"
+#include "shared/GameContext.h"
 
 namespace scr {
+namespace {
+// The session's live labels, in creation order (a game-context value).
+struct LiveLabels {
+    std::vector<TextLocalize*> list;
+};
+LiveLabels* Labels() {
+    GameContext* ctx = GameContext::TryActive();
+    return ctx ? &ctx->Get<LiveLabels>() : nullptr;
+}
+}  // namespace
 
 void TextLocalize::Reflect(eng::FieldVisitor& f) {
     f.Field("textObject", textObject);
@@ -16,19 +27,27 @@ void TextLocalize::Reflect(eng::FieldVisitor& f) {
 
 void TextLocalize::Awake() {
     if (!textObject) textObject = gameObject()->GetComponent<eng::Text>();
-    instances.push_back(this);
+    GameContext::Of(*this).Get<LiveLabels>().list.push_back(this);
     registered_ = true;
     LocalizeManager* manager = LocalizeManager::Instance();
     if (!key.empty() && manager && manager->IsReady()) UpdateTextAndFont();
 }
 
 void TextLocalize::OnDestroy() {
-    if (registered_) std::erase(instances, this);
+    if (registered_)
+        if (LiveLabels* labels = Labels()) std::erase(labels->list, this);
     registered_ = false;
 }
 
 std::vector<eng::Ref<TextLocalize>> TextLocalize::Snapshot() {
-    return {instances.begin(), instances.end()};
+    LiveLabels* labels = Labels();
+    if (!labels) return {};
+    return {labels->list.begin(), labels->list.end()};
+}
+
+size_t TextLocalize::LiveCount() {
+    LiveLabels* labels = Labels();
+    return labels ? labels->list.size() : 0;
 }
 
 void TextLocalize::Show() {

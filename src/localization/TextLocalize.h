@@ -33,13 +33,12 @@ public:
     void OnDestroy() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-    // Live labels in creation order.
+    // The session's live labels in creation order.
     static std::vector<eng::Ref<TextLocalize>> Snapshot();
-    static size_t LiveCount() { return instances.size(); }
+    static size_t LiveCount();
 
 private:
     void Show();
-    static inline std::vector<TextLocalize*> instances;
     std::optional<std::string> text_;
     std::optional<std::string> postFix_;
     bool registered_ = false;

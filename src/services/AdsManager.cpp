@@ -16,6 +16,7 @@
 #include "sdk/settings/ServiceSettings.h"
 #include "services/AdvertiseManager.h"
 #include "services/RemoteConfigControl.h"
+#include "shared/GameContext.h"
 #include "services/TrackerController.h"
 
 namespace scr {
@@ -32,7 +33,7 @@ void RunOnce(std::function<void()>& slot) {
 
 int IntervalSeconds() {
     // A scene without the configuration component gets the component's own default.
-    if (RemoteConfigControl* c = RemoteConfigControl::instance.get()) return c->ads_interval;
+    if (RemoteConfigControl* c = RemoteConfigControl::Instance()) return c->ads_interval;
     return RemoteConfigControl{}.ads_interval;
 }
 
@@ -52,6 +53,7 @@ void AdsManager::Reflect(eng::FieldVisitor& f) {
 }
 
 void AdsManager::Awake() {
+    eng::Ref<AdsManager>& instance = GameContext::Of(*this).Get<AdsManagerShared>().instance;
     if (instance && instance.get() != this) {
         eng::Destroy(gameObject());
         return;
@@ -62,19 +64,21 @@ void AdsManager::Awake() {
 
 void AdsManager::OnDestroy() {
     subscriptions_.Clear();
-    if (instance.get() == this) instance.reset();
+    GameContext* ctx = GameContext::TryActive();
+    AdsManagerShared* s = ctx ? ctx->Find<AdsManagerShared>() : nullptr;
+    if (s && s->instance.get() == this) s->instance.reset();
 }
 
-void AdsManager::ResetClassState() {
-    instance.reset();
-    actionFullAds = nullptr;
-    actionRewarded = nullptr;
-    forceAdsPosition.clear();
-    rewardAdsPosition.clear();
+AdsManagerShared& AdsManager::Shared() { return GameContext::Active().Get<AdsManagerShared>(); }
+
+AdsManager* AdsManager::Instance() {
+    GameContext* ctx = GameContext::TryActive();
+    AdsManagerShared* s = ctx ? ctx->Find<AdsManagerShared>() : nullptr;
+    return s ? s->instance.get() : nullptr;
 }
 
 void AdsManager::Start() {
-    if (instance.get() != this) return;
+    if (Instance() != this) return;
     waitRewarded = 0.3f;
     startTimePlay = int(eng::Time::time);
     CallBackMainThreadBack::Initialize();
@@ -146,7 +150,7 @@ void AdsManager::SetupInterstitials() {
     subscriptions_.Add(this, e.onClicked, units,
                        [](AdsManager& m, const std::string&, const ads::AdInfo&) {
                            m.LogEventAnalytics("InterstitialAdClickEvent");
-                           m.LogEventAnalytics("InterstitialAdClickEvent_" + forceAdsPosition);
+                           m.LogEventAnalytics("InterstitialAdClickEvent_" + Shared().forceAdsPosition);
                        });
     Invoke([this] { LoadFullAds(); }, 1.0f);
 }
@@ -203,25 +207,25 @@ void AdsManager::CloseGateAndWait() {
 
 void AdsManager::OnInterstitialDisplayFailed(const std::string& unit, const ads::ErrorInfo& e) {
     eng::Log::Info("Interstitial failed to display with error code: ", e.code, " ", e.message);
-    if (actionFullAds) {
-        RunOnce(actionFullAds);
+    if (Shared().actionFullAds) {
+        RunOnce(Shared().actionFullAds);
         CloseGateAndWait();
     }
     eng::Log::Info("Show AdInter Fail:", unit);
     Invoke([this] { LoadInterstitial(); }, 1.0f);
     LogEventAnalytics("InterstitialAdShowFailedEvent");
-    SendAdStatus(true, forceAdsPosition, false, true);
+    SendAdStatus(true, Shared().forceAdsPosition, false, true);
 }
 
 void AdsManager::OnInterstitialHidden(const std::string& unit) {
     eng::Log::Info("Interstitial dismissed - end pause game");
-    if (actionFullAds) {
-        RunOnce(actionFullAds);
+    if (Shared().actionFullAds) {
+        RunOnce(Shared().actionFullAds);
         CloseGateAndWait();
     }
     LogEventAnalytics("InterstitialAdClosedEvent");
-    LogEventAnalytics("InterstitialAdClosedEvent_" + forceAdsPosition);
-    SendAdStatus(true, forceAdsPosition, true, std::nullopt);
+    LogEventAnalytics("InterstitialAdClosedEvent_" + Shared().forceAdsPosition);
+    SendAdStatus(true, Shared().forceAdsPosition, true, std::nullopt);
     eng::Log::Info("Show AdInter Success:", unit);
     Invoke([this] { LoadInterstitial(); }, 1.0f);
 }
@@ -239,7 +243,7 @@ void AdsManager::CheckResetAdsInterval() {
 
 void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string position,
                             bool ignore_ads_interval) {
-    forceAdsPosition = std::move(position);
+    Shared().forceAdsPosition = std::move(position);
     if (!doneAdsInterval && !ignore_ads_interval) {
         eng::Log::Info("miss time");
         RunOnce(actionDone);
@@ -249,7 +253,7 @@ void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string positi
     if (interstitialUnit_ && service.IsInterstitialReady(*interstitialUnit_)) {
         eng::Log::Info("ad ready, show ad");
         doneAdsInterval = false;
-        actionFullAds = std::move(actionDone);
+        Shared().actionFullAds = std::move(actionDone);
         isAdsShowing = true;
         service.ShowInterstitial(*interstitialUnit_);
         return;
@@ -260,17 +264,17 @@ void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string positi
     sdk::analytics::Service().LogEvent(
         online ? "InterstitialNotReady_InternetReady" : "InterstitialNotReady_InternetNotReady",
         {});
-    SendAdStatus(true, forceAdsPosition, false, online);
+    SendAdStatus(true, Shared().forceAdsPosition, false, online);
     sdk::analytics::Service().LogEvent("InterstitialNotReady", {});
 }
 
 void AdsManager::ShowAdUnit_StartAds(std::function<void()> actionDone, std::string position) {
-    forceAdsPosition = std::move(position);
+    Shared().forceAdsPosition = std::move(position);
     auto& service = ads::Service();
     if (startUnit_ && service.IsInterstitialReady(*startUnit_)) {
         eng::Log::Info("ad ready");
         doneAdsInterval = false;
-        actionFullAds = std::move(actionDone);
+        Shared().actionFullAds = std::move(actionDone);
         isAdsShowing = true;
         service.ShowInterstitial(*startUnit_);
         return;
@@ -280,7 +284,7 @@ void AdsManager::ShowAdUnit_StartAds(std::function<void()> actionDone, std::stri
     const bool online = CheckInternet();
     LogEventAnalytics(online ? "InterstitialNotReady_InternetReady"
                              : "InterstitialNotReady_InternetNotReady");
-    SendAdStatus(true, forceAdsPosition, false, online);
+    SendAdStatus(true, Shared().forceAdsPosition, false, online);
     LogEventAnalytics("InterstitialNotReady");
 }
 
@@ -303,7 +307,7 @@ void AdsManager::SetupRewarded() {
                            m.Invoke([&m] { m.LoadRewardedAd(); },
                                     AdvertiseManager::RetryDelay(m.rewardedRetryAttempt));
                            m.LogEventAnalytics("RewardedVideoAdShowFailedEvent");
-                           m.SendAdStatus(false, rewardAdsPosition, false, true);
+                           m.SendAdStatus(false, Shared().rewardAdsPosition, false, true);
                        });
     subscriptions_.Add(
         this, e.onDisplayFailed, units,
@@ -340,24 +344,24 @@ void AdsManager::LoadRewardedAd() {
 namespace {
 eng::Routine GrantAfter(AdsManager* self, float seconds) {
     co_await eng::WaitForSecondsRealtime{seconds};
-    RunOnce(AdsManager::actionRewarded);
+    RunOnce(AdsManager::Shared().actionRewarded);
     self->SetAdsInterval();
 }
 }  // namespace
 
 void AdsManager::OnRewardReceived() {
     eng::Log::Info("Rewarded ad received reward - end pause game");
-    if (actionRewarded) StartCoroutine(GrantAfter(this, waitRewarded));
+    if (Shared().actionRewarded) StartCoroutine(GrantAfter(this, waitRewarded));
     LogEventAnalytics("RewardedVideoAdRewardedEvent");
-    LogEventAnalytics("RewardedVideoAdRewardedEvent_" + rewardAdsPosition);
-    SendAdStatus(false, rewardAdsPosition, true, std::nullopt);
+    LogEventAnalytics("RewardedVideoAdRewardedEvent_" + Shared().rewardAdsPosition);
+    SendAdStatus(false, Shared().rewardAdsPosition, true, std::nullopt);
 }
 
 void AdsManager::ShowRewardVideo(std::function<void()> actionDone, std::string position) {
-    rewardAdsPosition = std::move(position);
+    Shared().rewardAdsPosition = std::move(position);
     auto& service = ads::Service();
     if (rewardedUnit_ && service.IsRewardedAdReady(*rewardedUnit_)) {
-        actionRewarded = std::move(actionDone);
+        Shared().actionRewarded = std::move(actionDone);
         isAdsShowing = true;
         service.ShowRewardedAd(*rewardedUnit_);
         return;
@@ -367,7 +371,7 @@ void AdsManager::ShowRewardVideo(std::function<void()> actionDone, std::string p
     sdk::analytics::Service().LogEvent(online ? "RewardedVideoAdNotReady_InternetReady"
                                               : "RewardedVideoAdNotReady_InternetNotReady",
                                        {});
-    SendAdStatus(false, rewardAdsPosition, false, online);
+    SendAdStatus(false, Shared().rewardAdsPosition, false, online);
     sdk::analytics::Service().LogEvent("RewardedVideoAdNotReady", {});
 }
 

@@ -1,8 +1,8 @@
 // AdsManager: a second, self-contained ad manager for scenes that hold one (a splash
 // scene with a start ad, say). Nothing else in the game calls it.
 //
-//     AdsManager::instance->ShowAdUnit([] { Continue(); }, "level_end");
-//     AdsManager::instance->ShowRewardVideo([] { Grant(); }, "bonus");
+//     AdsManager::Instance()->ShowAdUnit([] { Continue(); }, "level_end");
+//     AdsManager::Instance()->ShowRewardVideo([] { Grant(); }, "bonus");
 //
 // Every request takes one callback that means "carry on"; an interstitial request runs it
 // whatever happens, a rewarded one only when the reward is granted (with no ad ready the
@@ -26,6 +26,18 @@
 
 namespace scr {
 
+class AdsManager;
+
+// What the manager keeps class-wide, for the session (a game-context value): the first
+// manager, the pending "carry on" callbacks and the placements they were asked for.
+struct AdsManagerShared {
+    eng::Ref<AdsManager> instance;
+    std::function<void()> actionFullAds;
+    std::function<void()> actionRewarded;
+    std::string forceAdsPosition;
+    std::string rewardAdsPosition;
+};
+
 class AdsManager : public eng::Component {
   public:
     bool doneAdsInterval = true;
@@ -39,11 +51,9 @@ class AdsManager : public eng::Component {
     int timePlay = 0;
     bool analyticsReady = false;
 
-    static inline eng::Ref<AdsManager> instance;
-    static inline std::function<void()> actionFullAds;
-    static inline std::function<void()> actionRewarded;
-    static inline std::string forceAdsPosition;
-    static inline std::string rewardAdsPosition;
+    // The first manager of the session, or null.
+    static AdsManager* Instance();
+    static AdsManagerShared& Shared();
 
     void ShowAdUnit(std::function<void()> actionDone, std::string position,
                     bool ignore_ads_interval = false);
@@ -71,8 +81,6 @@ class AdsManager : public eng::Component {
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     void Reflect(eng::FieldVisitor& f) override;
-
-    static void ResetClassState();
 
   private:
     void OnSdkInitialized();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/settings/ServiceSettings.h"
 #include "services/AdSubscriptions.h"
 #include "services/AppEventTracker.h"
@@ -31,7 +31,7 @@ eng::Routine GateWait(AdvertiseManager* self, float seconds, int generation, con
 
 eng::Routine RewardAfter(float seconds) {
     co_await eng::WaitForSecondsRealtime{seconds};
-    RunOnce(AdvertiseManager::rewardedAdSucceededEvent);
+    RunOnce(AdvertiseManager::Events().rewardedAdSucceededEvent);
 }
 }  // namespace
 
@@ -51,7 +51,7 @@ void AdvertiseManager::Start() {
         service.SetSdkKey(*key);
         service.InitializeSdk();
     }
-    StartGateWait(RemoteConfig::interstitialAds_StartDelay);
+    StartGateWait(RemoteConfig::values().interstitialAds_StartDelay);
 }
 
 void AdvertiseManager::OnDestroy() {
@@ -112,7 +112,7 @@ void AdvertiseManager::StartGateWait(float seconds) {
 }
 
 void AdvertiseManager::StartIntervalWait() {
-    StartGateWait(RemoteConfig::interstitialAds_Interval);
+    StartGateWait(RemoteConfig::values().interstitialAds_Interval);
 }
 
 void AdvertiseManager::SetAdsInterval() {
@@ -129,9 +129,9 @@ void AdvertiseManager::ShowInterstitialAd(std::function<void()> ClosedEvent,
     auto& service = ads::Service();
     if (interstitialUnit_ && service.IsInterstitialReady(*interstitialUnit_)) {
         doneAdsInterval = false;
-        interstitialAdClosedEvent = std::move(ClosedEvent);
-        interstitialAdSucceededEvent = std::move(SucceededEvent);
-        interstitialAdFailedEvent = std::move(FailedEvent);
+        Events().interstitialAdClosedEvent = std::move(ClosedEvent);
+        Events().interstitialAdSucceededEvent = std::move(SucceededEvent);
+        Events().interstitialAdFailedEvent = std::move(FailedEvent);
         service.ShowInterstitial(*interstitialUnit_);
         return;
     }
@@ -149,13 +149,13 @@ void AdvertiseManager::OnInterstitialLoadFailed() {
 }
 
 void AdvertiseManager::OnInterstitialDisplayed() {
-    RunOnce(interstitialAdSucceededEvent);
+    RunOnce(Events().interstitialAdSucceededEvent);
 }
 
 void AdvertiseManager::OnInterstitialDisplayFailed() {
-    interstitialAdSucceededEvent = nullptr;
-    RunOnce(interstitialAdFailedEvent);
-    RunOnce(interstitialAdClosedEvent);
+    Events().interstitialAdSucceededEvent = nullptr;
+    RunOnce(Events().interstitialAdFailedEvent);
+    RunOnce(Events().interstitialAdClosedEvent);
     StartIntervalWait();
     LoadInterstitial();
 }
@@ -163,10 +163,10 @@ void AdvertiseManager::OnInterstitialDisplayFailed() {
 void AdvertiseManager::OnInterstitialHidden() {
     StartIntervalWait();
     LoadInterstitial();
-    interstitialAdFailedEvent = nullptr;
-    RunOnce(interstitialAdClosedEvent);
-    if (!UserData::current) return;
-    TempData& t = UserData::current->tempData;
+    Events().interstitialAdFailedEvent = nullptr;
+    RunOnce(Events().interstitialAdClosedEvent);
+    if (!UserData::current()) return;
+    TempData& t = UserData::current()->tempData;
     const int count = ++t.fullAdsCount;
     if (count > 10) return;
     if (t.session == 1) AppEventTracker::PushEvent_FullAds_Session(1, count);
@@ -181,8 +181,8 @@ void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent,
                                       std::function<void()> failedEvent) {
     auto& service = ads::Service();
     if (rewardedUnit_ && service.IsRewardedAdReady(*rewardedUnit_)) {
-        rewardedAdSucceededEvent = std::move(succeededEvent);
-        rewardedAdFailedEvent = std::move(failedEvent);
+        Events().rewardedAdSucceededEvent = std::move(succeededEvent);
+        Events().rewardedAdFailedEvent = std::move(failedEvent);
         rewardGranted_ = false;
         service.ShowRewardedAd(*rewardedUnit_);
         return;
@@ -201,25 +201,25 @@ void AdvertiseManager::OnRewardedLoadFailed() {
 
 // The player asked for a reward and got nothing: tell the caller so it can warn.
 void AdvertiseManager::OnRewardedDisplayFailed() {
-    rewardedAdSucceededEvent = nullptr;
-    RunOnce(rewardedAdFailedEvent);
+    Events().rewardedAdSucceededEvent = nullptr;
+    RunOnce(Events().rewardedAdFailedEvent);
     LoadRewardedAd();
 }
 
 void AdvertiseManager::OnRewardedHidden() {
-    rewardedAdFailedEvent = nullptr;
+    Events().rewardedAdFailedEvent = nullptr;
     // Closed before the end: nothing is granted, and nothing stale stays to be granted later.
-    if (!rewardGranted_) rewardedAdSucceededEvent = nullptr;
+    if (!rewardGranted_) Events().rewardedAdSucceededEvent = nullptr;
     LoadRewardedAd();
 }
 
 void AdvertiseManager::OnRewardReceived() {
     rewardGranted_ = true;
-    rewardedAdFailedEvent = nullptr;
+    Events().rewardedAdFailedEvent = nullptr;
     StartCoroutine(RewardAfter(0.25f));
     StartIntervalWait();
-    if (!UserData::current) return;
-    TempData& t = UserData::current->tempData;
+    if (!UserData::current()) return;
+    TempData& t = UserData::current()->tempData;
     const int count = ++t.rewardedAdsCount;
     if (count == 7) AppEventTracker::PushEvent_7RewardedAds();
     if (count > 10) return;
@@ -251,13 +251,6 @@ void AdvertiseManager::ToggleBannerVisibility() {
     isBannerShowing = !isBannerShowing;
 }
 
-void AdvertiseManager::ResetClassState() {
-    SingletonComponent::ResetClassState();
-    rewardedAdSucceededEvent = nullptr;
-    rewardedAdFailedEvent = nullptr;
-    interstitialAdClosedEvent = nullptr;
-    interstitialAdSucceededEvent = nullptr;
-    interstitialAdFailedEvent = nullptr;
-}
+AdvertiseEvents& AdvertiseManager::Events() { return GameContext::Active().Get<AdvertiseEvents>(); }
 
 }  // namespace scr

@@ -26,6 +26,16 @@
 
 namespace scr {
 
+// The callbacks of the requests in flight, class-wide for the session (a game-context
+// value): each runs once, then the slot is empty.
+struct AdvertiseEvents {
+    std::function<void()> rewardedAdSucceededEvent;
+    std::function<void()> rewardedAdFailedEvent;
+    std::function<void()> interstitialAdClosedEvent;
+    std::function<void()> interstitialAdSucceededEvent;
+    std::function<void()> interstitialAdFailedEvent;
+};
+
 class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
   public:
     bool doneAdsInterval = true;
@@ -33,11 +43,7 @@ class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
     int interstitialRetryAttempt = 0;
     int rewardedRetryAttempt = 0;
 
-    static inline std::function<void()> rewardedAdSucceededEvent;
-    static inline std::function<void()> rewardedAdFailedEvent;
-    static inline std::function<void()> interstitialAdClosedEvent;
-    static inline std::function<void()> interstitialAdSucceededEvent;
-    static inline std::function<void()> interstitialAdFailedEvent;
+    static AdvertiseEvents& Events();
 
     void ShowInterstitialAd(std::function<void()> ClosedEvent, std::function<void()> SucceededEvent,
                             std::function<void()> FailedEvent);
@@ -55,8 +61,6 @@ class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
     void Start() override;
     void OnDestroy() override;
 
-    // Class-wide slots and the instance back to their start (tests).
-    static void ResetClassState();
     // Seconds before the n-th consecutive failed load is retried: 2^min(6, n).
     static float RetryDelay(int attempt);
 

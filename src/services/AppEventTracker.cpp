@@ -5,10 +5,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/system/Application.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/attribution/Attribution.h"
 #include "sdk/settings/ServiceSettings.h"
 #include "services/TrackerController.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -17,18 +18,22 @@ InternetState Internet() {
     return eng::Application::InternetReachable() ? InternetState::_yes : InternetState::_no;
 }
 std::string ModePlay() {
-    return AppTempData::level_event_summer ? "summer" : "";
+    return GameContext::Active().Get<AppTempData>().level_event_summer ? "summer" : "";
 }
 
-// Tokens are optional; one of the wrong form is reported once a run, never its value.
+// Settings whose token had the wrong form, already said this session.
+struct ReportedTokens {
+    std::set<std::string> settings;
+};
+
+// Tokens are optional; one of the wrong form is reported once a session, never its value.
 void Milestone(const std::string& eventName, const std::string& tokenSetting) {
     if (!Tracker::IsReady()) return;
     TrackerController::LogEvent(eventName);
     const auto token = sdk::settings::Get(tokenSetting);
     if (!token || token->empty()) return;
     if (!sdk::settings::HasForm(*token, sdk::settings::Form::Token)) {
-        static std::set<std::string> reported;
-        if (reported.insert(tokenSetting).second)
+        if (GameContext::Active().Get<ReportedTokens>().settings.insert(tokenSetting).second)
             eng::Log::Error("setting ", tokenSetting,
                             " has the wrong form; that milestone is not attributed");
         return;

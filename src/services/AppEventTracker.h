@@ -1,7 +1,7 @@
 // AppEventTracker: one call per game event. Everything is dropped while the tracker is
 // not ready (no tracker in the scenes, or the services were not available).
 //
-//     AppEventTracker::PushEvent_Level(UserData::current->level, 0, false, true);
+//     AppEventTracker::PushEvent_Level(UserData::current()->level, 0, false, true);
 //     AppEventTracker::PushEvent_WinLevel50();   // also goes to attribution
 //
 // Main loop only.

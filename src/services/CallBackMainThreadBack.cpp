@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -9,15 +10,27 @@ namespace {
 bool hookInstalled = false;
 }
 
+// What the session left pending goes with its context.
+struct PendingOfTheSession {
+    ~PendingOfTheSession() { CallBackMainThreadBack::DropPending(); }
+};
+
+void CallBackMainThreadBack::TrackSession() {
+    if (GameContext* ctx = GameContext::TryActive()) ctx->Get<PendingOfTheSession>();
+}
+
 void CallBackMainThreadBack::Initialize() {
+    TrackSession();
     if (IsActive()) return;
     auto* go = eng::GameObject::Create("MobileAdsMainThreadExecuter");
     eng::DontDestroyOnLoad(go);
-    instance = go->AddComponent<CallBackMainThreadBack>();
+    SetSlotInstance(go->AddComponent<CallBackMainThreadBack>());
 }
 
+CallBackMainThreadBack* CallBackMainThreadBack::Instance() { return SlotInstance<CallBackMainThreadBack>(); }
+
 bool CallBackMainThreadBack::IsActive() {
-    return bool(instance);
+    return Instance() != nullptr;
 }
 
 void CallBackMainThreadBack::Post(Pending p) {
@@ -38,6 +51,7 @@ void CallBackMainThreadBack::ExecuteInUpdate(const eng::Object* owner,
 }
 
 int CallBackMainThreadBack::DrainQueue() {
+    TrackSession();
     if (adEventsQueueEmpty.load()) return 0;
     std::vector<Pending> batch;
     {
@@ -56,6 +70,7 @@ int CallBackMainThreadBack::DrainQueue() {
 }
 
 void CallBackMainThreadBack::InstallFrameHook() {
+    TrackSession();
     if (hookInstalled) return;
     hookInstalled = true;
     // After Update and the routines, so a result posted by a worker during the frame is
@@ -63,11 +78,13 @@ void CallBackMainThreadBack::InstallFrameHook() {
     eng::Engine::Get().AddHook(eng::FramePhase::LateFrame, [] { DrainQueue(); });
 }
 
-void CallBackMainThreadBack::ResetClassState() {
-    std::lock_guard<std::mutex> lock(adEventsQueueLock);
-    adEventsQueue.clear();
-    adEventsQueueEmpty.store(true);
-    instance.reset();
+void CallBackMainThreadBack::DropPending() {
+    std::vector<Pending> dropped;
+    {
+        std::lock_guard<std::mutex> lock(adEventsQueueLock);
+        dropped.swap(adEventsQueue);
+        adEventsQueueEmpty.store(true);
+    }
 }
 
 void CallBackMainThreadBack::Awake() {
@@ -75,7 +92,7 @@ void CallBackMainThreadBack::Awake() {
 }
 
 void CallBackMainThreadBack::OnDisable() {
-    if (instance.get() == this) instance.reset();
+    ClearSlotInstance(this);
 }
 
 }  // namespace scr

@@ -8,6 +8,9 @@
 // order. Callbacks run outside the lock, so one may post more; those run a frame later.
 // Traps: an empty callback, or one bound to an object that has died or is being
 // destroyed, is dropped without running. Drain only on the main loop.
+// The queue itself is the process's, not the session's: a worker may still post after the
+// game context has gone. What a session left pending is dropped when its context ends
+// (once the session has initialised, installed or drained the queue).
 #pragma once
 
 #include <atomic>
@@ -38,13 +41,11 @@ class CallBackMainThreadBack : public eng::Component {
     // Adds the per-frame drain to the engine (idempotent; survives Engine::Reset).
     static void InstallFrameHook();
     static bool QueueEmpty() { return adEventsQueueEmpty.load(); }
-    // Drops pending callbacks and the instance (tests).
-    static void ResetClassState();
+    // The session's executer (kept in the game context), or null.
+    static CallBackMainThreadBack* Instance();
 
     void Awake() override;
     void OnDisable() override;
-
-    static inline eng::Ref<CallBackMainThreadBack> instance;
 
   private:
     struct Pending {
@@ -54,6 +55,10 @@ class CallBackMainThreadBack : public eng::Component {
         bool bound = false;
     };
     static void Post(Pending p);
+    static void DropPending();
+    // Ties the pending callbacks to the active session (main loop only).
+    static void TrackSession();
+    friend struct PendingOfTheSession;
     static inline std::mutex adEventsQueueLock;
     static inline std::vector<Pending> adEventsQueue;
     static inline std::atomic<bool> adEventsQueueEmpty{true};

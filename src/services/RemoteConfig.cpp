@@ -13,6 +13,7 @@
 #include "sdk/remote_config/RemoteConfigService.h"
 #include "services/CallBackMainThreadBack.h"
 #include "services/FetchReport.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -39,27 +40,29 @@ bool ParseInt32(const std::string& piece, int& out) {
 }
 }  // namespace
 
+RemoteValues& RemoteConfig::values() { return GameContext::Active().Get<RemoteValues>(); }
+
 void RemoteConfig::LoadCachedValue() {
     // The store is outside input too: a damaged value falls back to what is in force.
     auto seconds = [](float v, float fallback) {
         return std::isfinite(v) && v >= 0 ? std::min(v, float(kMaxIntervalSeconds)) : fallback;
     };
-    interstitialAds_Interval =
-        seconds(eng::PlayerPrefs::GetFloat("ads_interval", interstitialAds_Interval),
-                interstitialAds_Interval);
-    interstitialAds_StartDelay =
-        seconds(eng::PlayerPrefs::GetFloat("ads_start", interstitialAds_StartDelay),
-                interstitialAds_StartDelay);
-    forceAds_LevelStart = std::max(0, eng::PlayerPrefs::GetInt("ads_level", forceAds_LevelStart));
-    levelRateData = eng::PlayerPrefs::GetString("levelRateData", levelRateData);
+    values().interstitialAds_Interval =
+        seconds(eng::PlayerPrefs::GetFloat("ads_interval", values().interstitialAds_Interval),
+                values().interstitialAds_Interval);
+    values().interstitialAds_StartDelay =
+        seconds(eng::PlayerPrefs::GetFloat("ads_start", values().interstitialAds_StartDelay),
+                values().interstitialAds_StartDelay);
+    values().forceAds_LevelStart = std::max(0, eng::PlayerPrefs::GetInt("ads_level", values().forceAds_LevelStart));
+    values().levelRateData = eng::PlayerPrefs::GetString("levelRateData", values().levelRateData);
     ParseRateLevelData();
 }
 
 void RemoteConfig::InitializeService() {
-    sdk::remote_config::Service().SetDefaults({{"ads_interval", double(interstitialAds_Interval)},
-                                               {"ads_start", double(interstitialAds_StartDelay)},
-                                               {"ads_level", int64_t(forceAds_LevelStart)},
-                                               {"levelRateData", levelRateData}});
+    sdk::remote_config::Service().SetDefaults({{"ads_interval", double(values().interstitialAds_Interval)},
+                                               {"ads_start", double(values().interstitialAds_StartDelay)},
+                                               {"ads_level", int64_t(values().forceAds_LevelStart)},
+                                               {"levelRateData", values().levelRateData}});
     eng::Log::Info("RemoteConfig configured and ready!");
     FetchDataAsync();
 }
@@ -88,45 +91,45 @@ void RemoteConfig::RefrectProperties() {
     // what is in force, with one line naming the key.
     const auto interval = service.GetValue("ads_interval").AsDouble();
     if (interval && std::isfinite(*interval))
-        interstitialAds_Interval = float(std::clamp(*interval, 0.0, kMaxIntervalSeconds));
+        values().interstitialAds_Interval = float(std::clamp(*interval, 0.0, kMaxIntervalSeconds));
     else
         eng::Log::Warning("remote value ads_interval is not a number; keeping ",
-                          interstitialAds_Interval);
+                          values().interstitialAds_Interval);
     const auto level = service.GetValue("ads_level").AsLong();
     if (level)
-        forceAds_LevelStart = int(std::clamp<int64_t>(*level, 0, INT_MAX));
+        values().forceAds_LevelStart = int(std::clamp<int64_t>(*level, 0, INT_MAX));
     else
         eng::Log::Warning("remote value ads_level is not an integer; keeping ",
-                          forceAds_LevelStart);
+                          values().forceAds_LevelStart);
     const auto rate = service.GetValue("levelRateData").AsString();
     if (rate) {
-        const std::string previous = levelRateData;
-        levelRateData = *rate;
+        const std::string previous = values().levelRateData;
+        values().levelRateData = *rate;
         if (!ParseRateLevelData()) {
             eng::Log::Warning("remote value levelRateData does not parse; keeping \"", previous,
                               "\"");
-            levelRateData = previous;
+            values().levelRateData = previous;
         }
     } else {
-        eng::Log::Warning("remote value levelRateData is not text; keeping \"", levelRateData,
+        eng::Log::Warning("remote value levelRateData is not text; keeping \"", values().levelRateData,
                           "\"");
     }
-    eng::Log::Warning("Force Ads Interval: ", interstitialAds_Interval);
-    eng::Log::Warning("interstitialAds_StartDelay: ", interstitialAds_StartDelay);
-    eng::Log::Warning("LevelStart Ads: ", forceAds_LevelStart);
-    eng::Log::Warning("levelRateData: ", levelRateData);
+    eng::Log::Warning("Force Ads Interval: ", values().interstitialAds_Interval);
+    eng::Log::Warning("interstitialAds_StartDelay: ", values().interstitialAds_StartDelay);
+    eng::Log::Warning("LevelStart Ads: ", values().forceAds_LevelStart);
+    eng::Log::Warning("levelRateData: ", values().levelRateData);
     SaveDefaultValue();
 }
 
 bool RemoteConfig::ParseRateLevelData() {
     std::vector<int> levels;
-    bool lock = lockAdsAtRateLevel;
+    bool lock = values().lockAdsAtRateLevel;
     size_t start = 0;
     while (true) {
-        const size_t bar = levelRateData.find('|', start);
+        const size_t bar = values().levelRateData.find('|', start);
         const bool last = bar == std::string::npos;
         const std::string piece =
-            levelRateData.substr(start, last ? std::string::npos : bar - start);
+            values().levelRateData.substr(start, last ? std::string::npos : bar - start);
         int v = 0;
         if (ParseInt32(piece, v)) {
             levels.push_back(v);
@@ -138,26 +141,17 @@ bool RemoteConfig::ParseRateLevelData() {
         if (last) break;
         start = bar + 1;
     }
-    rateLevels = std::move(levels);
-    lockAdsAtRateLevel = lock;
+    values().rateLevels = std::move(levels);
+    values().lockAdsAtRateLevel = lock;
     return true;
 }
 
 void RemoteConfig::SaveDefaultValue() {
-    eng::PlayerPrefs::SetFloat("ads_interval", interstitialAds_Interval);
-    eng::PlayerPrefs::SetFloat("ads_start", interstitialAds_StartDelay);
-    eng::PlayerPrefs::SetInt("ads_level", forceAds_LevelStart);
-    eng::PlayerPrefs::SetString("levelRateData", levelRateData);
+    eng::PlayerPrefs::SetFloat("ads_interval", values().interstitialAds_Interval);
+    eng::PlayerPrefs::SetFloat("ads_start", values().interstitialAds_StartDelay);
+    eng::PlayerPrefs::SetInt("ads_level", values().forceAds_LevelStart);
+    eng::PlayerPrefs::SetString("levelRateData", values().levelRateData);
     eng::PlayerPrefs::Save();
-}
-
-void RemoteConfig::ResetClassState() {
-    interstitialAds_Interval = 20.0f;
-    interstitialAds_StartDelay = 25.0f;
-    forceAds_LevelStart = 5;
-    levelRateData = "10|30|70|120|180|250";
-    lockAdsAtRateLevel = true;
-    rateLevels.clear();
 }
 
 }  // namespace scr

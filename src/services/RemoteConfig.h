@@ -1,8 +1,8 @@
 // RemoteConfig: interstitial pacing and rate levels, from built-in values, the copy
 // cached in the preference store, and one fetch of the remote document per run.
 //
-//     float wait = RemoteConfig::interstitialAds_Interval;      // read when a wait begins
-//     if (level >= RemoteConfig::forceAds_LevelStart) ...
+//     float wait = RemoteConfig::values().interstitialAds_Interval;  // read when a wait begins
+//     if (level >= RemoteConfig::values().forceAds_LevelStart) ...
 //
 // The analytics tracker drives it: LoadCachedValue when it starts, InitializeService once
 // the services are available. Everything runs on the main loop; fetch results come back
@@ -18,13 +18,20 @@
 
 namespace scr {
 
+// The values in force for the session (a game-context value), built-in until the cache
+// or a fetch says otherwise.
+struct RemoteValues {
+    float interstitialAds_Interval = 20.0f;
+    float interstitialAds_StartDelay = 25.0f;
+    int forceAds_LevelStart = 5;
+    std::string levelRateData = "10|30|70|120|180|250";
+    bool lockAdsAtRateLevel = true;
+    std::vector<int> rateLevels;
+};
+
 struct RemoteConfig {
-    static inline float interstitialAds_Interval = 20.0f;
-    static inline float interstitialAds_StartDelay = 25.0f;
-    static inline int forceAds_LevelStart = 5;
-    static inline std::string levelRateData = "10|30|70|120|180|250";
-    static inline bool lockAdsAtRateLevel = true;
-    static inline std::vector<int> rateLevels;
+    // The active session's values.
+    static RemoteValues& values();
 
     // Longest interval or start delay a remote or cached value may ask for.
     static constexpr double kMaxIntervalSeconds = 3600;
@@ -37,9 +44,6 @@ struct RemoteConfig {
     // True when the string parsed (fields updated); false leaves them as they were.
     static bool ParseRateLevelData();
     static void SaveDefaultValue();
-
-    // Built-in values again (tests, a fresh run).
-    static void ResetClassState();
 };
 
 }  // namespace scr

@@ -10,13 +10,16 @@
 #include "services/CallBackMainThreadBack.h"
 #include "services/FetchReport.h"
 #include "services/RemoteConfig.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
 namespace rc = sdk::remote_config;
 
+RemoteConfigControl* RemoteConfigControl::Instance() { return SlotInstance<RemoteConfigControl>(); }
+
 void RemoteConfigControl::Awake() {
-    instance = this;
+    GameContext::Of(*this).Get<InstanceSlot<RemoteConfigControl>>().instance = this;
 }
 
 void RemoteConfigControl::Reflect(eng::FieldVisitor& f) {

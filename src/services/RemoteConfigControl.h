@@ -1,8 +1,8 @@
 // RemoteConfigControl: four integer switches of the second ad manager, fetched by a
 // component of its own where a scene holds one.
 //
-//     int seconds = RemoteConfigControl::instance ? RemoteConfigControl::instance->ads_interval :
-//     20;
+//     RemoteConfigControl* c = RemoteConfigControl::Instance();
+//     int seconds = c ? c->ads_interval : 20;
 //
 // It checks the services on its first frame, then loads its cache, registers defaults
 // and fetches; OnFetchDone runs once the fetch has ended, however it ended.
@@ -30,7 +30,8 @@ class RemoteConfigControl : public eng::Component {
     bool isServiceInitialized = false;
     sdk::DependencyStatus dependencyStatus = sdk::DependencyStatus::UnavailableOther;
 
-    static inline eng::Ref<RemoteConfigControl> instance;
+    // The component created last in the session (kept in the game context), or null.
+    static RemoteConfigControl* Instance();
     static constexpr const char* kIntervalKey = "ads_interval:int";
 
     void InitializeService();

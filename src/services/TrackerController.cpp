@@ -3,15 +3,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/system/DeviceId.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/analytics/Analytics.h"
 #include "services/AppEventTracker.h"
 #include "services/CallBackMainThreadBack.h"
 #include "services/RemoteConfig.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
 TrackerController* TrackerController::Instance() {
+    GameContext* ctx = GameContext::TryActive();
+    if (!ctx) return nullptr;
+    eng::Ref<TrackerController>& _instance = ctx->Get<InstanceSlot<TrackerController>>().instance;
     if (!_instance) _instance = eng::FindObjectOfType<TrackerController>();
     return _instance.get();
 }
@@ -23,6 +27,7 @@ void TrackerController::LogEvent(const std::string& name) {
 }
 
 void TrackerController::Awake() {
+    eng::Ref<TrackerController>& _instance = GameContext::Of(*this).Get<InstanceSlot<TrackerController>>().instance;
     if (_instance && _instance.get() != this) {
         eng::Destroy(gameObject());
         return;
@@ -35,7 +40,7 @@ void TrackerController::Awake() {
 }
 
 void TrackerController::Start() {
-    if (_instance.get() != this) return;
+    if (SlotInstance<TrackerController>() != this) return;
     RemoteConfig::LoadCachedValue();
     eng::Ref<TrackerController> self = this;
     sdk::CheckAndFixDependencies([self](sdk::DependencyStatus status) {
@@ -53,13 +58,13 @@ void TrackerController::OnDependencyStatus(sdk::DependencyStatus status) {
         return;
     }
     analyticsIsReady = true;
-    if (UserData::current && UserData::current->activeCount == 1)
+    if (UserData::current() && UserData::current()->activeCount == 1)
         AppEventTracker::PushEventProperty(0);
     RemoteConfig::InitializeService();
 }
 
 void TrackerController::OnDestroy() {
-    if (_instance.get() == this) _instance.reset();
+    ClearSlotInstance(this);
 }
 
 void TrackerController::Send() {
@@ -73,10 +78,6 @@ void TrackerController::Send() {
 void TrackerController::SendUserProperty() {
     if (parameterValue.size() < 2) return;
     sdk::analytics::Service().SetUserProperty(parameterValue[0], parameterValue[1]);
-}
-
-void TrackerController::ResetClassState() {
-    _instance.reset();
 }
 
 }  // namespace scr

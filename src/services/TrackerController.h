@@ -28,9 +28,10 @@ class TrackerController : public eng::Component {
     std::vector<std::string> parameterName;
     std::vector<std::string> parameterValue;
     bool analyticsIsReady = false;
-    static inline const std::string _null = "NONE";
+    static constexpr const char* _null = "NONE";
 
-    // The tracker in use, or the one found in the loaded scenes; null when none (never made).
+    // The session's tracker (kept in the game context), or the one found in the loaded
+    // scenes; null when none (never made).
     static TrackerController* Instance();
     static void LogEvent(const std::string& name);
 
@@ -59,7 +60,6 @@ class TrackerController : public eng::Component {
     void OnDestroy() override;
 
     void OnDependencyStatus(sdk::DependencyStatus status);
-    static void ResetClassState();
 
   private:
     struct Collector {
@@ -79,8 +79,6 @@ class TrackerController : public eng::Component {
     };
     void Send();
     void SendUserProperty();
-
-    static inline eng::Ref<TrackerController> _instance;
 };
 
 struct Tracker {

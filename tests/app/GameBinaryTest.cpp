@@ -114,17 +114,39 @@ TEST_F(GameBinary, TheGameStartsInTheMainSceneAndWarnsOnlyOfItsSubscenes) {
     EXPECT_EQ(first.err.find("pool_0 was loaded"), std::string::npos) << first.err;
 }
 
+// The number of designed levels: the length of the catalogue's subIndices table.
+int DesignedLevels() {
+    const std::string text = ReadAll(fs::path(SCRUBLA_SOURCE_DIR) / "content/levels/level_index.json");
+    const size_t open = text.find('[', text.find("\"subIndices\""));
+    const size_t close = text.find(']', open);
+    if (open == std::string::npos || close == std::string::npos) return 0;
+    int count = 0;
+    bool inNumber = false;
+    for (size_t i = open + 1; i < close; ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (digit && !inNumber) ++count;
+        inNumber = digit;
+    }
+    return count;
+}
+
 // The whole game played by the built-in player through the pointer path, from a fresh data
 // folder, past the last designed level and round the wrap.
 TEST_F(GameBinary, AutoplayPassesTheLastLevelWrapsAndSavesTheRecord) {
     const fs::path data = dir / "data";
-    Outcome r = Start({"--headless", "--autoplay", "26", "--data-dir", data.string()});
+    const int n = DesignedLevels();
+    ASSERT_GT(n, 20);
+    const std::string played = std::to_string(n + 2);
+    Outcome r = Start({"--headless", "--autoplay", played, "--data-dir", data.string()});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("autoplay: 26 levels won of 26"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("autoplay: " + played + " levels won of " + played), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.find("stopped"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("level 24: designed level 24 "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("level 25: designed level 21 "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("level 26: designed level 22 "), std::string::npos) << r.err;
+    const auto shown = [&](int level, int designed) {
+        return "level " + std::to_string(level) + ": designed level " + std::to_string(designed) + " ";
+    };
+    EXPECT_NE(r.err.find(shown(n, n)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(shown(n + 1, 21)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(shown(n + 2, 22)), std::string::npos) << r.err;
     // Sub-scenes: the first load unloads nothing; every later load follows the unload of
     // the one before.
     std::istringstream lines(r.err);
@@ -143,10 +165,10 @@ TEST_F(GameBinary, AutoplayPassesTheLastLevelWrapsAndSavesTheRecord) {
         EXPECT_EQ(scenes[i].rfind("Unload ", 0), 0u) << scenes[i];
         EXPECT_EQ(scenes[i + 1].rfind("Load ", 0), 0u) << scenes[i + 1];
     }
-    // The record went to the store at quit: the player is at level 27.
+    // The record went to the store at quit: the player is at the level after the last won.
     Outcome again = Start({"--headless", "--frames", "200", "--data-dir", data.string()});
     ASSERT_EQ(again.code, 0) << again.err;
-    EXPECT_NE(again.err.find("level 27: designed level "), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("level " + std::to_string(n + 3) + ": designed level "), std::string::npos) << again.err;
 }
 
 }  // namespace

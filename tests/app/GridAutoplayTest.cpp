@@ -48,7 +48,7 @@ TEST_F(GridAutoplay, ALevelOutOfReachOrNoLevelFailsWithItsReason) {
     } cases[] = {
         {"event:3", "stopped: the tap on cell 3 started no level load"},  // a fresh player has
                                                                           // event level 1 only
-        {"25", "stopped: the grid has no cell for level 25"},
+        {"999", "stopped: the grid has no cell for level 999"},
         {"level7", "stopped: \"level7\" names no level"},
     };
     for (const auto& c : cases) {

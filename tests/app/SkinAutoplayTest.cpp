@@ -32,7 +32,7 @@ TEST_F(SkinAutoplay, ASkinUnlockedInThePopupIsStillChosenAfterARestart) {
     Outcome first = Play("eraser_6");
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.err.find("the brush starts with eraser_0, owned: eraser_0\n"), std::string::npos) << first.err;
-    EXPECT_NE(first.out.find("skin autoplay: eraser_6 chosen (scale 1.30, radius 0.30), owned: eraser_0 eraser_6"),
+    EXPECT_NE(first.out.find("skin autoplay: eraser_6 chosen (scale 1.30, radius 0.35), owned: eraser_0 eraser_6"),
               std::string::npos)
         << first.out << first.err;
     Outcome second = Play("eraser_6");

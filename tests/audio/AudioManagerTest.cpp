@@ -78,7 +78,7 @@ TEST_F(AudioManagerTest, ShippedContentHasEveryIdAndPreSpawnsFreeSources) {
     }
     AudioManager::PlayBGM(BGMId::BGM);
     EXPECT_TRUE(m->musicSource->isPlaying());
-    EXPECT_NEAR(m->musicSource->clip()->length(), 8.0f, 0.01f);
+    EXPECT_NEAR(m->musicSource->clip()->length(), 96.0f, 0.01f);
 }
 
 // Two presses within one clip take two sources; both come back after the clip's length

@@ -22,7 +22,6 @@ class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Get().Reset();
-        RenderTextureCache::ResetClassState();
         Assets::SetContentDir(std::string(SCRUBLA_BUILD_DIR) + "/content");
         gfx::Init();
         RegisterAnimModule();

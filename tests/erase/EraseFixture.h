@@ -17,6 +17,7 @@
 #include "erase/PointCollection.h"
 #include "erase/RenderTextureCache.h"
 #include "support/Textures.h"
+#include "shared/GameContext.h"
 
 namespace erasetest {
 
@@ -36,11 +37,10 @@ class EraseFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Get().Reset();
-        RenderTextureCache::ResetClassState();
         gfx::Init();
         Graphics::SetScreenSize(screenWidth, screenHeight);
         RendererMask::updateMode = RendererMask::UpdateMode::Fast;
-        ErasingController::judgementSoundObserver = [this](bool ok) { sounds.push_back(ok ? "complete" : "failed"); };
+        GameContext::Active().Get<JudgementSounds>().observer = [this](bool ok) { sounds.push_back(ok ? "complete" : "failed"); };
 
         auto* camGo = GameObject::Create("Camera");
         camGo->transform().SetLocalPosition({0, 0, -10});
@@ -71,7 +71,7 @@ protected:
         ctrl->StartLevel();
     }
     void TearDown() override {
-        ErasingController::judgementSoundObserver = nullptr;
+        GameContext::Active().Get<JudgementSounds>().observer = nullptr;
         Engine::Get().Reset();
     }
 

@@ -60,6 +60,18 @@ TEST_F(MaskTest, StampErasesTheTexelsUnderItAndRendererGetsTheMask) {
     EXPECT_EQ(MaskAt(m, 0.1f, 0.5f), 0);
 }
 
+#if defined(SCRUBLA_ASSERTS) && SCRUBLA_ASSERTS
+// A mask drawn into anything but one 8-bit channel is a programmer's error: it stops.
+TEST_F(MaskTest, AMaskTargetOfAnotherFormatStopsTheProgram) {
+    // Forked as it stands: the child keeps this test's game context.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    RendererMask* m = Layer({0, 0, 0}, 1, 1, 64);
+    ctrl->StartStage({m});
+    m->MaskTextureState()->texture = std::make_shared<RenderTexture>(64, 64, 0, TextureFormat::RGBA8);
+    EXPECT_DEATH(m->UpdateMask(), "a mask target is one 8-bit channel");
+}
+#endif
+
 TEST_F(MaskTest, BadMaskSizeInTemplateNamesFileAndObject) {
     RegisterEraseComponents();
     for (const char* size : {R"("width": 0)", R"("width": 2147483647, "height": 2147483647)", R"("height": 100000)"}) {

@@ -43,7 +43,10 @@ protected:
         RegisterPixelEraserComponents();
         Graphics::SetScreenSize(540, 960);
     }
-    void TearDown() override { Engine::Get().Reset(); }
+    void TearDown() override {
+        Engine::Get().Reset();
+        ui::Shutdown();
+    }
 
     // A sprite object at `pos` with a collider the size of the sprite (100 px a unit)
     // unless `collider` says otherwise (size, offset).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "erase/StrokePlanner.h"
 
 using namespace eng;
@@ -54,6 +57,89 @@ TEST(StrokePlannerTest, SatisfiesIsStrictAtTheRadius) {
     EXPECT_TRUE(StrokeSatisfies({{-1, 0}, {1, 0}}, p));
     p.invalidPoints = {{0, -0.49f}};
     EXPECT_FALSE(StrokeSatisfies({{-1, 0}, {1, 0}}, p));
+}
+
+// One point per entry of `at`, sampled over `frames` frames: at[k](f) is point k at frame f.
+std::vector<std::vector<Vec2>> Sampled(int frames, const std::vector<std::function<Vec2(int)>>& at) {
+    std::vector<std::vector<Vec2>> out(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; ++f)
+        for (const auto& p : at) out[size_t(f)].push_back(p(f));
+    return out;
+}
+Vec2 Circle(int f, int period, float r = 0.5f) {
+    const float a = 6.2831853f * float(f % period) / float(period);
+    return {r * std::cos(a), r * std::sin(a)};
+}
+
+TEST(StrokePlannerTest, FindsTheLoopOfAMotionSeenTwice) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Vec2>> frames;
+        int period;
+    };
+    const Case cases[] = {
+        {"a circle of 40 frames", Sampled(100, {[](int f) { return Circle(f, 40); }}), 40},
+        {"seen less than twice", Sampled(70, {[](int f) { return Circle(f, 40); }}), 0},
+        {"standing still", Sampled(100, {[](int) { return Vec2(1, 2); }}), 0},
+        {"still for a while, then a loop of 25",
+         Sampled(120, {[](int f) { return f < 30 ? Vec2(0.5f, 0) : Circle(f - 30, 25); }}), 25},
+        {"two points, loops of 20 and 30", Sampled(150, {[](int f) { return Circle(f, 20); },
+                                                          [](int f) { return Circle(f, 30) + Vec2(2, 0); }}),
+         60},
+        // A back-and-forth passes its middle twice a loop: the period is the whole swing.
+        {"a swing of 48 frames", Sampled(120, {[](int f) { return Vec2(std::sin(6.2831853f * float(f) / 48.0f), 0); }}),
+         48},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoopPeriod(c.frames), c.period) << c.name;
+}
+
+TEST(StrokePlannerTest, MovingPointsAreAvoidedEverywhereTheyGoAndWaitedFor) {
+    // Two valid points either side of a keep-point that swings up and down across the
+    // straight line between them; a third valid point circles above.
+    StrokeProblem p;
+    p.radius = 0.2f;
+    p.area = {-4, -4, 8, 8};
+    p.validPoints = {{-1.5f, 0}, {1.5f, 0}, {0, 2.5f}};
+    p.invalidPoints = {{0, 0}};
+    p.invalidTracks.resize(1);
+    for (int f = 0; f < 60; ++f) p.invalidTracks[0].push_back({0, 1.2f * std::sin(6.2831853f * float(f) / 60)});
+    p.validTracks.resize(3);
+    for (int f = 0; f < 60; ++f) p.validTracks[2].push_back(Vec2(0, 2.5f) + Circle(f, 60, 0.4f));
+    const StrokePlan plan = PlanStroke(p);
+    ASSERT_TRUE(plan.ok) << plan.reason;
+    EXPECT_TRUE(StrokeSatisfies(plan.path, p));
+    for (Vec2 bad : p.invalidTracks[0]) {
+        StrokeProblem one;
+        one.radius = p.radius;
+        one.invalidPoints = {bad};
+        EXPECT_TRUE(StrokeSatisfies(plan.path, one)) << "passes near (" << bad.x << ", " << bad.y << ")";
+    }
+    // The circling point is waited for on its own track, the others are passed over.
+    ASSERT_EQ(plan.dwells.size(), 1u);
+    EXPECT_EQ(plan.dwells[0].valid, 2u);
+    const Vec2 spot = plan.path[plan.dwells[0].waypoint];
+    float nearest = 1e9f;
+    for (Vec2 q : p.validTracks[2]) nearest = std::min(nearest, glm::length(q - spot));
+    EXPECT_LT(nearest, p.margin);
+
+    // Planned as if frozen at its middle, the swinging keep-point is run into.
+    StrokeProblem swing = p, still = p;
+    swing.validPoints.pop_back();
+    swing.validTracks.clear();
+    still = swing;
+    still.invalidTracks.clear();
+    ASSERT_TRUE(PlanStroke(swing).ok);
+    EXPECT_TRUE(StrokeSatisfies(PlanStroke(swing).path, swing));
+    EXPECT_FALSE(StrokeSatisfies(PlanStroke(still).path, swing));
+
+    // A valid point that only ever passes through where a keep-point also goes.
+    StrokeProblem trapped = p;
+    trapped.validTracks[2].clear();
+    for (int f = 0; f < 60; ++f) trapped.validTracks[2].push_back({0.1f, 1.0f * std::sin(6.2831853f * float(f) / 60)});
+    trapped.validPoints[2] = trapped.validTracks[2][0];
+    const StrokePlan none = PlanStroke(trapped);
+    EXPECT_FALSE(none.ok);
+    EXPECT_NE(none.reason.find("never comes clear"), std::string::npos) << none.reason;
 }
 
 }  // namespace

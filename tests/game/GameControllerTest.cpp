@@ -1,4 +1,5 @@
 #include "game/GameFixture.h"
+#include "shared/GameContext.h"
 
 namespace gametest {
 namespace {
@@ -15,20 +16,18 @@ TEST(EffectiveLevel, WrapsOverTheDesignedLevelsFrom21) {
 }
 
 TEST(Interstitial, NoneFromARateLevelNorTheOneAfterNorBelowTheStart) {
-    RemoteConfig::ResetClassState();
-    RemoteConfig::rateLevels = {5};
-    RemoteConfig::lockAdsAtRateLevel = true;
-    RemoteConfig::forceAds_LevelStart = 3;
+    RemoteConfig::values().rateLevels = {5};
+    RemoteConfig::values().lockAdsAtRateLevel = true;
+    RemoteConfig::values().forceAds_LevelStart = 3;
     struct Case {
         int level;
         bool wanted;
     };
     for (const Case& c : {Case{2, false}, Case{3, true}, Case{5, false}, Case{6, false}, Case{7, true}})
         EXPECT_EQ(GameController::WantsInterstitial(c.level), c.wanted) << c.level;
-    RemoteConfig::lockAdsAtRateLevel = false;
+    RemoteConfig::values().lockAdsAtRateLevel = false;
     EXPECT_TRUE(GameController::WantsInterstitial(5));
     EXPECT_TRUE(GameController::WantsInterstitial(6));
-    RemoteConfig::ResetClassState();
 }
 
 TEST_F(GameFixture, FirstLoadOnlyLoadsThenASubsceneChangeUnloadsFirst) {
@@ -45,7 +44,7 @@ TEST_F(GameFixture, FirstLoadOnlyLoadsThenASubsceneChangeUnloadsFirst) {
     EXPECT_TRUE(game->tutorialLevel());
 
     cap.clear();
-    UserData::current->level = 11;
+    UserData::current()->level = 11;
     game->ReloadLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     EXPECT_EQ(SceneLines(cap), (std::vector<std::string>{"Unload LevelSubscene_0", "Load LevelSubscene_1"}));
@@ -61,7 +60,7 @@ TEST_F(GameFixture, TwoLevelsInOneSubsceneLoadNoSceneAndTakeOneFrame) {
     FinishLoadingBar();
     ASSERT_GT(FramesUntilLoaded(), 0);
     WinLevel();
-    EXPECT_EQ(UserData::current->level, 2);
+    EXPECT_EQ(UserData::current()->level, 2);
     LogCapture cap;
     game->NextLevel();
     EXPECT_FALSE(game->level());  // cleared at once
@@ -126,34 +125,34 @@ TEST_F(GameFixture, ThreeStagesWinOnlyAfterTheThirdAndEachStageMovesThePictureOn
     }
     EXPECT_EQ(std::count(hud->calls.begin(), hud->calls.end(), "stage 4"), 3);
     EXPECT_EQ(hud->calls.back(), "win");
-    EXPECT_EQ(UserData::current->level, 5);
-    EXPECT_GE(UserData::current->maxLevel, 5);
+    EXPECT_EQ(UserData::current()->level, 5);
+    EXPECT_GE(UserData::current()->maxLevel, 5);
 }
 
 TEST_F(GameFixture, AWinAdvancesOnlyTheTrackBeingPlayed) {
     Build(Scenes22(), Positions22());
     UserData::Load();
-    UserData::current->levelEvent = 50;
-    UserData::current->maxLevelEvent = 50;
-    UserData::current->maxLevel = 60;
-    AppTempData::level_event_summer = true;
+    UserData::current()->levelEvent = 50;
+    UserData::current()->maxLevelEvent = 50;
+    UserData::current()->maxLevel = 60;
+    scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer = true;
     StartGame(7);
     FinishLoadingBar();
     ASSERT_GT(FramesUntilLoaded(), 0);
     WinLevel();
-    EXPECT_EQ(UserData::current->levelEvent, 51);
-    EXPECT_EQ(UserData::current->maxLevelEvent, 51);
-    EXPECT_EQ(UserData::current->level, 7);
-    EXPECT_EQ(UserData::current->maxLevel, 60);
+    EXPECT_EQ(UserData::current()->levelEvent, 51);
+    EXPECT_EQ(UserData::current()->maxLevelEvent, 51);
+    EXPECT_EQ(UserData::current()->level, 7);
+    EXPECT_EQ(UserData::current()->maxLevel, 60);
 
-    AppTempData::level_event_summer = false;
+    scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer = false;
     game->NextLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     EXPECT_EQ(hud->lastLevel, 7);  // the event track plays the normal track's picture
     WinLevel();
-    EXPECT_EQ(UserData::current->level, 8);
-    EXPECT_EQ(UserData::current->maxLevel, 60);
-    EXPECT_EQ(UserData::current->levelEvent, 51);
+    EXPECT_EQ(UserData::current()->level, 8);
+    EXPECT_EQ(UserData::current()->maxLevel, 60);
+    EXPECT_EQ(UserData::current()->levelEvent, 51);
 }
 
 TEST_F(GameFixture, OnlyOneLoadRunsAtATime) {
@@ -200,21 +199,20 @@ TEST_F(GameFixture, ASubsceneThatNeverHandsOverGivesOneErrorAndLowersTheCover) {
     EXPECT_TRUE(cap.Contains("LevelSubscene_0 did not hand over its levels"));
 }
 
-TEST_F(GameFixture, BadCataloguesAndIndicesRefuseTheLevelWithoutACrash) {
-    {
-        Build(std::vector<int>(20, 0), std::vector<int>(20, 0));
-        LogCapture cap;
-        StartGame(1);
-        EXPECT_NE(game->catalogueProblem(), "");
-        FinishLoadingBar();
-        Frames(3);
-        EXPECT_TRUE(game->state()->levelLoadingFinished);
-        EXPECT_FALSE(game->level());
-        EXPECT_GE(cap.Count(LogLevel::Error), 1);
-    }
-    TearDown();
-    SetUp();
-    pools.clear();
+// Twenty levels leave nothing to wrap over: no level ever starts, and the cover still goes.
+TEST_F(GameFixture, ACatalogueThatCannotWrapStartsNoLevelWithoutACrash) {
+    Build(std::vector<int>(20, 0), std::vector<int>(20, 0));
+    LogCapture cap;
+    StartGame(1);
+    EXPECT_NE(game->catalogueProblem(), "");
+    FinishLoadingBar();
+    Frames(3);
+    EXPECT_TRUE(game->state()->levelLoadingFinished);
+    EXPECT_FALSE(game->level());
+    EXPECT_GE(cap.Count(LogLevel::Error), 1);
+}
+
+TEST_F(GameFixture, BadIndicesAndEmptyTemplatesRefuseTheirLevelAndTheNextStillPlays) {
     auto positions = Positions22();
     positions[1] = 30;  // level 2 points past its sub-scene's list
     Build(Scenes22(), Positions22());
@@ -230,14 +228,14 @@ TEST_F(GameFixture, BadCataloguesAndIndicesRefuseTheLevelWithoutACrash) {
     EXPECT_TRUE(cap.Contains("level 2: LevelSubscene_0 holds 10 levels, there is none at index 30"));
 
     // A template without stages is refused by name, and the next level still plays.
-    UserData::current->level = 3;
+    UserData::current()->level = 3;
     game->ReloadLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     EXPECT_FALSE(game->level());
     EXPECT_TRUE(cap.Contains("level 3 (test/empty.json): it has no stage; the level is not started"));
     Frames(1);
     EXPECT_TRUE(Engine::Get().FindObjectsOfType<LevelController>(true).empty());
-    UserData::current->level = 4;
+    UserData::current()->level = 4;
     game->ReloadLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     ASSERT_TRUE(game->level());
@@ -247,7 +245,7 @@ TEST_F(GameFixture, BadCataloguesAndIndicesRefuseTheLevelWithoutACrash) {
 TEST_F(GameFixture, AStoredEraserOutsideTheCatalogueFallsBackToTheFirstSkin) {
     Build(Scenes22(), Positions22());
     UserData::Load();
-    UserData::current->eraserId = "eraser_gone";
+    UserData::current()->eraserId = "eraser_gone";
     auto pool = Assets::Load<EraserPropertyPool>("erase/eraser_pool.json");
     ASSERT_TRUE(pool && !pool->eraserProperties.empty());
     StartGame(1, pool);

@@ -25,7 +25,7 @@
 #include "game/GameController.h"
 #include "game/GameRegistration.h"
 #include "game/SubLevelPoolController.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "services/AdvertiseManager.h"
 #include "services/RemoteConfig.h"
 #include "support/TempDir.h"
@@ -105,11 +105,6 @@ protected:
     void SetUp() override {
         Engine::Get().Reset();
         SceneManager::ClearRegistry();
-        RenderTextureCache::ResetClassState();
-        AdvertiseManager::ResetClassState();
-        RemoteConfig::ResetClassState();
-        UserData::ResetClassState();
-        AppTempData::Reset();
         PlayerPrefs::SetDataDirectory(dir.path);
         Assets::SetContentDir(std::string(SCRUBLA_BUILD_DIR) + "/content");
         gfx::Init();
@@ -124,7 +119,7 @@ protected:
     // Creates the main scene's objects; the game controller wakes last, as in the scene file.
     void StartGame(int playerLevel = 1, std::shared_ptr<EraserPropertyPool> skins = nullptr) {
         UserData::Load();
-        UserData::current->level = playerLevel;
+        UserData::current()->level = playerLevel;
         auto* camGo = GameObject::Create("Camera");
         camGo->transform().SetLocalPosition({0, 0, -10});
         auto* cam = camGo->AddComponent<Camera>();
@@ -184,9 +179,6 @@ protected:
     void TearDown() override {
         Engine::Get().Reset();
         SceneManager::ClearRegistry();
-        UserData::ResetClassState();
-        AppTempData::Reset();
-        RemoteConfig::ResetClassState();
         PlayerPrefs::SetDataDirectory("");
     }
 

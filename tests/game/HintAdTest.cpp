@@ -46,9 +46,6 @@ protected:
     }
     void TearDown() override {
         Engine::Get().Reset();
-        AdvertiseManager::ResetClassState();
-        TrackerController::ResetClassState();
-        CallBackMainThreadBack::ResetClassState();
         sdk::ads::SetService(nullptr);
         sdk::analytics::SetService(nullptr);
         sdk::attribution::SetService(nullptr);
@@ -79,7 +76,7 @@ protected:
 };
 
 TEST_F(HintAd, OneWatchedAdIsOneRewardedAdAndEachMilestoneIsSentOnce) {
-    TempData& t = UserData::current->tempData;
+    TempData& t = UserData::current()->tempData;
     t.useHintCount = 4;
     t.rewardedAdsCount = 5;
     WatchHintAd();
@@ -106,7 +103,7 @@ TEST_F(HintAd, AVideoClosedEarlyGrantsNothingAndNoAdShowsTheWarning) {
     ads->Hidden(Format::Rewarded, kReward);
     Frames(30);
     EXPECT_FALSE(game->hintActive());
-    EXPECT_EQ(UserData::current->tempData.useHintCount, 0);
+    EXPECT_EQ(UserData::current()->tempData.useHintCount, 0);
     EXPECT_NE(hud->calls.back(), "warning");
     game->HintButton();  // nothing loaded any more
     EXPECT_EQ(hud->calls.back(), "warning");

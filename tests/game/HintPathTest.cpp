@@ -101,8 +101,8 @@ TEST_F(HintPath, InvalidPointsCountUntilAHintThenOnlyTheHintLayersAreErased) {
     EXPECT_EQ(MaxMask(grass), 0) << "in hint mode the eraser works on the hint layers only";
     Lift({0, -1.2f});
     EXPECT_EQ(game->stageIndex(), 1) << "the invalid point is forgiven";
-    EXPECT_EQ(UserData::current->tempData.useHintCount, 1);
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 0)
+    EXPECT_EQ(UserData::current()->tempData.useHintCount, 1);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 0)
         << "the ad manager counts the ad, the hint does not";
 }
 
@@ -160,7 +160,7 @@ TEST_F(HintPath, ARewardThatArrivesTooLateGrantsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UserData::current->level = 1;
+        UserData::current()->level = 1;
         game->ReloadLevel();
         ASSERT_GT(FramesUntilLoaded(), 0);
         game->HintButton();
@@ -172,7 +172,7 @@ TEST_F(HintPath, ARewardThatArrivesTooLateGrantsNothing) {
         EXPECT_FALSE(game->hintUsed());
         EXPECT_FALSE(PointDetectManager::Current()->invalidPointsDisabled);
         EXPECT_EQ(hint->targetCount(), 0u);
-        EXPECT_EQ(UserData::current->tempData.useHintCount, 0);
+        EXPECT_EQ(UserData::current()->tempData.useHintCount, 0);
         adOk = nullptr;
         Frames(30);
     }

@@ -16,6 +16,7 @@
 #include "game/LevelCatalogue.h"
 #include "game/LevelController.h"
 #include "game/SubLevelPoolController.h"
+#include "screens/SceneUtilityRegistration.h"
 
 using namespace eng;
 using namespace scr;
@@ -32,6 +33,7 @@ protected:
         RegisterAnimModule();
         RegisterEraseComponents();
         RegisterGameComponents();
+        RegisterSceneUtilityComponents();  // the reactions levels play
         GameObject::Create("Detect")->AddComponent<PointDetectManager>();
     }
     void TearDown() override { Engine::Get().Reset(); }

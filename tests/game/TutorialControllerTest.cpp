@@ -158,7 +158,7 @@ TEST_F(Tutorial, TheGamePlaysItOnLevelsOneAndTwoAndStopsItAtTheFirstCompletedSta
     game->NextLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     EXPECT_FALSE(tutorial->gameObject()->activeSelf()) << "level 3 has no tutorial";
-    UserData::current->level = 23;  // past the catalogue: a wrapped picture, never a tutorial
+    UserData::current()->level = 23;  // past the catalogue: a wrapped picture, never a tutorial
     game->ReloadLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     EXPECT_FALSE(game->tutorialLevel());

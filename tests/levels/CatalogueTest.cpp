@@ -1,5 +1,6 @@
-// The shipped catalogue as a whole: 24 designed levels over three sub-scenes, each level
-// numbered by its design id, described in every language, and drawn with art of its own.
+// The shipped catalogue as a whole: the designed levels, at most ten to a sub-scene and in
+// sub-scene order, design ids rising along the catalogue (each the key of its description),
+// described in every language, and drawn with art of its own.
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,23 @@ void SpritesOf(const nlohmann::json& node, std::set<std::string>& out) {
     }
 }
 
-TEST(LevelCatalogue, TwentyFourLevelsDescribedInEveryLanguageWithArtOfTheirOwn) {
+TEST(LevelCatalogue, EveryLevelDescribedInEveryLanguageWithArtOfItsOwn) {
     LevelRig rig;
     rig.SetUp();
     ASSERT_TRUE(rig.index);
-    ASSERT_EQ(rig.index->MaxLevel(), 24);
+    const int levels = rig.index->MaxLevel();
+    ASSERT_GT(levels, 20) << "the wrap-around replays levels 21 on";
+    // A sub-scene's levels follow one another, their positions in its list counting from 0.
     std::map<int, int> perScene;
-    for (int s : rig.index->subsceneIndices) ++perScene[s];
-    EXPECT_EQ(perScene, (std::map<int, int>{{0, 10}, {1, 10}, {2, 4}}));
-    EXPECT_EQ(std::set<int>(rig.index->levelIconIndices_Config_1.begin(), rig.index->levelIconIndices_Config_1.end()).size(), 24u);
+    for (int i = 0; i < levels; ++i) {
+        const int s = rig.index->subsceneIndices[size_t(i)];
+        if (i > 0) {
+            EXPECT_GE(s, rig.index->subsceneIndices[size_t(i - 1)]) << "level " << i + 1;
+        }
+        EXPECT_EQ(rig.index->subIndices[size_t(i)], perScene[s]++) << "level " << i + 1;
+    }
+    for (const auto& [s, count] : perScene) EXPECT_LE(count, 10) << "sub-scene " << s;
+    EXPECT_EQ(std::set<int>(rig.index->levelIconIndices_Config_1.begin(), rig.index->levelIconIndices_Config_1.end()).size(), size_t(levels));
 
     std::ifstream in(std::string(SCRUBLA_SOURCE_DIR) + "/content/localization/language_table.tsv", std::ios::binary);
     std::stringstream text;
@@ -50,16 +59,17 @@ TEST(LevelCatalogue, TwentyFourLevelsDescribedInEveryLanguageWithArtOfTheirOwn) 
     for (auto& row : ParseLocalizeTable(text.str(), [](size_t, const std::vector<std::string>&) {})) table[row[0]] = row;
 
     std::map<std::string, int> artOwner;
-    int multiStage = 0;
-    for (int designed = 1; designed <= 24; ++designed) {
+    int multiStage = 0, lastId = 0;
+    for (int designed = 1; designed <= levels; ++designed) {
         SCOPED_TRACE("level " + std::to_string(designed));
         LevelController* level = rig.Open(designed);
         ASSERT_TRUE(level);
-        EXPECT_EQ(level->designId, designed);
+        EXPECT_GT(level->designId, lastId) << "design ids rise along the catalogue";
+        lastId = level->designId;
         EXPECT_GE(level->StageCount(), 1);
         EXPECT_LE(level->StageCount(), 3);
         if (level->StageCount() > 1) ++multiStage;
-        const auto row = table.find(std::to_string(designed));
+        const auto row = table.find(std::to_string(level->designId));
         ASSERT_NE(row, table.end()) << "no description key";
         ASSERT_EQ(row->second.size(), 14u);
         EXPECT_EQ(row->second[1], level->description) << "the template's fallback is the English text";

@@ -18,6 +18,8 @@
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/GameRegistration.h"
+#include "screens/SceneUtilityRegistration.h"
+#include "shared/GameContext.h"
 
 namespace leveltest {
 
@@ -34,7 +36,7 @@ constexpr const char* kRig = R"([
   { "name": "Eraser",
     "components": [
       { "type": "SpriteRenderer", "sprite": "art/erase/brush.png", "sortingOrder": 99, "color": [1, 1, 1, 0] },
-      { "type": "EraseBrushController", "spriteRenderer": "Eraser", "detectPointRadius": 0.25 } ],
+      { "type": "EraseBrushController", "spriteRenderer": "Eraser", "detectPointRadius": 0.31 } ],
     "children": [
       { "name": "Display", "components": [ { "type": "SpriteRenderer", "sprite": "art/erase/eraser.png", "sortingOrder": 100 } ] } ] },
   { "name": "Erasing",
@@ -52,17 +54,18 @@ constexpr float kFrame = 1.0f / 15;
 void LevelRig::SetUp() {
     Engine::Get().Reset();
     SceneManager::ClearRegistry();
-    RenderTextureCache::ResetClassState();
     Assets::ClearCache();
     Assets::SetContentDir(std::string(SCRUBLA_BUILD_DIR) + "/content");
     gfx::Init();
     RegisterAnimModule();
     RegisterEraseComponents();
     RegisterGameComponents();
+    // Levels play their reactions with the scene utilities (tweens, animation queues).
+    RegisterSceneUtilityComponents();
     Input::Install();
     EventSystem::Get().Install();
     Graphics::SetScreenSize(540, 960);
-    ErasingController::judgementSoundObserver = [this](bool completed) {
+    GameContext::Active().Get<JudgementSounds>().observer = [this](bool completed) {
         ++judged;
         if (!completed) ++failures;
     };
@@ -80,7 +83,7 @@ void LevelRig::SetUp() {
 }
 
 void LevelRig::TearDown() {
-    ErasingController::judgementSoundObserver = nullptr;
+    GameContext::Active().Get<JudgementSounds>().observer = nullptr;
     Input::Clear();
     Engine::Get().Reset();
 }

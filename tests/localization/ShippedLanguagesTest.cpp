@@ -46,4 +46,5 @@ TEST(ShippedLanguages, EveryTextDrawsWithItsLanguageFont) {
         }
     }
     eng::Engine::Get().Reset();
+    eng::ui::Shutdown();
 }

@@ -38,6 +38,7 @@ class HouseAdsTest : public ::testing::Test {
     }
     void TearDown() override {
         eng::Engine::Get().Reset();
+        eng::ui::Shutdown();
         SetService(nullptr);
     }
     // A house-ad backend in use, driven by hand, already initialised.

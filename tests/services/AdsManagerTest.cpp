@@ -25,8 +25,6 @@ class AdsManagerTest : public ServicesFixture {
         eng::Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
         eng::gfx::Init();
         RegisterServiceComponents();
-        AdsManager::ResetClassState();
-        RemoteConfigControl::instance.reset();
         sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
         sdk::settings::SetOverride("ads2_interstitial_unit_id", kInter);
         sdk::settings::SetOverride("ads2_start_unit_id", kStart);
@@ -37,7 +35,6 @@ class AdsManagerTest : public ServicesFixture {
     }
     void TearDown() override {
         eng::Engine::Get().Reset();
-        AdsManager::ResetClassState();
         sdk::ads::SetService(nullptr);
         ServicesFixture::TearDown();
     }
@@ -61,7 +58,7 @@ TEST_F(AdsManagerTest, TheSplashSceneShowsTheStartAdThenMovesToTheNextScene) {
     eng::SceneManager::LoadScene("SplashScene");
     Step();
     Step();
-    ASSERT_TRUE(AdsManager::instance);
+    ASSERT_TRUE(AdsManager::Instance());
     ads->FinishInitialization();
     Run(1.1f);
     EXPECT_EQ(ads->Count("load interstitial " + kStart), 1);
@@ -73,7 +70,7 @@ TEST_F(AdsManagerTest, TheSplashSceneShowsTheStartAdThenMovesToTheNextScene) {
     Step();
     Step();
     EXPECT_EQ(eng::SceneManager::GetActiveScene()->name(), eng::SceneManager::NameOf(1));
-    ASSERT_TRUE(AdsManager::instance);  // it lives on across the scene change
+    ASSERT_TRUE(AdsManager::Instance());  // it lives on across the scene change
     Run(1.1f);
     EXPECT_EQ(ads->Count("load interstitial " + kInter), 1);
 }

@@ -18,7 +18,6 @@ class AdvertiseManagerTest : public ServicesFixture {
   protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        AdvertiseManager::ResetClassState();
         sdk::settings::SetOverride("ad_sdk_key", kKey);
         sdk::settings::SetOverride("ad_interstitial_unit_id", kInter);
         sdk::settings::SetOverride("ad_rewarded_unit_id", kReward);
@@ -29,7 +28,6 @@ class AdvertiseManagerTest : public ServicesFixture {
     }
     void TearDown() override {
         eng::Engine::Get().Reset();
-        AdvertiseManager::ResetClassState();
         sdk::ads::SetService(nullptr);
         ServicesFixture::TearDown();
     }
@@ -135,7 +133,7 @@ TEST_F(AdvertiseManagerTest, ARewardIsGrantedOnceAQuarterSecondLaterAndHoldsInte
     ads->Rewarded(kReward);  // a stray later reward grants nothing again
     Run(0.5f);
     EXPECT_EQ(log, std::vector<std::string>{"reward"});
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, 2);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 2);
 }
 
 TEST_F(AdvertiseManagerTest, ARewardedAdClosedEarlyGrantsNothingAndOneThatFailsToShowWarns) {
@@ -184,8 +182,8 @@ TEST_F(AdvertiseManagerTest, FailedLoadsAreRetriedAfterDoublingDelaysUpToAMinute
 }
 
 TEST_F(AdvertiseManagerTest, TheFirstTenInterstitialsOfTheFirstRunAndDaySendCounterEvents) {
-    UserData::current->tempData.session = 1;
-    UserData::current->tempData.activeDay = 1;
+    UserData::current()->tempData.session = 1;
+    UserData::current()->tempData.activeDay = 1;
     ReadyTracker();
     AdvertiseManager* m = Open();
     for (int i = 0; i < 11; ++i) {
@@ -195,7 +193,7 @@ TEST_F(AdvertiseManagerTest, TheFirstTenInterstitialsOfTheFirstRunAndDaySendCoun
         ads->Hidden(Format::Interstitial, kInter);
         Step();
     }
-    EXPECT_EQ(UserData::current->tempData.fullAdsCount, 11);
+    EXPECT_EQ(UserData::current()->tempData.fullAdsCount, 11);
     std::vector<std::string> want;
     for (int n = 1; n <= 10; ++n) {
         want.push_back("session1_fullads_" + std::to_string(n));
@@ -236,13 +234,13 @@ TEST_F(AdvertiseManagerTest, AnotherPlacementsNoticesAreNotCountedHere) {
     ads->Hidden(Format::Interstitial, "1111111111111111");
     Step();
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(UserData::current->tempData.fullAdsCount, 0);
+    EXPECT_EQ(UserData::current()->tempData.fullAdsCount, 0);
 }
 
 TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndEarlyOnesTheCounters) {
-    UserData::current->tempData.session = 1;
-    UserData::current->tempData.activeDay = 2;
-    UserData::current->tempData.rewardedAdsCount = 5;
+    UserData::current()->tempData.session = 1;
+    UserData::current()->tempData.activeDay = 2;
+    UserData::current()->tempData.rewardedAdsCount = 5;
     ReadyTracker();
     AdvertiseManager* m = Open();
     for (int i = 0; i < 3; ++i) {

@@ -15,18 +15,18 @@
 #include "erase/EraseRegistration.h"
 #include "erase/RenderTextureCache.h"
 #include "game/GameRegistration.h"
-#include "game/PlayerRecordRegistration.h"
+#include "player/PlayerRecordRegistration.h"
 #include "localization/LocalizationRegistration.h"
 #include "sdk/ads/HouseAdOverlay.h"
 #include "sdk/ads/HouseAds.h"
 #include "services/AdvertiseManager.h"
 #include "services/ServicesRegistration.h"
-#include "ui/CanvasController.h"
-#include "ui/DialogRegistration.h"
-#include "ui/GameAutoplayer.h"
-#include "ui/SceneUtilityRegistration.h"
-#include "ui/ScreenFittingRegistration.h"
-#include "ui/SettingsManager.h"
+#include "screens/CanvasController.h"
+#include "screens/DialogRegistration.h"
+#include "autoplay/GameAutoplayer.h"
+#include "screens/SceneUtilityRegistration.h"
+#include "screens/ScreenFittingRegistration.h"
+#include "screens/SettingsManager.h"
 
 using namespace scr;
 
@@ -36,8 +36,6 @@ protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         eng::SceneManager::ClearRegistry();
-        RenderTextureCache::ResetClassState();
-        AdvertiseManager::ResetClassState();
         eng::Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
         eng::gfx::Init();
         eng::ui::Init();
@@ -52,6 +50,7 @@ protected:
         RegisterSceneUtilityComponents();
         RegisterDialogComponents();
         RegisterCanvasController();
+        RegisterAutoplayComponents();
         RegisterServiceComponents();
         eng::Input::Install();
         eng::Graphics::SetScreenSize(540, 960);
@@ -64,8 +63,8 @@ protected:
         eng::Input::Clear();
         eng::Input::SetBackQuits(false);
         eng::Engine::Get().Reset();
+        eng::ui::Shutdown();
         eng::SceneManager::ClearRegistry();
-        AdvertiseManager::ResetClassState();
         sdk::ads::SetService(nullptr);
         ServicesFixture::TearDown();
     }
@@ -109,8 +108,8 @@ protected:
 
 TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
     UseHouseAds(3);
-    RemoteConfig::interstitialAds_StartDelay = 0;  // nothing cached: these stay for the run
-    RemoteConfig::forceAds_LevelStart = 1;
+    RemoteConfig::values().interstitialAds_StartDelay = 0;  // nothing cached: these stay for the run
+    RemoteConfig::values().forceAds_LevelStart = 1;
 
     ASSERT_TRUE(eng::SceneManager::LoadScene("main"));
     auto* bot = eng::FindObjectOfType<GameAutoplayer>();
@@ -136,7 +135,7 @@ TEST_F(GameAdsTest, AnInterstitialCardComesBetweenLevelsOverTheBanner) {
     EXPECT_TRUE(bannerSeen);
     EXPECT_GE(cards, 1);
     EXPECT_EQ(bot->summary().adsClosed, cards);  // by its close button, after the countdown
-    EXPECT_GE(UserData::current->tempData.fullAdsCount, 1);
+    EXPECT_GE(UserData::current()->tempData.fullAdsCount, 1);
 }
 
 TEST_F(GameAdsTest, TheAutoplayerWatchesARewardedCardForEachHintAndSolvesInHintMode) {
@@ -173,8 +172,8 @@ TEST_F(GameAdsTest, TheAutoplayerWatchesARewardedCardForEachHintAndSolvesInHintM
     EXPECT_EQ(bot->summary().levelsWon, 3);
     EXPECT_GE(bot->summary().hints, 2) << "the first ask may come before the first ad has loaded";
     EXPECT_EQ(bot->summary().hints, cards) << "every card watched to its reward, none closed early";
-    EXPECT_EQ(UserData::current->tempData.useHintCount, bot->summary().hints);
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, bot->summary().hints);
+    EXPECT_EQ(UserData::current()->tempData.useHintCount, bot->summary().hints);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, bot->summary().hints);
 }
 
 TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
@@ -192,7 +191,7 @@ TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
             break;
     }
     ASSERT_TRUE(game && hud && hud->canPressHintNow() && ads->IsRewardedAdReady(kRewardedUnit));
-    const int rewardedBefore = UserData::current->tempData.rewardedAdsCount;
+    const int rewardedBefore = UserData::current()->tempData.rewardedAdsCount;
     auto* overlay = sdk::ads::HouseAdOverlay::Current();
     ASSERT_TRUE(overlay);
 
@@ -211,7 +210,7 @@ TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
     EXPECT_FALSE(overlay->cardShowing());
     EXPECT_FALSE(game->hintActive());
     EXPECT_FALSE(hud->warningController->gameObject()->activeSelf());
-    EXPECT_EQ(UserData::current->tempData.rewardedAdsCount, rewardedBefore);
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, rewardedBefore);
 
     // Watched to the end: the hint starts once the card has granted it.
     ASSERT_TRUE(ads->IsRewardedAdReady(kRewardedUnit));  // reloaded after it was hidden
@@ -223,5 +222,5 @@ TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
     Frames(0.5f);
     EXPECT_FALSE(overlay->cardShowing());
     EXPECT_TRUE(game->hintActive());
-    EXPECT_GT(UserData::current->tempData.rewardedAdsCount, rewardedBefore);
+    EXPECT_GT(UserData::current()->tempData.rewardedAdsCount, rewardedBefore);
 }

@@ -13,12 +13,10 @@ class MainThreadQueueTest : public ::testing::Test {
   protected:
     void SetUp() override {
         eng::Engine::Get().Reset();
-        CallBackMainThreadBack::ResetClassState();
         CallBackMainThreadBack::InstallFrameHook();
     }
     void TearDown() override {
         eng::Engine::Get().Reset();
-        CallBackMainThreadBack::ResetClassState();
     }
 };
 }  // namespace
@@ -75,7 +73,7 @@ TEST_F(MainThreadQueueTest, InitializeMakesOneSurvivingExecuter) {
     CallBackMainThreadBack::Initialize();
     ASSERT_TRUE(CallBackMainThreadBack::IsActive());
     EXPECT_EQ(eng::FindObjectsOfType<CallBackMainThreadBack>().size(), 1u);
-    EXPECT_EQ(CallBackMainThreadBack::instance->gameObject()->name(),
+    EXPECT_EQ(CallBackMainThreadBack::Instance()->gameObject()->name(),
               "MobileAdsMainThreadExecuter");
-    EXPECT_EQ(CallBackMainThreadBack::instance->gameObject()->scene()->name(), "DontDestroyOnLoad");
+    EXPECT_EQ(CallBackMainThreadBack::Instance()->gameObject()->scene()->name(), "DontDestroyOnLoad");
 }

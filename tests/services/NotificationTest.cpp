@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "sdk/notifications/Notifications.h"
 #include "services/NotificationController.h"
+#include "shared/GameContext.h"
 
 using namespace scr;
 namespace n = sdk::notifications;
@@ -46,11 +47,9 @@ class NotificationTest : public ServicesFixture {
         ::setenv("TZ", kZone, 1);
         ::tzset();
         n::SetClock([this] { return now; });
-        NotificationController::ResetClassState();
     }
     void TearDown() override {
         eng::Engine::Get().Reset();
-        NotificationController::ResetClassState();
         n::SetClock({});
         n::SetService(nullptr);
         if (savedZone)
@@ -64,7 +63,7 @@ class NotificationTest : public ServicesFixture {
     std::vector<std::time_t> Launch(std::time_t when) {
         now = when;
         eng::Engine::Get().Reset();
-        NotificationController::ResetClassState();
+        scr::GameContext::Active().Get<scr::SingletonState<NotificationController>>() = {};
         eng::GameObject::Create("Notifications")->AddComponent<NotificationController>();
         Step();
         std::vector<std::time_t> times;

@@ -54,29 +54,29 @@ TEST_F(RemoteConfigTest, LevelRateStrings) {
         {"1|2147483648", {1}, false},
     };
     for (const auto& c : cases) {
-        RemoteConfig::ResetClassState();
-        RemoteConfig::levelRateData = c.text;
+        RemoteConfig::values() = {};
+        RemoteConfig::values().levelRateData = c.text;
         EXPECT_TRUE(RemoteConfig::ParseRateLevelData()) << c.text;
-        EXPECT_EQ(RemoteConfig::rateLevels, c.levels) << c.text;
-        EXPECT_EQ(RemoteConfig::lockAdsAtRateLevel, c.lock) << c.text;
+        EXPECT_EQ(RemoteConfig::values().rateLevels, c.levels) << c.text;
+        EXPECT_EQ(RemoteConfig::values().lockAdsAtRateLevel, c.lock) << c.text;
     }
     // A bad piece before the last rejects the whole string: nothing changes.
-    RemoteConfig::ResetClassState();
-    RemoteConfig::rateLevels = {4};
-    RemoteConfig::levelRateData = "5|word|15";
+    RemoteConfig::values() = {};
+    RemoteConfig::values().rateLevels = {4};
+    RemoteConfig::values().levelRateData = "5|word|15";
     EXPECT_FALSE(RemoteConfig::ParseRateLevelData());
-    EXPECT_EQ(RemoteConfig::rateLevels, std::vector<int>{4});
-    EXPECT_TRUE(RemoteConfig::lockAdsAtRateLevel);
+    EXPECT_EQ(RemoteConfig::values().rateLevels, std::vector<int>{4});
+    EXPECT_TRUE(RemoteConfig::values().lockAdsAtRateLevel);
 }
 
 TEST_F(RemoteConfigTest, FirstRunWithoutASourceKeepsTheBuiltInValuesQuietly) {
     eng::LogCapture cap;
     RunWithSource("", cap);
-    EXPECT_EQ(RemoteConfig::interstitialAds_Interval, 20.0f);
-    EXPECT_EQ(RemoteConfig::interstitialAds_StartDelay, 25.0f);
-    EXPECT_EQ(RemoteConfig::forceAds_LevelStart, 5);
-    EXPECT_EQ(RemoteConfig::rateLevels, (std::vector<int>{10, 30, 70, 120, 180, 250}));
-    EXPECT_TRUE(RemoteConfig::lockAdsAtRateLevel);
+    EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, 20.0f);
+    EXPECT_EQ(RemoteConfig::values().interstitialAds_StartDelay, 25.0f);
+    EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, 5);
+    EXPECT_EQ(RemoteConfig::values().rateLevels, (std::vector<int>{10, 30, 70, 120, 180, 250}));
+    EXPECT_TRUE(RemoteConfig::values().lockAdsAtRateLevel);
     EXPECT_FALSE(cap.Contains("Fetch"));
     EXPECT_EQ(cap.Count(eng::LogLevel::Warning) + cap.Count(eng::LogLevel::Error), 0);
 }
@@ -94,19 +94,19 @@ TEST_F(RemoteConfigTest, AGoodDocumentIsAppliedClampedAndCachedForTheNextRun) {
         EXPECT_TRUE(cap.Contains("Force Ads Interval: 31.5"));
     }
     EXPECT_EQ(server.requests().at(0).path, "/config.json");
-    EXPECT_EQ(RemoteConfig::interstitialAds_Interval, 31.5f);
-    EXPECT_EQ(RemoteConfig::interstitialAds_StartDelay, 25.0f);  // never read back
-    EXPECT_EQ(RemoteConfig::forceAds_LevelStart, 7);
-    EXPECT_EQ(RemoteConfig::rateLevels, (std::vector<int>{5, 15}));
-    EXPECT_FALSE(RemoteConfig::lockAdsAtRateLevel);
+    EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, 31.5f);
+    EXPECT_EQ(RemoteConfig::values().interstitialAds_StartDelay, 25.0f);  // never read back
+    EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, 7);
+    EXPECT_EQ(RemoteConfig::values().rateLevels, (std::vector<int>{5, 15}));
+    EXPECT_FALSE(RemoteConfig::values().lockAdsAtRateLevel);
 
     Restart();
     eng::LogCapture cap;
     RunWithSource("", cap);
-    EXPECT_EQ(RemoteConfig::interstitialAds_Interval, 31.5f);
-    EXPECT_EQ(RemoteConfig::forceAds_LevelStart, 7);
-    EXPECT_EQ(RemoteConfig::rateLevels, (std::vector<int>{5, 15}));
-    EXPECT_FALSE(RemoteConfig::lockAdsAtRateLevel);
+    EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, 31.5f);
+    EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, 7);
+    EXPECT_EQ(RemoteConfig::values().rateLevels, (std::vector<int>{5, 15}));
+    EXPECT_FALSE(RemoteConfig::values().lockAdsAtRateLevel);
 }
 
 TEST_F(RemoteConfigTest, FailedFetchesKeepTheValuesInForce) {
@@ -135,7 +135,7 @@ TEST_F(RemoteConfigTest, FailedFetchesKeepTheValuesInForce) {
         RunWithSource(server.Url("/c"), cap);
         EXPECT_TRUE(cap.Contains(c.line)) << c.name;
         EXPECT_FALSE(cap.Contains("Remote data loaded")) << c.name;
-        EXPECT_EQ(RemoteConfig::interstitialAds_Interval, 20.0f) << c.name;
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, 20.0f) << c.name;
         EXPECT_FALSE(eng::PlayerPrefs::HasKey("ads_interval")) << c.name;
         server.Release();
     }
@@ -179,14 +179,14 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         eng::PlayerPrefs::DeleteAll();
         eng::LogCapture cap;
         RunWithSource(server.Url("/c"), cap);
-        EXPECT_EQ(RemoteConfig::interstitialAds_Interval, c.interval) << c.body;
-        EXPECT_EQ(RemoteConfig::forceAds_LevelStart, c.level) << c.body;
-        EXPECT_EQ(RemoteConfig::rateLevels, c.levels) << c.body;
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval) << c.body;
+        EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, c.level) << c.body;
+        EXPECT_EQ(RemoteConfig::values().rateLevels, c.levels) << c.body;
         if (c.warning) {
             EXPECT_TRUE(cap.Contains(c.warning)) << c.body;
         }
         // What is cached is what is in force, so the next run starts from sound values.
-        EXPECT_EQ(eng::PlayerPrefs::GetString("levelRateData"), RemoteConfig::levelRateData)
+        EXPECT_EQ(eng::PlayerPrefs::GetString("levelRateData"), RemoteConfig::values().levelRateData)
             << c.body;
     }
 }
@@ -212,7 +212,7 @@ TEST_F(RemoteConfigTest, TheSecondReaderKeepsItsIntervalApartAndReportsEveryEnd)
     EXPECT_EQ(control->ads_interval, 42);
     EXPECT_EQ(control->fullads_enable, 0);
     EXPECT_TRUE(cap.Contains("OnRemoteDone 0 --"));
-    RemoteConfig::interstitialAds_Interval = 33;
+    RemoteConfig::values().interstitialAds_Interval = 33;
     RemoteConfig::SaveDefaultValue();
     EXPECT_EQ(eng::PlayerPrefs::GetInt(RemoteConfigControl::kIntervalKey), 42);
     EXPECT_EQ(eng::PlayerPrefs::GetFloat("ads_interval"), 33.0f);

@@ -9,7 +9,7 @@
 #include "engine/persist/DataDirectory.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "engine/system/Application.h"
-#include "game/UserData.h"
+#include "player/UserData.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/attribution/Attribution.h"
 #include "sdk/core/Dependencies.h"
@@ -17,6 +17,7 @@
 #include "services/CallBackMainThreadBack.h"
 #include "services/RemoteConfig.h"
 #include "services/TrackerController.h"
+#include "shared/GameContext.h"
 #include "support/TempDir.h"
 
 class ServicesFixture : public ::testing::Test {
@@ -57,13 +58,8 @@ class ServicesFixture : public ::testing::Test {
         scr::UserData::Load();
         scr::CallBackMainThreadBack::InstallFrameHook();
     }
-    void ResetServices() {
-        scr::CallBackMainThreadBack::ResetClassState();
-        scr::TrackerController::ResetClassState();
-        scr::RemoteConfig::ResetClassState();
-        scr::UserData::ResetClassState();
-        scr::AppTempData::Reset();
-    }
+    // The session ends with the run: a new context, nothing of the last one's state.
+    void ResetServices() { scr::GameContext::Reset(); }
     // A tracker in the scene that has had its first frame and its dependency answer; what
     // it sent on becoming ready is forgotten.
     scr::TrackerController* ReadyTracker() {

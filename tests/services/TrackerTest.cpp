@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/system/DeviceId.h"
 #include "services/AppEventTracker.h"
+#include "shared/GameContext.h"
 
 using namespace scr;
 using P = sdk::analytics::Parameter;
@@ -13,7 +14,7 @@ class TrackerTest : public ServicesFixture {};
 }  // namespace
 
 TEST_F(TrackerTest, EventsBeforeReadinessAreDroppedAndTheFirstRunSetsUnlockLevelZero) {
-    UserData::current->activeCount = 1;
+    UserData::current()->activeCount = 1;
     AppEventTracker::PushEvent_Level(3, 0, false, true);  // no tracker at all
     auto* t = eng::GameObject::Create("Tracker")->AddComponent<TrackerController>();
     AppEventTracker::PushEvent_Level(3, 0, false, true);  // not started yet
@@ -28,11 +29,11 @@ TEST_F(TrackerTest, EventsBeforeReadinessAreDroppedAndTheFirstRunSetsUnlockLevel
 
 TEST_F(TrackerTest, RecordsBecomeNamedEventsWithTheirPresentFieldsInOrder) {
     ReadyTracker();
-    AppTempData::level_event_summer = false;
+    scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer = false;
     AppEventTracker::PushEvent_Rewarded_Ads("hint", true);
     AppEventTracker::PushEvent_Level(7, 0, false, true);
     AppEventTracker::PushEvent_Level(7, 12.25f, true, false);
-    AppTempData::level_event_summer = true;
+    scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer = true;
     eng::Application::SetInternetReachableOverride(false);
     AppEventTracker::PushEvent_Force_Ads("select", 9, false);
     AppEventTracker::PushEvent_Rate(10, 4);
@@ -103,7 +104,7 @@ TEST_F(TrackerTest, MilestonesGoToAttributionByTokenNameAndCountersAreComposed) 
 
 TEST_F(TrackerTest, UnavailableServicesKeepEverythingOffForTheRun) {
     sdk::PinDependencyStatus(sdk::DependencyStatus::UnavailableMissing);
-    UserData::current->activeCount = 1;
+    UserData::current()->activeCount = 1;
     eng::LogCapture cap;
     auto* t = ReadyTracker();
     EXPECT_FALSE(t->analyticsIsReady);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "shared/EventHandleUtility.h"
+#include "shared/GameContext.h"
 #include "shared/SingletonComponent.h"
 
 using namespace eng;
@@ -14,16 +18,68 @@ struct Cache : SingletonComponent<Cache> {
 
 class SharedTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Get().Reset();
-        Cache::ResetClassState();
-    }
-    void TearDown() override {
-        Engine::Get().Reset();
-        Cache::ResetClassState();
+    void SetUp() override { Engine::Get().Reset(); }
+    void TearDown() override { Engine::Get().Reset(); }
+};
+
+// Says when it goes, so a test can see the order.
+struct Noted {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    ~Noted() {
+        if (log) log->push_back(name);
     }
 };
+struct First : Noted {};
+struct Second : Noted {};
 }  // namespace
+
+TEST_F(SharedTest, TheContextOwnsItsValuesAndEndsThemNewestFirstAfterItsShutdownSteps) {
+    std::vector<std::string> gone;
+    GameContext& ctx = GameContext::Active();
+    EXPECT_EQ(ctx.Find<First>(), nullptr);
+    ctx.Get<First>().log = &gone;
+    ctx.Get<First>().name = "first";
+    ctx.Get<Second>().log = &gone;
+    ctx.Get<Second>().name = "second";
+    EXPECT_EQ(&ctx.Get<First>(), ctx.Find<First>());  // one value a type
+    ctx.OnShutdown([&] { gone.push_back("step 1"); });
+    ctx.OnShutdown([&] {
+        gone.push_back("step 2");
+        EXPECT_FALSE(GameContext::IsUp());  // taken back before anything of it goes
+    });
+    GameContext::Shutdown();
+    EXPECT_EQ(gone, (std::vector<std::string>{"step 2", "step 1", "second", "first"}));
+    EXPECT_FALSE(GameContext::IsUp());
+    EXPECT_EQ(GameContext::TryActive(), nullptr);
+    GameContext::Init();
+    EXPECT_EQ(GameContext::Active().Find<First>(), nullptr);
+}
+
+// A component reaches the context through its scene; a new session knows nothing of the
+// last one's instance.
+TEST_F(SharedTest, ComponentsReachTheContextThroughTheirSceneAndANewSessionStartsClean) {
+    Cache* c = Cache::Instance();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(&GameContext::Of(*c), &GameContext::Active());
+    EXPECT_EQ(c->gameObject()->scene()->context(), &GameContext::Active());
+    EXPECT_TRUE(Cache::IsInstanceExisting());
+    Engine::Get().Reset();
+    GameContext::Reset();
+    EXPECT_FALSE(Cache::IsInstanceExisting());
+    EXPECT_FALSE(Cache::IsInstanceDestroyed());
+    Cache* again = Cache::Instance();
+    EXPECT_NE(again, nullptr);
+    EXPECT_TRUE(Cache::IsInstanceExisting());
+}
+
+#if defined(SCRUBLA_ASSERTS) && SCRUBLA_ASSERTS
+TEST(GameContextDeathTest, OneContextAtATime) {
+    // Forked as it stands: the child keeps this test's game context.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_DEATH(GameContext::Init(), "a game context is already up");
+}
+#endif
 
 TEST_F(SharedTest, InstanceIsCreatedOnDemandAndSurvivesSceneChanges) {
     EXPECT_FALSE(Cache::IsInstanceExisting());

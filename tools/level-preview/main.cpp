@@ -15,6 +15,7 @@
 
 #include "Picture.h"
 #include "app/SceneList.h"
+#include "app/Session.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -83,7 +84,7 @@ LevelPictures RenderLevel(const scr::CatalogueEntry& e, bool stages) {
     out.level = e.level;
     out.file = e.templatePath;
     eng::Engine::Get().Reset();
-    scr::RenderTextureCache::ResetClassState();
+    scr::GameContext::Active().Get<scr::SingletonState<scr::RenderTextureCache>>() = {};
     PreviewTemplate() = e.templatePath;
     PreviewStages() = stages;
     eng::SceneManager::LoadScene("level-preview");
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
     eng::Input::Install();
     eng::Assets::SetContentDir(contentDir);
     scr::RegisterModules();
+    scr::ScopedSession session;
     scr::RegisterScenes();
     eng::SceneManager::Register("level-preview", [](eng::Scene& s) {
         if (!scr::BuildLevelScene(s, PreviewTemplate())) return;

@@ -62,47 +62,4 @@ Buffer EraseLoop() {
     return b;
 }
 
-// Four cheerful bars at 120 beats a minute (C G Am F): bells on top, a plucked
-// arpeggio, a round bass and light drums. Tails fold back to the start so it loops.
-Buffer Music() {
-    constexpr double beat = 0.5, eighth = beat / 2;
-    Buffer b(kRate, 16 * beat);
-    const int melody[4][8] = {
-        {76, -1, 79, -1, 84, 83, 79, -1},
-        {74, -1, 79, -1, 83, 81, 79, -1},
-        {72, -1, 76, -1, 81, 79, 76, -1},
-        {77, 76, 74, 72, 74, -1, 67, -1},
-    };
-    const int chords[4][3] = {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}};
-    const int bass[4] = {36, 43, 45, 41};
-    for (int bar = 0; bar < 4; ++bar) {
-        const double t0 = bar * 4 * beat;
-        for (int e = 0; e < 8; ++e) {
-            const double t = t0 + e * eighth;
-            if (melody[bar][e] >= 0)
-                AddNote(b, t, MidiToHz(melody[bar][e]), 0.6, 0.30f, Wave::Bell, {0.004, 0.22, 0.1},
-                        0, true);
-            const int arp[4] = {0, 1, 2, 1};
-            AddNote(b, t, MidiToHz(chords[bar][arp[e % 4]]), 0.22, 0.10f, Wave::Triangle,
-                    {0.003, 0.08, 0.05}, 0, true);
-            // Closed hat on the off-beats.
-            if (e % 2 == 1)
-                AddNoise(b, t, 0.05, 0.10f, 6000, 12000, {0.001, 0.015, 0.01}, 100u + unsigned(e),
-                         true);
-        }
-        for (int q = 0; q < 4; ++q) {
-            const double t = t0 + q * beat;
-            const int root = bass[bar] + (q == 2 ? 7 : 0);
-            AddNote(b, t, MidiToHz(root), 0.45, 0.32f, Wave::Triangle, {0.006, 0.3, 0.06}, 0, true);
-            if (q % 2 == 0)  // kick
-                AddNote(b, t, 120, 0.16, 0.55f, Wave::Sine, {0.001, 0.06, 0.03}, 45, true);
-            else  // soft snare
-                AddNoise(b, t, 0.14, 0.16f, 900, 5000, {0.001, 0.05, 0.03},
-                         200u + unsigned(bar * 4 + q), true);
-        }
-    }
-    Normalise(b, 0.8f);
-    return b;
-}
-
 }  // namespace sounds

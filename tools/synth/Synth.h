@@ -63,6 +63,8 @@ synth::Buffer ButtonClick();
 synth::Buffer EraseComplete();
 synth::Buffer EraseFailed();
 synth::Buffer EraseLoop();
-synth::Buffer Music();
+// `loops` > 1 plays the piece that many times end to end (a test compares the second one
+// with a single wrapped loop, which shows the loop point is seamless).
+synth::Buffer Music(int loops = 1);
 
 }  // namespace sounds

@@ -18,7 +18,12 @@ std::vector<Registered>& Registry() {
     return r;
 }
 Engine::Impl& Im() { return Engine::Get().impl(); }
+SceneContext* gContext = nullptr;
 }  // namespace
+
+SceneContext* Scene::context() const { return gContext; }
+void SceneManager::SetContext(SceneContext* context) { gContext = context; }
+SceneContext* SceneManager::Context() { return gContext; }
 
 void AsyncOperation::OnCompleted(std::function<void()> fn) {
     if (!fn) return;

@@ -10,6 +10,13 @@
 //     SceneManager::UnloadSceneAsync("Level_1");             // gone at the end of a frame
 // Objects marked with DontDestroyOnLoad live in a scene of their own that is never
 // unloaded.
+//
+// A game keeps what lasts a session (its records, its managers) in a context of its own,
+// derived from SceneContext; it hands it to the scene manager once, and every scene
+// answers it from then on, so a component reaches it through its scene:
+//     SceneManager::SetContext(&myContext);  ...  go->scene()->context()
+// The manager does not own it: whoever set it clears it (SetContext(nullptr)) before it
+// goes. Engine::Reset leaves it alone.
 #pragma once
 
 #include <functional>
@@ -21,8 +28,15 @@ namespace eng {
 
 class GameObject;
 
+class SceneContext {
+public:
+    virtual ~SceneContext() = default;
+};
+
 class Scene {
 public:
+    // The session's context (SceneManager::SetContext); null while none is set.
+    SceneContext* context() const;
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
@@ -96,6 +110,10 @@ public:
     static Scene* GetSceneAt(int i);
     // An empty scene, created on demand (tests and tools).
     static Scene* CreateScene(const std::string& name);
+
+    // The context every scene answers (see the top of this file).
+    static void SetContext(SceneContext* context);
+    static SceneContext* Context();
 };
 
 }  // namespace eng

@@ -1,11 +1,12 @@
-// Autoplay: the contract between --autoplay N and whatever in the scene can play it.
+// Autoplay: the contract between an app's "play N by yourself" (a game's --autoplay N) and
+// whatever in the scene can play it.
 //
 // The player side (a scene's built-in player):
 //     if (eng::Autoplay::Requested()) eng::Autoplay::Claim("erase-sandbox");  // in Awake or Start
 //     eng::Autoplay::Progress();           // each step forward: a stroke judged, a stage done
 //     eng::Autoplay::Finish(allSolved);    // the run is over; quits with 0 or 1
 // The main loop side:
-//     eng::Autoplay::Begin(options.autoplay);           // before the first frame
+//     eng::Autoplay::Begin(levels);                     // before the first frame
 //     switch (eng::Autoplay::Check()) { ... }           // after every frame
 // A run that nobody claims by the end of the ClaimFrames()-th frame has nothing to play
 // (the loop exits with 2); a claimed run with no Progress or Finish for StallFrames()

@@ -41,13 +41,6 @@ struct Option {
     std::function<std::string(const std::string& value, CommandLineOptions& o)> apply;
 };
 
-std::string PositiveInt(const std::string& v, int& out, const char* what) {
-    int n = 0;
-    if (!ParseNumber(v, n) || n < 1) return std::string("expects ") + what + ", got \"" + v + "\"";
-    out = n;
-    return "";
-}
-
 const std::vector<std::pair<std::string, Option>>& Options() {
     static const std::vector<std::pair<std::string, Option>> opts = {
         {"--help", {false, "", "show this help and exit", [](const std::string&, CommandLineOptions& o) {
@@ -74,7 +67,7 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                      }}},
         {"--frames", {true, "N", "run N frames, then quit",
                       [](const std::string& v, CommandLineOptions& o) {
-                          return PositiveInt(v, o.frames, "a whole number of frames of at least 1");
+                          return CommandLine::PositiveInt(v, o.frames, "a whole number of frames of at least 1");
                       }}},
         {"--headless", {false, "", "no window: frames are only drawn into memory (and --screenshot)",
                         [](const std::string&, CommandLineOptions& o) {
@@ -87,10 +80,6 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                               o.screenshot = v;
                               return std::string();
                           }}},
-        {"--autoplay", {true, "N", "let the built-in player solve N levels, print a summary and quit",
-                        [](const std::string& v, CommandLineOptions& o) {
-                            return PositiveInt(v, o.autoplay, "a whole number of levels of at least 1");
-                        }}},
         {"--safe-area", {true, "T,B,L,R", "simulate a notch: TOP,BOTTOM,LEFT,RIGHT insets in pixels",
                          [](const std::string& v, CommandLineOptions& o) {
                              auto s = ParseSafeAreaInsets(v);
@@ -105,11 +94,6 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                         o.seed = n;
                         return std::string();
                     }}},
-        {"--due-reminders", {false, "", "show the daily reminders that are due, then exit (for a user timer)",
-                             [](const std::string&, CommandLineOptions& o) {
-                                 o.dueReminders = true;
-                                 return std::string();
-                             }}},
         {"--log", {true, "FILE", "also append the log to FILE", [](const std::string& v, CommandLineOptions& o) {
                        if (v.empty()) return std::string("expects a file name");
                        o.logFile = v;
@@ -137,11 +121,6 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                                 o.dumpTargetsDir = v;
                                 return std::string();
                             }}},
-        {"--check-levels", {false, "", "check every level (catalogue, texts, assets, strokes), print a report and exit",
-                            [](const std::string&, CommandLineOptions& o) {
-                                o.checkLevels = true;
-                                return std::string();
-                            }}},
         {"--fps", {false, "", "show the frame-rate label from the start (F3 toggles it)",
                    [](const std::string&, CommandLineOptions& o) {
                        o.fpsOverlay = true;
@@ -151,26 +130,59 @@ const std::vector<std::pair<std::string, Option>>& Options() {
     return opts;
 }
 
-const Option* FindOption(const std::string& name) {
-    for (const auto& [n, o] : Options())
+// The engine's options with the app's, each app option after the one it names.
+std::vector<std::pair<std::string, Option>> AllOptions(const std::vector<CommandLineOption>& extra) {
+    std::vector<std::pair<std::string, Option>> all;
+    std::vector<bool> placed(extra.size(), false);
+    auto add = [&](size_t i) {
+        const CommandLineOption& e = extra[i];
+        placed[i] = true;
+        if (e.name.rfind("--", 0) != 0) return;
+        for (const auto& [n, o] : all)
+            if (n == e.name) return;  // the engine's comes first
+        all.push_back({e.name, {e.takesValue, e.valueName.c_str(), e.help.c_str(),
+                                [apply = e.apply](const std::string& v, CommandLineOptions&) {
+                                    return apply ? apply(v) : std::string();
+                                }}});
+    };
+    for (const auto& [name, o] : Options()) {
+        all.push_back({name, o});
+        for (size_t i = 0; i < extra.size(); ++i)
+            if (!placed[i] && extra[i].listedAfter == name) add(i);
+    }
+    for (size_t i = 0; i < extra.size(); ++i)
+        if (!placed[i]) add(i);
+    return all;
+}
+
+const Option* FindOption(const std::vector<std::pair<std::string, Option>>& all, const std::string& name) {
+    for (const auto& [n, o] : all)
         if (n == name) return &o;
     return nullptr;
 }
 
 }  // namespace
 
+std::string CommandLine::PositiveInt(const std::string& v, int& out, const char* what) {
+    int n = 0;
+    if (!ParseNumber(v, n) || n < 1) return std::string("expects ") + what + ", got \"" + v + "\"";
+    out = n;
+    return "";
+}
+
 std::string CommandLine::DefaultContentDir() { return ContentDir::Find(); }
 
 const CommandLineOptions& CommandLine::Current() { return CurrentOptions(); }
 void CommandLine::SetCurrent(const CommandLineOptions& options) { CurrentOptions() = options; }
 
-CommandLineResult CommandLine::Parse(int argc, const char* const* argv) {
+CommandLineResult CommandLine::Parse(int argc, const char* const* argv, const std::vector<CommandLineOption>& extra) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
-    return Parse(args);
+    return Parse(args, extra);
 }
 
-CommandLineResult CommandLine::Parse(const std::vector<std::string>& args) {
+CommandLineResult CommandLine::Parse(const std::vector<std::string>& args, const std::vector<CommandLineOption>& extra) {
+    const auto all = AllOptions(extra);
     CommandLineResult r;
     r.options.contentDir = DefaultContentDir();
     auto fail = [&](std::string msg) {
@@ -183,7 +195,7 @@ CommandLineResult CommandLine::Parse(const std::vector<std::string>& args) {
         if (arg.rfind("--", 0) != 0) return fail("unexpected argument \"" + arg + "\"");
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        const Option* opt = FindOption(name);
+        const Option* opt = FindOption(all, name);
         if (!opt) return fail("unknown option " + name);
         std::string value;
         if (opt->takesValue) {
@@ -203,9 +215,9 @@ CommandLineResult CommandLine::Parse(const std::vector<std::string>& args) {
     return r;
 }
 
-std::string CommandLine::Usage() {
-    std::string s = "usage: scrubla [options]\n\noptions:\n";
-    for (const auto& [name, o] : Options()) {
+std::string CommandLine::Usage(const std::string& program, const std::vector<CommandLineOption>& extra) {
+    std::string s = "usage: " + program + " [options]\n\noptions:\n";
+    for (const auto& [name, o] : AllOptions(extra)) {
         std::string left = "  " + name + (o.takesValue ? std::string(" ") + o.valueName : "");
         if (left.size() < 26) left.resize(26, ' ');
         else left += "  ";

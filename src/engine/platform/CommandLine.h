@@ -1,16 +1,24 @@
-// CommandLine: the game's options, read in one place at start-up.
+// CommandLine: the options every program on the engine understands, read in one place at
+// start-up, and the options an app adds to them.
 //
-//     auto r = eng::CommandLine::Parse(argc, argv);
+//     int levels = -1;
+//     std::vector<eng::CommandLineOption> mine = {{"--levels", true, "N", "play N levels", "--frames",
+//         [&](const std::string& v) { return eng::CommandLine::PositiveInt(v, levels, "a count"); }}};
+//     auto r = eng::CommandLine::Parse(argc, argv, mine);
 //     if (!r.ok) { print r.message; exit 2; }      // unknown or malformed option
-//     if (r.options.help) { print eng::CommandLine::Usage(); exit 0; }
+//     if (r.options.help) { print eng::CommandLine::Usage("mygame", mine); exit 0; }
 //     eng::CommandLine::SetCurrent(r.options);     // others read it: CommandLine::Current()
 // Values follow their option ("--frames 10") or an equals sign ("--frames=10"); a repeated
 // option keeps its last value. Everything else about an option (does the scene exist, can
 // the screenshot be written) is checked by the game at start-up, before its first frame.
 // --safe-area simulates a notch: "TOP,BOTTOM,LEFT,RIGHT" pixel insets (engine/system/Screen.h).
+// An app's option is listed in Usage after the engine option it names in `listedAfter`
+// (at the end when that is empty or unknown); its `apply` runs when it is met and returns
+// "" or what is wrong with the value.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +34,6 @@ struct CommandLineOptions {
     int frames = -1;          // -1: until quit
     bool headless = false;
     std::string screenshot;   // a .png path, written after the last frame
-    int autoplay = -1;        // levels for the built-in player; -1: off
     std::optional<SafeAreaInsets> safeArea;
     std::string contentDir;   // the build's content folder unless given
     std::optional<uint64_t> seed;
@@ -36,8 +43,16 @@ struct CommandLineOptions {
     std::string replayFile;
     std::string dumpTargetsDir;  // every live render target as PNG after the last frame
     bool fpsOverlay = false;     // start with the frame-rate label shown (F3 toggles it)
-    bool checkLevels = false;    // prove every level by machine, print a report, exit
-    bool dueReminders = false;  // show the reminders that are due, then exit
+};
+
+// An option an app adds to the engine's (see the top of this file).
+struct CommandLineOption {
+    std::string name;  // "--levels"
+    bool takesValue = false;
+    std::string valueName;  // "N", shown in Usage
+    std::string help;
+    std::string listedAfter;  // an engine option's name
+    std::function<std::string(const std::string& value)> apply;
 };
 
 struct CommandLineResult {
@@ -47,9 +62,12 @@ struct CommandLineResult {
 };
 
 namespace CommandLine {
-CommandLineResult Parse(int argc, const char* const* argv);
-CommandLineResult Parse(const std::vector<std::string>& args);  // without the program name
-std::string Usage();
+CommandLineResult Parse(int argc, const char* const* argv, const std::vector<CommandLineOption>& extra = {});
+// Without the program name.
+CommandLineResult Parse(const std::vector<std::string>& args, const std::vector<CommandLineOption>& extra = {});
+std::string Usage(const std::string& program, const std::vector<CommandLineOption>& extra = {});
+// A whole number of at least 1 into `out`; "" or "expects WHAT, got ..." (for an option's apply).
+std::string PositiveInt(const std::string& value, int& out, const char* what);
 // The first content folder found (engine/platform/ContentDir.h); "" when none is.
 std::string DefaultContentDir();
 // The options the running game was started with (defaults until SetCurrent).

@@ -42,7 +42,7 @@ bool IsSoftwareGl(const std::string& glRenderer);
 struct WindowOptions {
     int width = 540;  // points
     int height = 960;
-    std::string title = "Scrubla";
+    std::string title;  // the app names its window
     bool vsync = true;
 };
 

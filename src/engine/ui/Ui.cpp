@@ -53,10 +53,13 @@ std::shared_ptr<Font> LoadFont(const std::string& file, std::string& err) {
 
 }  // namespace
 
-void Init() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+namespace {
+bool gRegistered = false;
+bool gUp = false;
+
+void RegisterOnce() {
+    if (gRegistered) return;
+    gRegistered = true;
     ComponentRegistry::Register<RectTransform>("RectTransform");
     ComponentRegistry::Register<Canvas>("Canvas");
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
@@ -88,7 +91,20 @@ void Init() {
         },
         [list](const RenderTexture&) { return list->HidesBelow(); }});
     EventSystem::Get().Install();
+}
+}  // namespace
+
+void Init() {
+    RegisterOnce();
+    if (gUp) return;
+    gUp = true;
     Toast::SetHandler([](const std::string& m) { ToastView::Show(m); });
+}
+
+void Shutdown() {
+    if (!gUp) return;
+    gUp = false;
+    Toast::SetHandler({});
 }
 
 }  // namespace eng::ui

@@ -101,7 +101,7 @@ TEST_F(AudioTest, OggLoadsThroughAssets) {
     Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
     auto music = Assets::Load<AudioClip>("sounds/bgm.ogg");
     ASSERT_TRUE(music);
-    EXPECT_NEAR(music->length(), 8.0, 0.01);  // four bars at 120 beats a minute
+    EXPECT_NEAR(music->length(), 96.0, 0.01);  // forty bars at 100 beats a minute
 }
 
 TEST_F(AudioTest, IsPlayingFollowsTheDrivenClock) {

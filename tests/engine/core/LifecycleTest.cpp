@@ -153,6 +153,24 @@ TEST_F(CoreTest, SurvivorsOutliveSingleSceneLoads) {
     EXPECT_NE(Engine::Get().Find("keep"), nullptr);
 }
 
+// Every scene answers the one context the game handed over: a survivor, a scene loaded
+// afterwards, across a reset, and none once it is taken back.
+TEST_F(CoreTest, EverySceneAnswersTheContextUntilItIsTakenBack) {
+    struct Session : SceneContext {};
+    Session session;
+    SceneManager::SetContext(&session);
+    SceneManager::Register("A", [](Scene&) { GameObject::Create("inA"); });
+    auto* keep = GameObject::Create("keep");
+    DontDestroyOnLoad(keep);
+    SceneManager::LoadScene("A");
+    EXPECT_EQ(keep->scene()->context(), &session);
+    EXPECT_EQ(Engine::Get().Find("inA")->scene()->context(), &session);
+    Engine::Get().Reset();
+    EXPECT_EQ(GameObject::Create("later")->scene()->context(), &session);
+    SceneManager::SetContext(nullptr);
+    EXPECT_EQ(GameObject::Create("after")->scene()->context(), nullptr);
+}
+
 TEST_F(CoreTest, TeardownKeepsSurvivorsInOrderAndParentsSeeAnEmptySubtree) {
     auto* parent = GameObject::Create("parent");
     std::vector<GameObject*> kids;

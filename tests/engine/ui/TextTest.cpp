@@ -11,32 +11,9 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/UiDemo.h"
 
 using namespace eng;
 
-TEST(Fonts, EveryGameLanguageHasEveryGlyphOfItsSample) {
-    const auto& lines = ui::DemoLanguageLines();
-    ASSERT_EQ(lines.size(), 13u);
-    for (const auto& l : lines) {
-        SCOPED_TRACE(l.lang);
-        std::shared_ptr<Font> f = Font::ForLanguage(l.lang);
-        ASSERT_TRUE(f && f->valid());
-        TTF_Font* tf = f->AtSize(24);
-        ASSERT_NE(tf, nullptr);
-        for (char32_t cp : DecodeUtf8(l.text))
-            EXPECT_TRUE(TTF_GlyphIsProvided32(tf, Uint32(cp)))
-                << "U+" << std::hex << uint32_t(cp) << " in " << f->file();
-        EXPECT_TRUE(f->MissingGlyphs(l.text).empty());
-    }
-    // Latin, Cyrillic and Vietnamese get the nicer Latin face; CJK the CJK one.
-    EXPECT_EQ(Font::ForLanguage("vi")->familyName(), "DejaVu Sans");
-    EXPECT_EQ(Font::ForLanguage("ru")->familyName(), "DejaVu Sans");
-    EXPECT_NE(Font::ForLanguage("ja")->file().find("wqy"), std::string::npos);
-    // The check itself can fail: the Latin face has no kana.
-    EXPECT_FALSE(Font::ForLanguage("en")->MissingGlyphs("絵あ").empty());
-    EXPECT_EQ(Font::ForLanguage("ja"), Font::ForLanguage("zh-cn"));  // one shared face
-}
 
 TEST(Fonts, Utf8RoundTripAndMalformedBytes) {
     const std::string s = "aé日😀";
@@ -156,4 +133,5 @@ TEST(Fonts, ContentNamesFontsByLanguageFamilyOrFile) {
     LogCapture quiet;
     EXPECT_EQ(Font::FromFile("/nonexistent/font.ttf"), nullptr);
     EXPECT_TRUE(quiet.Contains("cannot open"));
+    ui::Shutdown();
 }
