@@ -257,19 +257,23 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
     };
     const auto quad = [&](size_t i) {
         if (planned) {
-            const stamp::Corner* tri[6];
-            for (size_t k = 0; k < 6; ++k) {
-                const int ix = tris[i + k];
-                if (ix < 0 || ix >= nv) return draw(i).Union(draw(i + 3));
-                tri[k] = &corners[size_t(ix)];
-            }
             stamp::Quad q;
             // The brush's own quads (corners b .. b + 3 as left-bottom, left-top,
             // right-bottom, right-top) are checked by their four corners.
             const int b = tris[i];
-            const bool brushQuad = tris[i + 1] == b + 1 && tris[i + 2] == b + 2 && tris[i + 3] == b + 2 &&
-                                   tris[i + 4] == b + 1 && tris[i + 5] == b + 3;
-            if ((brushQuad && stamp::PlanQuad(t, tri[0], *plane, q)) || stamp::Plan(t, tri, tri + 3, *plane, q)) {
+            const bool brushQuad = b >= 0 && b + 3 < nv && tris[i + 1] == b + 1 && tris[i + 2] == b + 2 &&
+                                   tris[i + 3] == b + 2 && tris[i + 4] == b + 1 && tris[i + 5] == b + 3;
+            bool ok = brushQuad && stamp::PlanQuad(t, &corners[size_t(b)], *plane, q);
+            if (!ok) {
+                const stamp::Corner* tri[6];
+                for (size_t k = 0; k < 6; ++k) {
+                    const int ix = tris[i + k];
+                    if (ix < 0 || ix >= nv) return draw(i).Union(draw(i + 3));
+                    tri[k] = &corners[size_t(ix)];
+                }
+                ok = stamp::Plan(t, tri, tri + 3, *plane, q);
+            }
+            if (ok) {
                 ++oneToOneCount;
                 straight.push_back(q);  // drawn with the others below
                 return IntRect{};
@@ -279,7 +283,10 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
     };
     const size_t quads = tris.size() / 6;
     IntRect touched;
-    for (const int q : SpreadOrder(int(quads))) touched = touched.Union(quad(size_t(q) * 6));
+    for (const int q : SpreadOrder(int(quads))) {
+        const IntRect r = quad(size_t(q) * 6);
+        if (!r.empty()) touched = touched.Union(r);
+    }
     for (size_t i = quads * 6; i + 2 < tris.size(); i += 3) touched = touched.Union(draw(i));
     if (!straight.empty()) touched = touched.Union(stamp::DrawAll(t, straight, *picture));
     return touched;
