@@ -6,11 +6,14 @@
 // texels get exactly the reads of the reference kernel. For a mesh whose texels all map
 // to the brush by one axis-aligned affine map (a sprite, unrotated), the reads of column
 // x and row y depend on x and y alone: a column table (tap and weight per column) and a
-// row table then give every texel's read. That is proved span by span, not assumed: the
-// span's float arithmetic stays within a bound of its real line, and the table holds
-// where that bound keeps clear of every rounding step. Texels it cannot prove (a column
-// whose read lies on a rounding step, spans of other triangles' slightly different maps,
-// rotated meshes) are read as the reference reads them, texel by texel.
+// row table then give every texel's read. That is proved span by span, not assumed: a
+// span's row reads are monotone along it, so equal reads at its ends hold for all of it;
+// its column reads stay within a bound (float rounding, and its line's distance from the
+// map's) of the map's, which fixes them wherever the map keeps clear of a rounding step
+// by more; columns nearer a step are checked read by read and kept when every span over
+// them reads them alike. What cannot be proved (such a column read differently by two
+// spans, the slightly different maps of other triangles, rotated meshes) is read as the
+// reference reads it, texel by texel.
 //
 //     MaskPlan plan;  // one per mask; it checks itself against mesh, matrix and sizes
 //     if (!plan.Update(mask, mesh, mvp, brush, stampRect, touched)) ...triangle path...
@@ -87,7 +90,7 @@ private:
         int tableEnd = 0;                // spans [spanBegin, tableEnd) are read through the tables
         int runBegin = 0, runEnd = 0;    // merged column runs of those, in `runs_`
     };
-    struct Run {
+    struct ColumnRun {
         int lo = 0, hi = 0;  // columns [lo, hi)
     };
     // Rows [first, end) whose table runs are the same (those of row `first`).
@@ -110,7 +113,7 @@ private:
 
     std::vector<Span> spans_;
     std::vector<Row> rows_;
-    std::vector<struct Run> runs_;
+    std::vector<ColumnRun> runs_;
     std::vector<Block> blocks_;
     ColumnTableStore columns_;
     std::vector<int32_t> columnTap_;   // per mask column: the map's tap, monotone, at most one off the table's
