@@ -42,6 +42,9 @@ constexpr int kScreenW = 1080, kScreenH = 1920;
 constexpr float kLeft = -2.6f, kTop = 2.8f, kWidth = 5.2f, kHeight = 6.0f;
 constexpr int kIconW = 192, kIconH = 208;
 constexpr int kMaxFrames = 20000;
+// The last stage's picture is taken this long after the win, once the reaction (a bloom,
+// a bow, a burst of sweets) has played out; earlier stages are taken as they end.
+constexpr int kWinSettleFrames = 90;
 
 struct LevelPictures {
     int level = 0;
@@ -98,6 +101,10 @@ LevelPictures RenderLevel(const scr::CatalogueEntry& e, bool stages) {
         if (!out.pictures.empty() && static_cast<int>(out.pictures.size()) <= play->stagesCompleted)
             out.pictures.push_back(LevelArea());
         if (play->finished || (!stages && !out.pictures.empty())) break;
+    }
+    if (stages && play && play->finished && play->error.empty() && out.pictures.size() > 1) {
+        for (int i = 0; i < kWinSettleFrames; ++i) eng::Engine::Get().Step(1.0f / 60.0f);
+        out.pictures.back() = LevelArea();
     }
     if (play && play->level()) out.description = play->level()->description;
     if (!play)
