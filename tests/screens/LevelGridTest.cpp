@@ -6,6 +6,7 @@
 #include "screens/EventLevelViewController.h"
 #include "screens/LevelViewController.h"
 #include "shared/GameContext.h"
+#include "support/RecordedEvents.h"
 
 using namespace hudtest;
 
@@ -142,6 +143,7 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
 }
 
 TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt) {
+    RecordedEvents events;
     auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
     ASSERT_NE(grid, nullptr);
     grid->Show();
@@ -149,6 +151,7 @@ TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt)
     grid->levelViewButtons[11]->ButtonPressed();  // level 12: not reached
     EXPECT_EQ(UserData::current()->level, 10);
     EXPECT_FALSE(hud->levelLoadRunning());
+    EXPECT_EQ(events.Count("select_level"), 0);
 
     scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads = "win";
     scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer = true;
@@ -157,6 +160,7 @@ TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt)
     EXPECT_EQ(scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads, "select");
     EXPECT_FALSE(scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer);
     EXPECT_TRUE(hud->levelLoadRunning());
+    EXPECT_EQ(events.Count("select_level"), 1);
     Run(0.25f);
     EXPECT_FALSE(Open(hud->ratingController.get()));
     EXPECT_EQ(nextLevelCalls, 1);
