@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
@@ -22,8 +23,8 @@ struct Decodes {
     int running = 0;
 };
 Decodes& D() {
-    static Decodes d;
-    return d;
+    static Decodes* d = new Decodes;  // never destroyed: a decode may end during exit
+    return *d;
 }
 }  // namespace
 
@@ -74,15 +75,18 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& file, 
         std::lock_guard<std::mutex> hold(D().lock);
         ++D().running;
     }
-    clip->decoding_ = std::async(std::launch::async, [file] {
+    auto samples = std::make_shared<std::promise<Mix_Chunk*>>();
+    clip->decoding_ = samples->get_future();
+    std::thread([file, samples] {
         // Below the main loop: on one core it takes what the frames leave.
         setpriority(PRIO_PROCESS, pid_t(gettid()), 10);
-        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+        samples->set_value(Mix_LoadWAV(file.c_str()));
+        // Counted down only once the samples are handed over, so a wait that sees no decode
+        // running finds every clip ready.
         std::lock_guard<std::mutex> hold(D().lock);
         --D().running;
         D().done.notify_all();
-        return chunk;
-    });
+    }).detach();
     return clip;
 }
 
