@@ -263,6 +263,10 @@ void CanvasController::GoToLevel() {
     if (!inputField) return;
     const auto level = ParseLevelEntry(inputField->text());
     if (!level) return;
+    if (LevelChangeUnderWay()) {
+        eng::Log::Info("level field: a level change is under way; level ", *level, " is not loaded");
+        return;
+    }
     UserData::current()->level = *level;
     if (ReloadLevelAction) ReloadLevelAction();
 }

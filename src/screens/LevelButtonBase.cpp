@@ -43,6 +43,11 @@ void ScrollToCell(LevelButtonBase* cell) {
 bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()> closeGrid) {
     UserData* u = UserData::current();
     if (!u || level > reachable || level < 1) return false;
+    CanvasController* hud = CanvasController::current();
+    if (hud && hud->LevelChangeUnderWay()) {
+        eng::Log::Info("level select: a level change is under way; level ", level, " is not chosen");
+        return false;
+    }
     AppTempData& temp = GameContext::Active().Get<AppTempData>();
     temp.loadlevel_position_forced_ads = "select";
     temp.level_event_summer = eventTrack;
@@ -50,7 +55,7 @@ bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()
         u->levelEvent = level;
     else
         u->level = level;
-    if (CanvasController* hud = CanvasController::current())
+    if (hud)
         hud->PlayLoadLevelAnimation(std::move(closeGrid), false);
     else
         eng::Log::Warning("level select: no HUD to load level ", level);

@@ -260,13 +260,25 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
             EXPECT_EQ(got.value_or(-1), c.level) << c.text;
     }
     ASSERT_NO_FATAL_FAILURE(MakeHud());
+    state->levelLoadingFinished = true;
     int reloads = 0;
-    hud->ReloadLevelAction = [&] { ++reloads; };
+    hud->ReloadLevelAction = [&] {
+        ++reloads;
+        state->levelLoadingFinished = false;
+    };
     hud->inputField->SetText("500");
     hud->GoToLevel();
     EXPECT_EQ(UserData::current()->level, 280);
     hud->inputField->SetText("x");
     hud->GoToLevel();
+    EXPECT_EQ(reloads, 1);
+    // While that level loads, or while the cover is up for the next button, the field waits.
+    hud->inputField->SetText("9");
+    hud->GoToLevel();
+    state->levelLoadingFinished = true;
+    hud->PlayLoadLevelAnimation(nullptr, false);
+    hud->GoToLevel();
+    EXPECT_EQ(UserData::current()->level, 280);
     EXPECT_EQ(reloads, 1);
 }
 

@@ -23,6 +23,7 @@ class LevelGrid : public HudFixture {
             4, 9};  // a rate level just behind the player: the grid must not ask
         UserData::current()->level = 10;
         UserData::current()->maxLevel = 10;
+        state->levelLoadingFinished = true;  // the level of the moment is there
     }
     template <class T>
     T* Grid(const char* file) {
@@ -161,9 +162,13 @@ TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt)
     EXPECT_FALSE(scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer);
     EXPECT_TRUE(hud->levelLoadRunning());
     EXPECT_EQ(events.Count("select_level"), 1);
+    grid->levelViewButtons[6]->ButtonPressed();  // level 7 while the cover rises: refused
     Run(0.25f);
     EXPECT_FALSE(Open(hud->ratingController.get()));
     EXPECT_EQ(nextLevelCalls, 1);
+    grid->levelViewButtons[6]->ButtonPressed();  // and while level 5 loads behind it
+    EXPECT_EQ(UserData::current()->level, 5);
+    EXPECT_EQ(events.Count("select_level"), 1);
     Run(0.25f);
     EXPECT_FALSE(Open(grid));  // closed behind the cover
 }
