@@ -312,6 +312,7 @@ TEST_F(HudFixture, EraserPopupFadesIgnoreTheOppositeRequestUntilTheyEnd) {
     hud->SetEraserPopupVisible(true);  // still fading out
     Run(0.5f);
     EXPECT_FALSE(popup->activeSelf());
+    EXPECT_FLOAT_EQ(group->alpha(), 0.0f) << "the ignored show started no fade";
     hud->SetEraserPopupVisible(true);
     Run(0.5f);
     EXPECT_TRUE(popup->activeSelf());
