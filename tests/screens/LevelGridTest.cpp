@@ -19,8 +19,10 @@ class LevelGrid : public HudFixture {
         RegisterGameComponents();
         MakeHud();
         Application::SetInternetReachableOverride(true);
-        RemoteConfig::values().rateLevels = {
-            4, 9};  // a rate level just behind the player: the grid must not ask
+        // A rate level just behind the player: the grid must not ask. Set as the text too, so
+        // the cached values read when the tracker starts keep it.
+        RemoteConfig::values().levelRateData = "4|9";
+        ASSERT_TRUE(RemoteConfig::ParseRateLevelData());
         UserData::current()->level = 10;
         UserData::current()->maxLevel = 10;
         state->levelLoadingFinished = true;  // the level of the moment is there

@@ -266,13 +266,13 @@ TEST_F(AdvertiseManagerTest, AnotherPlacementsNoticesAreNotCountedHere) {
     EXPECT_EQ(UserData::current()->tempData.fullAdsCount, 0);
 }
 
-TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndEarlyOnesTheCounters) {
+TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndTheFirstTenTheCounters) {
     UserData::current()->tempData.session = 1;
     UserData::current()->tempData.activeDay = 2;
     UserData::current()->tempData.rewardedAdsCount = 5;
     ReadyTracker();
     AdvertiseManager* m = Open();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         ads->Loaded(Format::Rewarded, kReward);
         m->ShowRewardedAd(nullptr, nullptr);
         ads->Rewarded(kReward);
@@ -280,7 +280,8 @@ TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndEarlyOne
         Run(0.3f);
     }
     EXPECT_EQ(Names(), (std::vector<std::string>{"session1_rewardads_6", "Feature_7RewardedAds", "session1_rewardads_7",
-                                                 "session1_rewardads_8"}));
+                                                 "session1_rewardads_8", "session1_rewardads_9",
+                                                 "session1_rewardads_10"}));
 }
 
 // A real service calls back on a thread of its own: nothing of the game runs there, each

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <limits>
 #include <thread>
 
 #include "ServicesFixture.h"
@@ -109,6 +110,30 @@ TEST_F(RemoteConfigTest, AGoodDocumentIsAppliedClampedAndCachedForTheNextRun) {
     EXPECT_FALSE(RemoteConfig::values().lockAdsAtRateLevel);
 }
 
+// The store is outside input too: what cannot be a number of seconds leaves the value in force.
+TEST_F(RemoteConfigTest, ADamagedCachedIntervalGivesWayToTheValueInForce) {
+    struct Case {
+        float stored, interval, startDelay;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 20, 25},
+        {std::numeric_limits<float>::infinity(), 20, 25},
+        {-1, 20, 25},
+        {1e30f, 3600, 3600},
+        {12.5f, 12.5f, 12.5f},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        eng::PlayerPrefs::DeleteAll();
+        eng::PlayerPrefs::SetFloat("ads_interval", c.stored);
+        eng::PlayerPrefs::SetFloat("ads_start", c.stored);
+        eng::LogCapture cap;
+        RunWithSource("", cap);
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval) << c.stored;
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_StartDelay, c.startDelay) << c.stored;
+    }
+}
+
 TEST_F(RemoteConfigTest, FailedFetchesKeepTheValuesInForce) {
     struct Case {
         const char* name;
@@ -148,6 +173,7 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         int level;
         std::vector<int> levels;
         const char* warning;
+        const char* rate = "10|30|70|120|180|250";  // the text in force, cached as it is
     };
     const Case cases[] = {
         {R"({"ads_interval": "soon", "ads_level": [1], "levelRateData": {"a": 1}})",
@@ -183,6 +209,7 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval) << c.body;
         EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, c.level) << c.body;
         EXPECT_EQ(RemoteConfig::values().rateLevels, c.levels) << c.body;
+        EXPECT_EQ(RemoteConfig::values().levelRateData, c.rate) << c.body;
         if (c.warning) {
             EXPECT_TRUE(cap.Contains(c.warning)) << c.body;
         }
