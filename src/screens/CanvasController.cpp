@@ -282,6 +282,10 @@ void CanvasController::GoToLevel() {
         ShakeLevelEntry();
         return;
     }
+    if (LevelChangeUnderWay()) {
+        eng::Log::Info("level field: a level change is under way; level ", *level, " is not loaded");
+        return;
+    }
     UserData::current()->level = *level;
     SaveProgress("level " + std::to_string(*level) + " entered");
     if (ReloadLevelAction) ReloadLevelAction();

@@ -115,6 +115,11 @@ public:
     bool startLoadRunning() const { return startLoadRunning_; }
     bool levelEntryShaking() const { return entryShake_.IsActive(); }
     bool LoadSequenceRunning() const override { return startLoadRunning_ || levelLoadRunning_; }
+    // A level is being replaced (by a sequence of this HUD or by the level field): a choice
+    // made now would put its number on the picture that is already coming, so it waits.
+    bool LevelChangeUnderWay() const {
+        return LoadSequenceRunning() || (gameState && !gameState->levelLoadingFinished);
+    }
 
     void Awake() override;
     void Update() override;

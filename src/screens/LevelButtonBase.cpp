@@ -44,6 +44,11 @@ void ScrollToCell(LevelButtonBase* cell) {
 bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()> closeGrid) {
     UserData* u = UserData::current();
     if (!u || level > reachable || level < 1) return false;
+    CanvasController* hud = CanvasController::current();
+    if (hud && hud->LevelChangeUnderWay()) {
+        eng::Log::Info("level select: a level change is under way; level ", level, " is not chosen");
+        return false;
+    }
     AppTempData& temp = GameContext::Active().Get<AppTempData>();
     temp.loadlevel_position_forced_ads = "select";
     temp.level_event_summer = eventTrack;
@@ -53,7 +58,7 @@ bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()
         u->level = level;
     // Saved before the level loads: a kill during the load restarts at the chosen level.
     SaveProgress(std::string(eventTrack ? "event level " : "level ") + std::to_string(level) + " chosen");
-    if (CanvasController* hud = CanvasController::current())
+    if (hud)
         hud->PlayLoadLevelAnimation(std::move(closeGrid), false);
     else
         eng::Log::Warning("level select: no HUD to load level ", level);

@@ -117,6 +117,8 @@ TEST_F(GamePlay, TheMainScenePlaysItselfLevelAfterLevelAndAnswersTheRatingDialog
     EXPECT_EQ(bot->summary().levelsWon, 4);
     EXPECT_GE(bot->summary().strokes, 4);
     EXPECT_TRUE(ratingSeen);
+    ASSERT_TRUE(AudioManager::Instance() && AudioManager::Instance()->musicSource);
+    EXPECT_TRUE(AudioManager::Instance()->musicSource->isPlaying()) << "the music starts with the first level";
     EXPECT_EQ(UserData::current()->level, 5);
     EXPECT_EQ(bot->SummaryLine().rfind("autoplay: 4 levels won of 4, ", 0), 0u) << bot->SummaryLine();
 }

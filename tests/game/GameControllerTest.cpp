@@ -1,5 +1,7 @@
+#include "engine/gfx/ParticleSystem.h"
 #include "game/GameFixture.h"
 #include "shared/GameContext.h"
+#include "support/RecordedEvents.h"
 
 namespace gametest {
 namespace {
@@ -253,6 +255,157 @@ TEST_F(GameFixture, AStoredEraserOutsideTheCatalogueFallsBackToTheFirstSkin) {
     StartGame(1, pool);
     ASSERT_TRUE(erasing->brushController->eraserProperty);
     EXPECT_EQ(erasing->brushController->eraserProperty->id, pool->eraserProperties.front()->id);
+}
+
+// Level 1 with two point groups, so what the registry still holds afterwards shows.
+std::shared_ptr<Template> PointedLevel() {
+    nlohmann::json doc = LevelTemplate(0, 1)->document();
+    doc["children"].push_back({{"name", "Erase"},
+                               {"components", {{{"type", "PointCollection"}, {"valid", true}, {"points", {{-1, 1}, {1, 1}}}}}}});
+    doc["children"].push_back({{"name", "Keep"},
+                               {"components", {{{"type", "PointCollection"}, {"valid", false}, {"points", {{0, -1}}}}}}});
+    return Template::FromJson(doc, "test/pointed.json");
+}
+
+// The next button after a win, a grid choice in the middle of a level (the HUD runs
+// NextLevel) and the level field (ReloadLevel): each leaves nothing of the old level.
+TEST_F(GameFixture, EveryWayToAnotherLevelClearsTheOldOne) {
+    Build(Scenes22(), Positions22());
+    pools[0]->levelPrefabs_1[0] = PointedLevel();
+    StartGame(1);
+    auto* confetti = GameObject::Create("Confetti")->AddComponent<ParticleSystem>();
+    game->particleConfetti = confetti;
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    struct Case {
+        const char* what;
+        bool win, reload;
+    };
+    for (const Case& c : {Case{"next after a win", true, false}, Case{"grid choice mid-level", false, false},
+                          Case{"level field mid-level", false, true}}) {
+        SCOPED_TRACE(c.what);
+        UserData::current()->level = 1;
+        game->ReloadLevel();
+        ASSERT_GT(FramesUntilLoaded(), 0);
+        ASSERT_EQ(PointDetectManager::Current()->pointGroups.size(), 2u);
+        hint->SetTargets(game->level()->GetStage(0).hintMasks);
+        hint->PlayAnimation();
+        RenderTextureCache::Instance()->clearThreshold = 1;
+        ASSERT_FALSE(RenderTextureCache::Instance()->States().empty());
+        if (c.win) {
+            WinLevel();
+            EXPECT_TRUE(confetti->isPlaying());
+        } else {
+            UserData::current()->level = 5;
+        }
+        if (c.reload)
+            game->ReloadLevel();
+        else
+            game->NextLevel();
+        EXPECT_FALSE(game->level());
+        EXPECT_FALSE(confetti->isAlive());
+        EXPECT_EQ(hint->targetCount(), 0u);
+        EXPECT_TRUE(RenderTextureCache::Instance()->States().empty());
+        ASSERT_GT(FramesUntilLoaded(), 0);
+        EXPECT_TRUE(PointDetectManager::Current()->pointGroups.empty()) << "the new level has no points";
+        EXPECT_EQ(Engine::Get().FindObjectsOfType<LevelController>(true).size(), 1u);
+        RenderTextureCache::Instance()->clearThreshold = 1000;
+    }
+}
+
+// The start event carries the player's number (23 shows designed level 21), the finish
+// event the number won, the seconds from the level's start and whether a hint was granted
+// in any of its stages.
+TEST_F(GameFixture, LevelEventsCarryThePlayersNumberTheTimeAndTheHint) {
+    Build(Scenes22(), Positions22(), 2);
+    RecordedEvents events;
+    StartGame(23);
+    game->rewardedAdOverride = [](std::function<void()> ok, std::function<void()>) { ok(); };
+    Frames(2);
+    events.Clear();  // what the tracker sent on becoming ready
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_EQ(events.Of("level_status", {"action_name", "level", "use_help", "duration"}),
+              std::vector<std::string>{"_start 23 - 0"});
+    Frames(60);
+    game->HintButton();  // in the first stage only
+    ASSERT_TRUE(game->hintUsed());
+    game->OnStageCompleted();
+    Frames(90);
+    game->OnStageCompleted();
+    const auto finish = events.Of("level_status", {"action_name", "level", "use_help"});
+    ASSERT_EQ(finish.size(), 2u);
+    EXPECT_EQ(finish[1], "_finish 23 _yes");
+    const auto took = events.Of("level_status", {"duration"});
+    EXPECT_NEAR(std::stof(took.at(1)), 2.5f, 1e-3f) << "150 frames of 1/60 s";
+    EXPECT_EQ(events.Of("unlock_level", {"value"}), std::vector<std::string>{"23"});
+
+    // The next level, without a hint: use_help says so.
+    game->NextLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    WinLevel();
+    EXPECT_EQ(events.Of("level_status", {"action_name", "level", "use_help"}).back(), "_finish 24 _no");
+}
+
+TEST_F(GameFixture, MilestonesComeWithTheWinOfTheirLevelOnEitherTrack) {
+    Build(Scenes22(), Positions22());
+    RecordedEvents events;
+    StartGame(1);
+    Frames(2);
+    FinishLoadingBar();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    struct Case {
+        int won;
+        bool eventTrack;
+        const char* sent;  // the milestones sent, as "50 100 150" counts
+    };
+    const Case cases[] = {{49, false, "0 0 0"}, {50, false, "1 0 0"}, {51, false, "0 0 0"}, {99, false, "0 0 0"},
+                          {100, false, "0 1 0"}, {149, false, "0 0 0"}, {150, false, "0 0 1"}, {50, true, "1 0 0"},
+                          {100, true, "0 1 0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.won) + (c.eventTrack ? " on the event track" : ""));
+        GameContext::Active().Get<AppTempData>().level_event_summer = c.eventTrack;
+        UserData::current()->level = c.eventTrack ? 3 : c.won;
+        UserData::current()->levelEvent = c.won;
+        game->ReloadLevel();
+        ASSERT_GT(FramesUntilLoaded(), 0);
+        events.Clear();
+        WinLevel();
+        const std::string sent = std::to_string(events.Count("Feature_PassedLevel50")) + " " +
+                                 std::to_string(events.Count("Feature_PassedLevel100")) + " " +
+                                 std::to_string(events.Count("Feature_PassedLevel150"));
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(events.Of("unlock_level", {"value"}), std::vector<std::string>{std::to_string(c.won)});
+    }
+}
+
+TEST_F(GameFixture, TheThirdActiveDaySendsItsMilestoneOnceAtTheFirstLevel) {
+    struct Case {
+        int day;
+        bool sentBefore;
+        int sends;
+    };
+    Build(Scenes22(), Positions22());
+    for (const Case& c : {Case{2, false, 0}, Case{3, false, 1}, Case{3, true, 0}, Case{4, false, 0}}) {
+        SCOPED_TRACE(std::to_string(c.day) + (c.sentBefore ? ", sent before" : ""));
+        // A run of its own for each case.
+        Engine::Get().Reset();
+        GameContext::Reset();
+        SceneManager::LoadScene("Main");
+        RecordedEvents events;
+        StartGame(1);
+        TempData& t = UserData::current()->tempData;
+        t.activeDay = c.day;
+        t.logEventActive3rdDay = c.sentBefore;
+        Frames(2);
+        FinishLoadingBar();
+        ASSERT_GT(FramesUntilLoaded(), 0);
+        EXPECT_EQ(events.Count("Feature_RRD3"), c.sends);
+        EXPECT_EQ(t.logEventActive3rdDay, c.sentBefore || c.sends == 1);
+        game->ReloadLevel();  // later levels of the run send nothing more
+        ASSERT_GT(FramesUntilLoaded(), 0);
+        EXPECT_EQ(events.Count("Feature_RRD3"), c.sends);
+    }
 }
 
 }  // namespace

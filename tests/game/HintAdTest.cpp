@@ -87,6 +87,8 @@ TEST_F(HintAd, OneWatchedAdIsOneRewardedAdAndEachMilestoneIsSentOnce) {
     EXPECT_EQ(Sent("Feature_7RewardedAds"), 0);
 
     game->OnStageCompleted();  // the second stage, a second hint
+    EXPECT_FALSE(game->hintActive());
+    EXPECT_FALSE(PointDetectManager::Current()->invalidPointsDisabled) << "a new stage counts every point";
     WatchHintAd();
     ASSERT_TRUE(game->hintActive());
     EXPECT_EQ(t.useHintCount, 6);

@@ -21,9 +21,15 @@ TEST_F(GameFixture, HintPulsesTheStagesLayersAndGivesTheirColoursBack) {
     Frames(46);  // the cycle starts again at 1
     EXPECT_GT(hint->alphaValue(), 0.9f);
     Frames(45);
-    hint->StopAnimation();  // finger down: colours back, alpha eases to 1
+    // Finger down: colours back, alpha eases to 1 in (1 - alpha) x duration / 2.
+    const float from = hint->alphaValue();
+    ASSERT_LT(from, 0.9f);
+    hint->StopAnimation();
     EXPECT_FALSE(hint->pulsing());
-    Frames(60);
+    const int frames = static_cast<int>((1 - from) * hint->duration / 2 * 60);
+    Frames(frames - 2);
+    EXPECT_LT(hint->alphaValue(), 1.0f);
+    Frames(4);
     EXPECT_FLOAT_EQ(hint->alphaValue(), 1.0f);
     EXPECT_FLOAT_EQ(sprite->color.a, 1.0f);
     EXPECT_FLOAT_EQ(sprite->color.g, 0.5f);

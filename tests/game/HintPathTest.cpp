@@ -2,6 +2,7 @@
 // the erasing engine, the pulse with the finger, and answers that come too late.
 #include "engine/tween/Tween.h"
 #include "game/GameFixture.h"
+#include "support/RecordedEvents.h"
 
 namespace gametest {
 namespace {
@@ -42,6 +43,7 @@ class HintPath : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
+        events.emplace();
         Build(Scenes22(), Positions22());
         pools[0]->levelPrefabs_1[0] = HintLevel();
         StartGame(1);
@@ -57,6 +59,11 @@ class HintPath : public GameFixture {
         grass = Layer("Grass");
         flower = Layer("Flower");
         ASSERT_TRUE(cloud && grass && flower);
+        events->Clear();
+    }
+    void TearDown() override {
+        events.reset();
+        GameFixture::TearDown();
     }
     RendererMask* Layer(const std::string& name) {
         for (RendererMask* m : game->level()->gameObject()->GetComponentsInChildren<RendererMask>())
@@ -77,8 +84,14 @@ class HintPath : public GameFixture {
         ASSERT_TRUE(game->hintActive());
     }
 
+    // The hint's "ad_status" events, as "position result".
+    std::vector<std::string> HintEvents() const {
+        return events->Of("ad_status", {"status_Ad_position", "status_result"});
+    }
+
     int adRequests = 0;
     std::function<void()> adOk, adFailed;
+    std::optional<RecordedEvents> events;
     RendererMask *cloud = nullptr, *grass = nullptr, *flower = nullptr;
 };
 
@@ -101,6 +114,8 @@ TEST_F(HintPath, InvalidPointsCountUntilAHintThenOnlyTheHintLayersAreErased) {
     EXPECT_EQ(MaxMask(grass), 0) << "in hint mode the eraser works on the hint layers only";
     Lift({0, -1.2f});
     EXPECT_EQ(game->stageIndex(), 1) << "the invalid point is forgiven";
+    EXPECT_FALSE(hint->pulsing()) << "the stroke that won the level does not start the pulse again";
+    EXPECT_EQ(HintEvents(), std::vector<std::string>{"hint _succeed"});
     EXPECT_EQ(UserData::current()->tempData.useHintCount, 1);
     EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 0)
         << "the ad manager counts the ad, the hint does not";
@@ -190,6 +205,7 @@ TEST_F(HintPath, OneAdPerStageAndNoAdMeansTheWarning) {
     EXPECT_EQ(hud->calls.back(), "warning");
     EXPECT_FALSE(game->hintActive());
     EXPECT_FALSE(PointDetectManager::Current()->invalidPointsDisabled);
+    EXPECT_EQ(HintEvents(), (std::vector<std::string>{"hint _succeed", "hint _fail"}));
 }
 
 }  // namespace

@@ -158,6 +158,16 @@ TEST_F(Tutorial, TheGamePlaysItOnLevelsOneAndTwoAndStopsItAtTheFirstCompletedSta
     game->NextLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);
     EXPECT_FALSE(tutorial->gameObject()->activeSelf()) << "level 3 has no tutorial";
+    // Level 1 again, left in the middle for level 3 (a grid choice): the hand goes with it.
+    UserData::current()->level = 1;
+    game->ReloadLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    ASSERT_TRUE(tutorial->gameObject()->activeSelf());
+    UserData::current()->level = 3;
+    game->NextLevel();
+    ASSERT_GT(FramesUntilLoaded(), 0);
+    EXPECT_FALSE(tutorial->gameObject()->activeSelf());
+    EXPECT_FALSE(Hand(1)->activeInHierarchy());
     UserData::current()->level = 23;  // past the catalogue: a wrapped picture, never a tutorial
     game->ReloadLevel();
     ASSERT_GT(FramesUntilLoaded(), 0);

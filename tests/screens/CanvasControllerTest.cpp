@@ -1,5 +1,7 @@
 #include "screens/HudFixture.h"
 
+#include "audio/AudioManager.h"
+#include "engine/core/Random.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -12,12 +14,21 @@ namespace {
 
 TEST_F(HudFixture, StartUpSequenceRunsTheGameAfterTheBarAndFadesOnceTheLevelIsThere) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
+    // The bar's spans are drawn at random: the same seed gives the test the same draws.
+    Random::Seed(7);
+    Random::Range(0.7f, 0.8f);
+    const float d1 = Random::Range(1.0f, 1.25f);
+    const float d2 = Random::Range(0.35f, 0.5f);
+    const float full = d1 + 0.25f + d2 + 0.25f;
+    ASSERT_GE(full, 1.85f);
+    ASSERT_LE(full, 2.25f);
+    Random::Seed(7);
     bool started = false;
     hud->PlayLoadStartAnimation([&] { started = true; });
     EXPECT_TRUE(hud->canvasGroupLoadingStart->gameObject()->activeSelf());
-    Run(1.8f);  // the bar takes at least 1.85 s
-    EXPECT_FALSE(started);
-    Run(0.5f);  // and at most 2.25 s
+    Run(full - 3 * kDt);
+    EXPECT_FALSE(started) << "the bar is not full yet";
+    Run(6 * kDt);
     EXPECT_TRUE(started);
     EXPECT_FLOAT_EQ(hud->imageLoadingBar->fillAmount(), 1.0f);
     Run(2);  // no level yet: the screen stays
@@ -27,7 +38,7 @@ TEST_F(HudFixture, StartUpSequenceRunsTheGameAfterTheBarAndFadesOnceTheLevelIsTh
     EXPECT_FALSE(hud->canvasGroupLoadingStart->gameObject()->activeSelf());
 }
 
-TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
+TEST_F(HudFixture, NextButtonTakesPressesFrom095SecondsAfterTheWinUntilTheNextStage) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
     state->levelLoadingFinished = true;
     hud->OnLevelStart(3, 987654, "A riddle of its own");
@@ -38,21 +49,81 @@ TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
     hud->ButtonPressNext();  // before any win
     hud->OnLevelWin();
     EXPECT_TRUE(hud->buttonNext->gameObject()->activeSelf());
-    Run(0.9f);
+    Run(0.9375f);  // just before 0.95 s
+    EXPECT_FALSE(hud->canPressNextNow());
     hud->ButtonPressNext();
-    Run(0.3f);
+    Run(0.03125f);  // just after
+    EXPECT_TRUE(hud->canPressNextNow());
+    Run(0.25f);
     EXPECT_EQ(nextLevelCalls, 0);
     EXPECT_FALSE(hud->buttonHint->gameObject()->activeSelf());
-    EXPECT_TRUE(hud->canPressNextNow());
     hud->ButtonPressNext();
     hud->ButtonPressNext();  // a second press while the cover is up changes nothing more
     Run(0.2f);
     EXPECT_EQ(nextLevelCalls, 1);
     EXPECT_EQ(scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads, "win");
-    EXPECT_TRUE(hud->imageLoading->gameObject()->activeSelf());
+    state->levelLoadingFinished = true;
+    Run(0.2f);
+    // The next level's first stage shuts the gate again.
+    hud->OnLevelStart(4, 987654, "");
+    EXPECT_FALSE(hud->canPressNextNow());
+    hud->ButtonPressNext();
+    Run(0.3f);
+    EXPECT_EQ(nextLevelCalls, 1);
+}
+
+TEST_F(HudFixture, HintButtonRunsItsActionFromTheStageStartUntilTheWin) {
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
+    int hints = 0;
+    hud->HintAction = [&] { ++hints; };
+    hud->ButtonPressedHint();  // no stage yet
+    hud->OnLevelStart(3, 987654, "");
+    hud->ButtonPressedHint();
+    EXPECT_EQ(hints, 1);
+    hud->OnLevelWin();
+    hud->ButtonPressedHint();
+    EXPECT_EQ(hints, 1);
+    Run(1.2f);
+    EXPECT_FALSE(hud->buttonHint->gameObject()->activeSelf());
+}
+
+TEST_F(HudFixture, TheLevelChangesBehindTheRaisedCoverRightAfterThePreload) {
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
+    state->levelLoadingFinished = true;
+    std::vector<std::string> calls;
+    float coverWhenChanged = -1;
+    hud->LoadNextLevelAction = [&] {
+        calls.push_back("next");
+        coverWhenChanged = hud->imageLoading->color().a;
+        state->levelLoadingFinished = false;
+    };
+    hud->PlayLoadLevelAnimation([&] { calls.push_back("preload"); }, false);
+    Run(kDt);
+    EXPECT_TRUE(calls.empty()) << "the cover is still rising";
+    Run(0.125f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"preload", "next"}));
+    EXPECT_FLOAT_EQ(coverWhenChanged, 1.0f);
+    Run(0.5f);
+    EXPECT_TRUE(hud->imageLoading->gameObject()->activeSelf()) << "up until the level has loaded";
     state->levelLoadingFinished = true;
     Run(0.2f);
     EXPECT_FALSE(hud->imageLoading->gameObject()->activeSelf());
+    EXPECT_FALSE(hud->levelLoadRunning());
+}
+
+TEST_F(HudFixture, TheDescriptionIsTheTranslationOfTheDesignIdInTheCurrentLanguage) {
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
+    LocalizeManager* lm = LocalizeManager::Instance();
+    ASSERT_TRUE(lm);
+    lm->SetCurrentLanguage(LanguageType::ENGLISH);
+    const std::string english = lm->GetText("1").value_or("");
+    ASSERT_FALSE(english.empty());
+    hud->OnLevelStart(3, 1, "the template's own text");
+    EXPECT_EQ(hud->textDesc->text(), english);
+    lm->SetCurrentLanguage(LanguageType::FRENCH);
+    const std::string french = lm->GetText("1").value_or("");
+    ASSERT_NE(french, english);
+    EXPECT_EQ(hud->textDesc->text(), french);
 }
 
 TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
@@ -62,7 +133,9 @@ TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
     RemoteConfig::values().rateLevels = {5};
     UserData::current()->level = 6;  // level 5 was just won
     state->levelLoadingFinished = true;
-    hud->PlayLoadLevelAnimation(nullptr, true);
+    hud->OnLevelWin();
+    Run(1.0f);
+    hud->ButtonPressNext();
     Run(0.1f);
     EXPECT_TRUE(Open(hud->ratingController.get()));
     Run(5);
@@ -176,7 +249,9 @@ TEST_F(HudFixture, GearIgnoresASecondPressUntilItsAnimationEnds) {
     hud->ButtonPressedSetting();
     hud->ButtonPressedSetting();
     EXPECT_FALSE(hud->settingOpen());
-    Run(0.3f);
+    Run(0.2f);
+    EXPECT_FALSE(hud->canPressSettingNow()) << "the sound group closes last, at 0.25 s";
+    Run(0.1f);
     EXPECT_TRUE(hud->canPressSettingNow());
     for (Transform* g : {hud->sfxParent.get(), hud->bgmParent.get(), hud->languageParent.get()})
         EXPECT_FALSE(g->gameObject()->activeSelf());
@@ -209,20 +284,37 @@ TEST_F(HudFixture, BackKeyOpensTheQuitDialogOnlyWhenNoDialogIsOpen) {
     EXPECT_FALSE(Engine::Get().quitRequested());
 }
 
-TEST_F(HudFixture, StoredSwitchesShowTheirFacesAndTogglesStoreThem) {
-    PlayerPrefs::SetInt("sfx", 0);
-    ASSERT_NO_FATAL_FAILURE(MakeHud());
-    EXPECT_FALSE(hud->sfxOn());
-    EXPECT_TRUE(hud->bgmOn());
-    EXPECT_FALSE(hud->sfxEnabledButton->activeSelf());
-    EXPECT_TRUE(hud->sfxDisabledButton->activeSelf());
-    hud->ButtonPressSFX();
-    hud->ButtonPressMusic();
-    EXPECT_EQ(PlayerPrefs::GetInt("sfx", -1), 1);
-    EXPECT_EQ(PlayerPrefs::GetInt("bgm", -1), 0);
-    EXPECT_TRUE(hud->sfxEnabledButton->activeSelf());
-    EXPECT_TRUE(hud->bgmDisabledButton->activeSelf());
-    EXPECT_FALSE(hud->bgmEnabledButton->activeSelf());
+TEST_F(HudFixture, StoredSwitchesShowTheirFacesReachTheAudioAndTogglesStoreThem) {
+    struct Case {
+        const char* what;
+        int sfx, bgm;  // -1: not stored
+    };
+    for (const Case& c : {Case{"nothing stored", -1, -1}, Case{"sound off", 0, -1}, Case{"music off", -1, 0}}) {
+        SCOPED_TRACE(c.what);
+        Engine::Get().Reset();
+        PlayerPrefs::DeleteAll();
+        if (c.sfx >= 0) PlayerPrefs::SetInt("sfx", c.sfx);
+        if (c.bgm >= 0) PlayerPrefs::SetInt("bgm", c.bgm);
+        auto* audio = GameObject::Create("Audio")->AddComponent<AudioManager>();
+        ASSERT_NO_FATAL_FAILURE(MakeHud());
+        const bool sfx = c.sfx != 0, bgm = c.bgm != 0;
+        EXPECT_EQ(hud->sfxOn(), sfx);
+        EXPECT_EQ(hud->bgmOn(), bgm);
+        EXPECT_EQ(hud->sfxEnabledButton->activeSelf(), sfx);
+        EXPECT_EQ(hud->sfxDisabledButton->activeSelf(), !sfx);
+        EXPECT_EQ(hud->bgmEnabledButton->activeSelf(), bgm);
+        EXPECT_EQ(hud->bgmDisabledButton->activeSelf(), !bgm);
+        EXPECT_EQ(audio->IsSoundEnabled(), sfx);
+        EXPECT_EQ(audio->IsMusicEnabled(), bgm);
+        hud->ButtonPressSFX();
+        hud->ButtonPressMusic();
+        EXPECT_EQ(PlayerPrefs::GetInt("sfx", -1), sfx ? 0 : 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("bgm", -1), bgm ? 0 : 1);
+        EXPECT_EQ(hud->sfxEnabledButton->activeSelf(), !sfx);
+        EXPECT_EQ(hud->bgmDisabledButton->activeSelf(), bgm);
+        EXPECT_EQ(audio->IsSoundEnabled(), !sfx);
+        EXPECT_EQ(audio->IsMusicEnabled(), !bgm);
+    }
 }
 
 TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
@@ -240,6 +332,7 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
             EXPECT_EQ(got.value_or(-1), c.level) << c.text;
     }
     ASSERT_NO_FATAL_FAILURE(MakeHud());
+    state->levelLoadingFinished = true;
     int reloads = 0;
     hud->ReloadLevelAction = [&] { ++reloads; };
     auto* rect = hud->inputField->gameObject()->GetComponent<RectTransform>();
@@ -271,6 +364,22 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
         EXPECT_FALSE(hud->levelEntryShaking()) << c.typed;
         EXPECT_EQ(rect->anchoredPosition.x, restX) << c.typed;
     }
+    // While a level loads, or while the cover is up for the next button, the field waits.
+    hud->ReloadLevelAction = [&] {
+        ++reloads;
+        state->levelLoadingFinished = false;
+    };
+    hud->inputField->SetText("12");
+    hud->GoToLevel();
+    const int afterLoad = reloads;
+    EXPECT_EQ(UserData::current()->level, 12);
+    hud->inputField->SetText("9");
+    hud->GoToLevel();
+    state->levelLoadingFinished = true;
+    hud->PlayLoadLevelAnimation(nullptr, false);
+    hud->GoToLevel();
+    EXPECT_EQ(UserData::current()->level, 12);
+    EXPECT_EQ(reloads, afterLoad);
 }
 
 TEST(PromotionLink, MarketSchemeWithTheCampaign) {
@@ -303,6 +412,7 @@ TEST_F(HudFixture, EraserPopupFadesIgnoreTheOppositeRequestUntilTheyEnd) {
     hud->SetEraserPopupVisible(true);  // still fading out
     Run(0.5f);
     EXPECT_FALSE(popup->activeSelf());
+    EXPECT_FLOAT_EQ(group->alpha(), 0.0f) << "the ignored show started no fade";
     hud->SetEraserPopupVisible(true);
     Run(0.5f);
     EXPECT_TRUE(popup->activeSelf());

@@ -10,6 +10,7 @@
 #include "engine/ui/Ui.h"
 #include "player/UserData.h"
 #include "localization/LocalizeManager.h"
+#include "support/RecordedEvents.h"
 #include "support/TempDir.h"
 #include "screens/DialogRegistration.h"
 #include "screens/LanguageController.h"
@@ -178,6 +179,7 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::Get().Reset();
+        RecordedEvents events;
         opened.clear();
         UserData::current()->rated = false;
         const std::string stars = R"(,
@@ -213,6 +215,10 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
         }
         Run(0.25f);
         EXPECT_FALSE(d->IsOpen());
+        // Only the stars are sent, with the level just won (the player's level is 4).
+        EXPECT_EQ(events.Of("rate", {"star", "level"}),
+                  c.stars ? std::vector<std::string>{std::to_string(c.pick ? c.pick : 5) + " 3"}
+                          : std::vector<std::string>{});
     }
 }
 

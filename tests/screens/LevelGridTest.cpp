@@ -6,6 +6,7 @@
 #include "screens/EventLevelViewController.h"
 #include "screens/LevelViewController.h"
 #include "shared/GameContext.h"
+#include "support/RecordedEvents.h"
 
 using namespace hudtest;
 
@@ -18,10 +19,13 @@ class LevelGrid : public HudFixture {
         RegisterGameComponents();
         MakeHud();
         Application::SetInternetReachableOverride(true);
-        RemoteConfig::values().rateLevels = {
-            4, 9};  // a rate level just behind the player: the grid must not ask
+        // A rate level just behind the player: the grid must not ask. Set as the text too, so
+        // the cached values read when the tracker starts keep it.
+        RemoteConfig::values().levelRateData = "4|9";
+        ASSERT_TRUE(RemoteConfig::ParseRateLevelData());
         UserData::current()->level = 10;
         UserData::current()->maxLevel = 10;
+        state->levelLoadingFinished = true;  // the level of the moment is there
     }
     template <class T>
     T* Grid(const char* file) {
@@ -142,6 +146,7 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
 }
 
 TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt) {
+    RecordedEvents events;
     auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
     ASSERT_NE(grid, nullptr);
     grid->Show();
@@ -149,6 +154,7 @@ TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt)
     grid->levelViewButtons[11]->ButtonPressed();  // level 12: not reached
     EXPECT_EQ(UserData::current()->level, 10);
     EXPECT_FALSE(hud->levelLoadRunning());
+    EXPECT_EQ(events.Count("select_level"), 0);
 
     scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads = "win";
     scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer = true;
@@ -157,9 +163,14 @@ TEST_F(LevelGrid, AReachedCellLoadsItsLevelBehindTheCoverWithoutTheRatingPrompt)
     EXPECT_EQ(scr::GameContext::Active().Get<scr::AppTempData>().loadlevel_position_forced_ads, "select");
     EXPECT_FALSE(scr::GameContext::Active().Get<scr::AppTempData>().level_event_summer);
     EXPECT_TRUE(hud->levelLoadRunning());
+    EXPECT_EQ(events.Count("select_level"), 1);
+    grid->levelViewButtons[6]->ButtonPressed();  // level 7 while the cover rises: refused
     Run(0.25f);
     EXPECT_FALSE(Open(hud->ratingController.get()));
     EXPECT_EQ(nextLevelCalls, 1);
+    grid->levelViewButtons[6]->ButtonPressed();  // and while level 5 loads behind it
+    EXPECT_EQ(UserData::current()->level, 5);
+    EXPECT_EQ(events.Count("select_level"), 1);
     Run(0.25f);
     EXPECT_FALSE(Open(grid));  // closed behind the cover
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ServicesFixture.h"
 #include "engine/core/Log.h"
 #include "sdk/ads/ScriptedAds.h"
@@ -125,9 +127,10 @@ TEST_F(AdvertiseManagerTest, ARewardIsGrantedOnceAQuarterSecondLaterAndHoldsInte
     ads->Displayed(Format::Rewarded, kReward);
     ads->Rewarded(kReward);
     Step();
-    EXPECT_TRUE(log.empty());
     EXPECT_FALSE(m->doneAdsInterval);  // a full interval even though the gate was open
-    Run(0.3f);
+    Run(0.2f);
+    EXPECT_TRUE(log.empty()) << "not before a quarter second";
+    Run(0.1f);
     EXPECT_EQ(log, std::vector<std::string>{"reward"});
     ads->Hidden(Format::Rewarded, kReward);
     ads->Rewarded(kReward);  // a stray later reward grants nothing again
@@ -140,6 +143,8 @@ TEST_F(AdvertiseManagerTest, ARewardedAdClosedEarlyGrantsNothingAndOneThatFailsT
     AdvertiseManager* m = Open();
     m->ShowRewardedAd(Note("reward"), Note("reward failed"));
     ads->Hidden(Format::Rewarded, kReward);
+    Run(1);
+    ads->Rewarded(kReward);  // a stray notice after the close grants nothing either
     Run(1);
     EXPECT_TRUE(log.empty());
     ads->Loaded(Format::Rewarded, kReward);
@@ -162,50 +167,74 @@ TEST_F(AdvertiseManagerTest, OnlyTheLatestWaitOpensTheGate) {
 }
 
 TEST_F(AdvertiseManagerTest, FailedLoadsAreRetriedAfterDoublingDelaysUpToAMinute) {
-    AdvertiseManager* m = Started();
-    const std::string load = "load interstitial " + kInter;
-    const float expected[] = {2, 4, 8, 16, 32, 64, 64};
-    for (float delay : expected) {
-        const int before = ads->Count(load);
-        ads->LoadFailed(Format::Interstitial, kInter);
-        Step(0.01f);
-        Run(delay - 0.1f);
-        EXPECT_EQ(ads->Count(load), before) << delay;
-        Run(0.2f);
-        EXPECT_EQ(ads->Count(load), before + 1) << delay;
+    struct Case {
+        Format format;
+        std::string unit, load;
+        int AdvertiseManager::*attempts;
+    };
+    const Case cases[] = {
+        {Format::Interstitial, kInter, "load interstitial " + kInter, &AdvertiseManager::interstitialRetryAttempt},
+        {Format::Rewarded, kReward, "load rewarded " + kReward, &AdvertiseManager::rewardedRetryAttempt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.load);
+        Restart();
+        AdvertiseManager* m = Started();
+        const float expected[] = {2, 4, 8, 16, 32, 64, 64};
+        for (float delay : expected) {
+            const int before = ads->Count(c.load);
+            ads->LoadFailed(c.format, c.unit);
+            Step(0.01f);
+            Run(delay - 0.1f);
+            EXPECT_EQ(ads->Count(c.load), before) << delay;
+            Run(0.2f);
+            EXPECT_EQ(ads->Count(c.load), before + 1) << delay;
+        }
+        EXPECT_EQ(m->*c.attempts, 7);
+        ads->Loaded(c.format, c.unit);
+        Step();
+        EXPECT_EQ(m->*c.attempts, 0);
     }
-    EXPECT_EQ(m->interstitialRetryAttempt, 7);
-    ads->Loaded(Format::Interstitial, kInter);
-    Step();
-    EXPECT_EQ(m->interstitialRetryAttempt, 0);
     EXPECT_EQ(AdvertiseManager::RetryDelay(0), 1.0f);
 }
 
 TEST_F(AdvertiseManagerTest, TheFirstTenInterstitialsOfTheFirstRunAndDaySendCounterEvents) {
-    UserData::current()->tempData.session = 1;
-    UserData::current()->tempData.activeDay = 1;
-    ReadyTracker();
-    AdvertiseManager* m = Open();
-    for (int i = 0; i < 11; ++i) {
-        ads->Loaded(Format::Interstitial, kInter);
-        Run(20.1f);
-        m->ShowInterstitialAd(nullptr, nullptr, nullptr);
-        ads->Hidden(Format::Interstitial, kInter);
-        Step();
-    }
-    EXPECT_EQ(UserData::current()->tempData.fullAdsCount, 11);
-    std::vector<std::string> want;
+    struct Case {
+        int session, day, shown;
+        std::vector<std::string> sent;
+    };
+    std::vector<std::string> both;
     for (int n = 1; n <= 10; ++n) {
-        want.push_back("session1_fullads_" + std::to_string(n));
-        want.push_back("day1_fullads_" + std::to_string(n));
+        both.push_back("session1_fullads_" + std::to_string(n));
+        both.push_back("day1_fullads_" + std::to_string(n));
     }
-    EXPECT_EQ(Names(), want);
+    const Case cases[] = {{1, 1, 11, both},
+                          {1, 2, 2, {"session1_fullads_1", "session1_fullads_2"}},
+                          {2, 1, 2, {"day1_fullads_1", "day1_fullads_2"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("session " + std::to_string(c.session) + ", day " + std::to_string(c.day));
+        Restart();
+        UserData::current()->tempData.session = c.session;
+        UserData::current()->tempData.activeDay = c.day;
+        ReadyTracker();
+        AdvertiseManager* m = Open();
+        for (int i = 0; i < c.shown; ++i) {
+            ads->Loaded(Format::Interstitial, kInter);
+            Run(20.1f);
+            m->ShowInterstitialAd(nullptr, nullptr, nullptr);
+            ads->Hidden(Format::Interstitial, kInter);
+            Step();
+        }
+        EXPECT_EQ(UserData::current()->tempData.fullAdsCount, c.shown);
+        EXPECT_EQ(Names(), c.sent);
+    }
 }
 
 TEST_F(AdvertiseManagerTest, TheBannerComesASecondAfterInitialisationAndToggles) {
     AdvertiseManager* m = Started();
+    Run(0.9f);
     EXPECT_EQ(ads->Count("create banner " + kBanner), 0);
-    Run(1.05f);
+    Run(0.15f);
     EXPECT_EQ(ads->Count("create banner " + kBanner), 1);
     EXPECT_EQ(ads->Count("banner colour " + kBanner + " black"), 1);
     EXPECT_EQ(ads->calls.back(), "show banner " + kBanner);
@@ -237,13 +266,13 @@ TEST_F(AdvertiseManagerTest, AnotherPlacementsNoticesAreNotCountedHere) {
     EXPECT_EQ(UserData::current()->tempData.fullAdsCount, 0);
 }
 
-TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndEarlyOnesTheCounters) {
+TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndTheFirstTenTheCounters) {
     UserData::current()->tempData.session = 1;
     UserData::current()->tempData.activeDay = 2;
     UserData::current()->tempData.rewardedAdsCount = 5;
     ReadyTracker();
     AdvertiseManager* m = Open();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         ads->Loaded(Format::Rewarded, kReward);
         m->ShowRewardedAd(nullptr, nullptr);
         ads->Rewarded(kReward);
@@ -251,5 +280,27 @@ TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndEarlyOne
         Run(0.3f);
     }
     EXPECT_EQ(Names(), (std::vector<std::string>{"session1_rewardads_6", "Feature_7RewardedAds", "session1_rewardads_7",
-                                                 "session1_rewardads_8"}));
+                                                 "session1_rewardads_8", "session1_rewardads_9",
+                                                 "session1_rewardads_10"}));
+}
+
+// A real service calls back on a thread of its own: nothing of the game runs there, each
+// notice waits for the main loop's next pass.
+TEST_F(AdvertiseManagerTest, NoticesFromTheServicesThreadAreHandledOnTheMainThreadsNextFrame) {
+    AdvertiseManager* m = AdvertiseManager::Instance();
+    Step();
+    std::thread([this] { ads->FinishInitialization(); }).join();
+    EXPECT_EQ(ads->Count("load interstitial " + kInter), 0);
+    Step();
+    EXPECT_EQ(ads->Count("load interstitial " + kInter), 1);
+
+    ads->Loaded(Format::Interstitial, kInter);
+    Run(25.05f);
+    std::thread::id ranOn;
+    m->ShowInterstitialAd(nullptr, [&] { ranOn = std::this_thread::get_id(); log.push_back("succeeded"); }, nullptr);
+    std::thread([this] { ads->Displayed(Format::Interstitial, kInter); }).join();
+    EXPECT_TRUE(log.empty());
+    Step();
+    EXPECT_EQ(log, std::vector<std::string>{"succeeded"});
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <limits>
 #include <thread>
 
 #include "ServicesFixture.h"
@@ -109,6 +110,30 @@ TEST_F(RemoteConfigTest, AGoodDocumentIsAppliedClampedAndCachedForTheNextRun) {
     EXPECT_FALSE(RemoteConfig::values().lockAdsAtRateLevel);
 }
 
+// The store is outside input too: what cannot be a number of seconds leaves the value in force.
+TEST_F(RemoteConfigTest, ADamagedCachedIntervalGivesWayToTheValueInForce) {
+    struct Case {
+        float stored, interval, startDelay;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 20, 25},
+        {std::numeric_limits<float>::infinity(), 20, 25},
+        {-1, 20, 25},
+        {1e30f, 3600, 3600},
+        {12.5f, 12.5f, 12.5f},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        eng::PlayerPrefs::DeleteAll();
+        eng::PlayerPrefs::SetFloat("ads_interval", c.stored);
+        eng::PlayerPrefs::SetFloat("ads_start", c.stored);
+        eng::LogCapture cap;
+        RunWithSource("", cap);
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval) << c.stored;
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_StartDelay, c.startDelay) << c.stored;
+    }
+}
+
 TEST_F(RemoteConfigTest, FailedFetchesKeepTheValuesInForce) {
     struct Case {
         const char* name;
@@ -148,6 +173,7 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         int level;
         std::vector<int> levels;
         const char* warning;
+        const char* rate = "10|30|70|120|180|250";  // the text in force, cached as it is
     };
     const Case cases[] = {
         {R"({"ads_interval": "soon", "ads_level": [1], "levelRateData": {"a": 1}})",
@@ -165,6 +191,7 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
          0,
          {10, 30, 70, 120, 180, 250},
          nullptr},
+        {R"({"ads_interval": "NaN"})", 20, 5, {10, 30, 70, 120, 180, 250}, "ads_interval is not a number"},
         {R"({"levelRateData": "5|word|15"})",
          20,
          5,
@@ -182,6 +209,7 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval) << c.body;
         EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, c.level) << c.body;
         EXPECT_EQ(RemoteConfig::values().rateLevels, c.levels) << c.body;
+        EXPECT_EQ(RemoteConfig::values().levelRateData, c.rate) << c.body;
         if (c.warning) {
             EXPECT_TRUE(cap.Contains(c.warning)) << c.body;
         }
@@ -191,29 +219,57 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
     }
 }
 
-TEST_F(RemoteConfigTest, TheSecondReaderKeepsItsIntervalApartAndReportsEveryEnd) {
-    HttpServer server([](const HttpServer::Request&) {
-        return HttpServer::Reply{200, R"({"ads_interval": 42, "fullads_enable": 0})"};
+// The fetch ends on the client's thread; its values are taken on the main loop's next pass.
+TEST_F(RemoteConfigTest, TheFetchedDocumentIsAppliedOnTheMainLoop) {
+    HttpServer server(nullptr);
+    server.SetHandler([&](const HttpServer::Request&) {
+        server.WaitForRelease();
+        return HttpServer::Reply{200, R"({"ads_interval": 31.5})"};
     });
-    eng::LogCapture cap;
     sdk::settings::SetOverride("remote_config_url", server.Url("/c"));
     sdk::remote_config::SetService(nullptr);
-    auto* control = eng::GameObject::Create("rc")->AddComponent<RemoteConfigControl>();
-    int done = 0;
-    control->OnFetchDone = [&] { ++done; };
-    EXPECT_EQ(control->ads_interval, 20);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
+    ReadyTracker();  // the fetch is under way, held by the server
+    server.Release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CallBackMainThreadBack::QueueEmpty() && RemoteConfig::values().interstitialAds_Interval == 20.0f &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-        Step();
+    EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, 20.0f) << "applied on the fetch's thread";
+    ASSERT_FALSE(CallBackMainThreadBack::QueueEmpty());
+    Step();
+    EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, 31.5f);
+}
+
+TEST_F(RemoteConfigTest, TheSecondReaderKeepsItsIntervalApartAndReportsEveryEnd) {
+    struct Case {
+        const char* body;
+        int interval;  // after the fetch: the document's, else what was read from the cache (none: 15)
+    };
+    for (const Case& c : {Case{R"({"ads_interval": 42, "fullads_enable": 0})", 42}, Case{R"({"fullads_enable": 0})", 15}}) {
+        SCOPED_TRACE(c.body);
+        Restart();
+        eng::PlayerPrefs::DeleteAll();
+        HttpServer server([&](const HttpServer::Request&) { return HttpServer::Reply{200, c.body}; });
+        eng::LogCapture cap;
+        sdk::settings::SetOverride("remote_config_url", server.Url("/c"));
+        sdk::remote_config::SetService(nullptr);
+        auto* control = eng::GameObject::Create("rc")->AddComponent<RemoteConfigControl>();
+        int done = 0;
+        control->OnFetchDone = [&] { ++done; };
+        EXPECT_EQ(control->ads_interval, 20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            Step();
+        }
+        ASSERT_EQ(done, 1);
+        EXPECT_TRUE(control->isDataFetched);
+        EXPECT_EQ(control->ads_interval, c.interval);
+        EXPECT_EQ(control->fullads_enable, 0);
+        EXPECT_TRUE(cap.Contains("OnRemoteDone 0 --"));
+        RemoteConfig::values().interstitialAds_Interval = 33;
+        RemoteConfig::SaveDefaultValue();
+        EXPECT_EQ(eng::PlayerPrefs::GetInt(RemoteConfigControl::kIntervalKey), c.interval);
+        EXPECT_EQ(eng::PlayerPrefs::GetFloat("ads_interval"), 33.0f);
     }
-    ASSERT_EQ(done, 1);
-    EXPECT_TRUE(control->isDataFetched);
-    EXPECT_EQ(control->ads_interval, 42);
-    EXPECT_EQ(control->fullads_enable, 0);
-    EXPECT_TRUE(cap.Contains("OnRemoteDone 0 --"));
-    RemoteConfig::values().interstitialAds_Interval = 33;
-    RemoteConfig::SaveDefaultValue();
-    EXPECT_EQ(eng::PlayerPrefs::GetInt(RemoteConfigControl::kIntervalKey), 42);
-    EXPECT_EQ(eng::PlayerPrefs::GetFloat("ads_interval"), 33.0f);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ServicesFixture.h"
 #include "engine/core/Log.h"
 #include "engine/system/DeviceId.h"
@@ -78,32 +81,53 @@ TEST_F(TrackerTest, NoneTextIsLeftOutLikeAnAbsentField) {
 }
 
 TEST_F(TrackerTest, MilestonesGoToAttributionByTokenNameAndCountersAreComposed) {
-    sdk::settings::SetOverride("attribution_token_passed_level_50", "ab12cd");
-    sdk::settings::SetOverride("attribution_token_rewarded_ads_7", "TOOLONG1");  // wrong form
+    struct Milestone {
+        void (*send)();
+        const char* event;
+        const char* token;  // its setting
+    };
+    const Milestone milestones[] = {
+        {&AppEventTracker::PushEvent_WinLevel50, "Feature_PassedLevel50", "attribution_token_passed_level_50"},
+        {&AppEventTracker::PushEvent_WinLevel100, "Feature_PassedLevel100", "attribution_token_passed_level_100"},
+        {&AppEventTracker::PushEvent_WinLevel150, "Feature_PassedLevel150", "attribution_token_passed_level_150"},
+        {&AppEventTracker::PushEvent_5Hints, "Feature_RewardedHint5", "attribution_token_rewarded_hint_5"},
+        {&AppEventTracker::PushEvent_7RewardedAds, "Feature_7RewardedAds", "attribution_token_rewarded_ads_7"},
+        {&AppEventTracker::PushEvent_ActiveDay3rd, "Feature_RRD3", "attribution_token_active_day_3"},
+    };
+    int k = 0;
+    for (const Milestone& m : milestones) sdk::settings::SetOverride(m.token, "ab12c" + std::to_string(k++));
     ReadyTracker();
+    std::vector<std::string> events, tokens;
+    for (const Milestone& m : milestones) {
+        m.send();
+        events.push_back(m.event);
+        tokens.push_back(m.token);
+    }
+    EXPECT_EQ(Names(), events);
+    EXPECT_EQ(attribution->tokenNames, tokens);
+    EXPECT_EQ(attribution->tokens[1], "ab12c1");
+
+    // A token of the wrong form is named once and never shown; the event still goes.
+    sdk::settings::SetOverride("attribution_token_rewarded_ads_7", "TOOLONG1");
+    analytics->records.clear();
+    attribution->tokenNames.clear();
     eng::LogCapture cap;
-    AppEventTracker::PushEvent_WinLevel50();
-    AppEventTracker::PushEvent_WinLevel50();
     AppEventTracker::PushEvent_7RewardedAds();
     AppEventTracker::PushEvent_7RewardedAds();
     AppEventTracker::PushEvent_FullAds_Session(1, 3);
     AppEventTracker::PushEvent_RewardedAds_DayActive(1, 10);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Feature_PassedLevel50", "Feature_PassedLevel50",
-                                                 "Feature_7RewardedAds", "Feature_7RewardedAds",
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Feature_7RewardedAds", "Feature_7RewardedAds",
                                                  "session1_fullads_3", "day1_rewardads_10"}));
-    EXPECT_EQ(attribution->tokenNames,
-              (std::vector<std::string>{"attribution_token_passed_level_50",
-                                        "attribution_token_passed_level_50"}));
-    EXPECT_EQ(attribution->tokens[0], "ab12cd");
-    // One line names the setting with the wrong form, and no line shows a token value.
+    EXPECT_TRUE(attribution->tokenNames.empty());
     EXPECT_EQ(cap.Count(eng::LogLevel::Error), 1);
     EXPECT_TRUE(cap.Contains("attribution_token_rewarded_ads_7"));
     EXPECT_FALSE(cap.Contains("TOOLONG1"));
-    EXPECT_FALSE(cap.Contains("ab12cd"));
+    EXPECT_FALSE(cap.Contains("ab12c"));
 }
 
 TEST_F(TrackerTest, UnavailableServicesKeepEverythingOffForTheRun) {
     sdk::PinDependencyStatus(sdk::DependencyStatus::UnavailableMissing);
+    sdk::settings::SetOverride("attribution_token_passed_level_100", "ab12cd");
     UserData::current()->activeCount = 1;
     eng::LogCapture cap;
     auto* t = ReadyTracker();
@@ -125,4 +149,18 @@ TEST_F(TrackerTest, ASecondTrackerDestroysItself) {
     Step();
     EXPECT_FALSE(ref);
     EXPECT_EQ(TrackerController::Instance(), first);
+}
+
+// The check answers on a thread of its own; the tracker takes the answer on the main loop.
+TEST_F(TrackerTest, TheDependencyAnswerWaitsForTheMainLoop) {
+    sdk::PinDependencyStatus(std::nullopt);
+    auto* t = eng::GameObject::Create("Tracker")->AddComponent<TrackerController>();
+    t->Start();  // its first frame's work, here without the frame
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CallBackMainThreadBack::QueueEmpty() && !t->analyticsIsReady && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_FALSE(t->analyticsIsReady) << "made ready on the checking thread";
+    ASSERT_FALSE(CallBackMainThreadBack::QueueEmpty());
+    Step();
+    EXPECT_TRUE(t->analyticsIsReady);
 }
