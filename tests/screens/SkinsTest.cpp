@@ -217,6 +217,7 @@ TEST_F(SkinsTest, AnOwnedSkinIsChosenByATapAndAStoredChoiceComesBackAfterARestar
 // What the player earns or chooses on the HUD's screens is on disk at once, not at the
 // next quit: a game killed right after loses none of it.
 TEST_F(SkinsTest, UnlocksAndChoicesReachTheDiskAtOnce) {
+    state->levelLoadingFinished = true;  // a level is being played, none is coming in
     const struct {
         const char* what;
         std::function<void()> act;
@@ -229,7 +230,14 @@ TEST_F(SkinsTest, UnlocksAndChoicesReachTheDiskAtOnce) {
          [&](const UserData& u) { return u.eraserId == reward->eraserProperty->id; }},
         {"a level chosen in the grid", [] { ChooseLevel(17, 312, false, nullptr); },
          [](const UserData& u) { return u.level == 17 && !u.selectEvent; }},
-        {"an event level chosen", [] { ChooseLevel(1, 1, true, nullptr); },
+        {"an event level chosen",
+         [&] {
+             // The grid's level comes in first: a choice during a level change is refused.
+             state->levelLoadingFinished = true;
+             Run(1);
+             ASSERT_FALSE(hud->LevelChangeUnderWay());
+             ChooseLevel(1, 1, true, nullptr);
+         },
          [](const UserData& u) { return u.levelEvent == 1 && u.selectEvent; }},
         {"a language chosen", [&] { hud->languageController->SelectLanguage(3); },
          [&](const UserData&) {
