@@ -18,7 +18,8 @@
 
 namespace scr {
 
-int RunLevelCheck(const eng::CommandLineOptions& options) {
+int RunLevelCheck(const AppOptions& app) {
+    const eng::CommandLineOptions& options = app.engine;
     std::error_code ec;
     if (options.contentDir.empty() || !std::filesystem::is_directory(options.contentDir, ec)) {
         eng::Log::Error(options.contentDir.empty()
@@ -41,7 +42,10 @@ int RunLevelCheck(const eng::CommandLineOptions& options) {
         return 1;
     }
     eng::PlayerPrefs::SetDataDirectory(scratch);
-    const int code = CheckLevels(stdout);
+    LevelCheckOptions check;
+    check.onlyTemplate = app.checkFile;
+    check.findingsFile = app.findingsFile;
+    const int code = CheckLevels(stdout, check);
     eng::Engine::Get().Reset();
     ShutdownModules();
     eng::PlayerPrefs::Close();

@@ -9,7 +9,7 @@
 namespace eng {
 namespace {
 
-enum class RawKind { Down, Move, Up, Cancel, Mouse, Key, Text, Scroll };
+enum class RawKind { Down, Move, Up, Cancel, Mouse, Key, Text, Scroll, Mods };
 
 struct Raw {
     RawKind kind;
@@ -35,6 +35,7 @@ struct State {
     std::string text;
     Vec2 mouse{0};
     Vec2 scroll{0};
+    int mods = 0;
 };
 
 State& S() {
@@ -105,7 +106,7 @@ bool Input::anyPointerDown() {
 }
 
 namespace {
-bool IsPointer(RawKind k) { return k != RawKind::Key && k != RawKind::Text; }
+bool IsPointer(RawKind k) { return k != RawKind::Key && k != RawKind::Text && k != RawKind::Mods; }
 
 void Push(RawKind kind, int id = 0, Vec2 pos = Vec2(0), KeyCode key = KeyCode::Back, std::string text = {}) {
     // A replay owns the pointer: the live mouse must not draw into the recorded strokes.
@@ -141,6 +142,8 @@ void Input::QueuePointerUp(int id, Vec2 p) { Push(RawKind::Up, id, p); }
 void Input::QueuePointerCancel(int id) { Push(RawKind::Cancel, id); }
 void Input::QueueMouseMove(Vec2 p) { Push(RawKind::Mouse, 0, p); }
 void Input::QueueKeyDown(KeyCode k) { Push(RawKind::Key, 0, Vec2(0), k); }
+void Input::QueueModifiers(int mods) { Push(RawKind::Mods, mods); }
+int Input::modifiers() { return S().mods; }
 void Input::QueueText(const std::string& utf8) { Push(RawKind::Text, 0, Vec2(0), KeyCode::Back, utf8); }
 void Input::QueueScroll(Vec2 notches) { Push(RawKind::Scroll, 0, notches); }
 Vec2 Input::scrollDelta() { return S().scroll; }
@@ -176,11 +179,12 @@ void Input::BeginFrame() {
         if (t && r.kind == RawKind::Down && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)) break;
         s.queue.pop_front();
         if (s.observer && IsPointer(r.kind)) s.observer({ToRecorded(r.kind), r.id, r.pos});
-        if (r.id == -1 && r.kind != RawKind::Key && r.kind != RawKind::Text && r.kind != RawKind::Cancel)
+        if (r.id == -1 && IsPointer(r.kind) && r.kind != RawKind::Cancel)
             s.mouse = r.pos;
         switch (r.kind) {
             case RawKind::Mouse: s.mouse = r.pos; break;
             case RawKind::Key: s.keysDown.push_back(r.key); break;
+            case RawKind::Mods: s.mods = r.id; break;
             case RawKind::Text: s.text += r.text; break;
             case RawKind::Scroll: s.scroll += r.pos; break;
             case RawKind::Down:
@@ -226,6 +230,7 @@ void Input::Clear() {
     s.text.clear();
     s.mouse = Vec2(0);
     s.scroll = Vec2(0);
+    s.mods = 0;
 }
 
 }  // namespace eng
