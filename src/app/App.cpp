@@ -14,6 +14,7 @@
 #include "app/StrokeSession.h"
 #include "autoplay/Autoplayer.h"
 #include "editor/LevelEditor.h"
+#include "editor/LiveReload.h"
 #include "levelcheck/LevelCheck.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
@@ -190,6 +191,9 @@ int RunGame(const AppOptions& app) {
     int signal = 0;
     const int frameLimit = strokes.FrameLimit(options.frames);
     DevOverlay dev(options);
+    std::unique_ptr<LiveReload> watch;
+    if (app.watch) watch = std::make_unique<LiveReload>();
+    auto compose = [&] { return dev.Compose(watch ? watch->Compose(Composed()) : Composed()); };
     while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit)) {
         if (eng::Application::PollQuitSignals()) {
             signal = eng::QuitSignals::LastSignal();
@@ -197,10 +201,11 @@ int RunGame(const AppOptions& app) {
         }
         ApplyScreen(*display);
         dev.FrameStart();
+        if (watch) watch->Tick();
         engine.Step(strokes.Step(clock.Tick()));
         dev.AfterStep(frames);
         dev.FrameEnd();
-        display->Present(dev.Compose(Composed()));
+        display->Present(compose());
         if (++frames == 1) eng::Log::Info("first frame shown ", MillisecondsSince(kLaunched), " after launch");
         if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
             code = c;
@@ -221,7 +226,7 @@ int RunGame(const AppOptions& app) {
                    saved ? ", progress saved" : ", progress NOT saved", " after ", frames, " frames");
 
     if (!options.screenshot.empty()) {
-        if (eng::WriteFramePNG(options.screenshot, dev.Compose(Composed())))
+        if (eng::WriteFramePNG(options.screenshot, compose()))
             eng::Log::Info("screenshot ", options.screenshot, " after ", frames, " frames");
         else if (code == 0)
             code = 1;

@@ -1,6 +1,5 @@
 #include "editor/LevelEditor.h"
 
-#include <SDL_ttf.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +20,6 @@
 #include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/platform/Input.h"
-#include "engine/ui/Font.h"
 #include "erase/PointCollection.h"
 #include "erase/PointDetectManager.h"
 #include "erase/StrokePlanner.h"
@@ -633,33 +631,7 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
     const float unit = S({1, 0}).x - S({0, 0}).x;  // pixels a world unit
     const int textPx = std::max(10, int(unit * 0.105f));
     auto text = [&](const std::string& s, int x, int yTop, Rgb col) {
-        // yTop: pixels from the top of the frame.
-        if (s.empty()) return;
-        auto it = texts_.find(s);
-        if (it == texts_.end()) {
-            if (texts_.size() > 400) texts_.clear();
-            Text t;
-            auto font = eng::Font::Default();
-            TTF_Font* f = font ? font->AtSize(textPx) : nullptr;
-            if (SDL_Surface* surf = f ? TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr) {
-                t.w = surf->w;
-                t.h = surf->h;
-                t.alpha.resize(size_t(t.w) * size_t(t.h));
-                SDL_LockSurface(surf);
-                for (int yy = 0; yy < surf->h; ++yy) {
-                    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
-                                                                        yy * surf->pitch);
-                    for (int xx = 0; xx < surf->w; ++xx) t.alpha[size_t(yy) * size_t(t.w) + size_t(xx)] = uint8_t(row[xx] >> 24);
-                }
-                SDL_UnlockSurface(surf);
-                SDL_FreeSurface(surf);
-            }
-            it = texts_.emplace(s, std::move(t)).first;
-        }
-        const Text& t = it->second;
-        for (int yy = 0; yy < t.h; ++yy)
-            for (int xx = 0; xx < t.w; ++xx)
-                c.Blend(x + xx, frame.height - 1 - (yTop + yy), col, t.alpha[size_t(yy) * size_t(t.w) + size_t(xx)]);
+        texts_.Draw(copy_.data(), frame.width, frame.height, s, x, yTop, textPx, {col.r, col.g, col.b});
     };
     auto label = [&](const std::string& s, eng::Vec2 screen, Rgb col) {
         text(s, int(screen.x) + 4, frame.height - int(screen.y) - textPx / 2, col);

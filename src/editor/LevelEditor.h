@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/FrameText.h"
 #include "editor/LevelFile.h"
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
@@ -171,11 +172,7 @@ class LevelEditor : public eng::Component,
     std::chrono::steady_clock::time_point fullStarted_;
     // Drawing.
     std::vector<uint8_t> copy_;
-    struct Text {
-        int w = 0, h = 0;
-        std::vector<uint8_t> alpha;
-    };
-    std::map<std::string, Text> texts_;
+    FrameText texts_;
 };
 
 // The scene "level-editor" on designed level `level` (built when it loads).
