@@ -84,6 +84,17 @@ bool DrawSvg(const std::string& svg, const std::string& png, std::string& why) {
     return true;
 }
 
+// A template knows its full file path; the watch goes by content paths.
+std::string ContentPathOf(const std::string& file) {
+    const std::string dir = eng::Assets::ContentDir();
+    if (!dir.empty() && file.rfind(dir, 0) == 0) {
+        std::string rest = file.substr(dir.size());
+        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        return rest;
+    }
+    return file;
+}
+
 }  // namespace
 
 LiveReload::LiveReload(std::chrono::milliseconds every) : every_(every) {}
@@ -126,7 +137,7 @@ void LiveReload::Collect() {
     levelTemplate_ = tpl.get();
     for (auto it = files_.begin(); it != files_.end();)
         it = it->second.second == Kind::Level ? files_.erase(it) : std::next(it);
-    Add(tpl->file(), Kind::Level);
+    Add(ContentPathOf(tpl->file()), Kind::Level);
     std::set<std::string> names;
     Names(tpl->document(), names);
     // One level down: the sprite files name their textures, skeletons their atlases.
@@ -162,7 +173,7 @@ bool LiveReload::ReloadLevel(std::string& why) {
     eng::LogCapture log;
     // The art is read again too: nothing the new level loads comes from the cache.
     eng::Assets::ClearCache();
-    auto tpl = eng::Template::LoadFile(eng::Assets::Resolve(gc->levelTemplate()->file()));
+    auto tpl = eng::Template::LoadFile(eng::Assets::Resolve(ContentPathOf(gc->levelTemplate()->file())));
     if (tpl) tpl = eng::Template::FromJson(tpl->document(), gc->levelTemplate()->file());
     if (!tpl || !gc->RestartLevelFrom(tpl)) {
         why = ErrorLines(log);
