@@ -14,6 +14,7 @@
 #include "engine/platform/ContentDir.h"
 #include "engine/platform/Input.h"
 #include "engine/system/Screen.h"
+#include "editor/NewLevel.h"
 #include "levelcheck/LevelCheck.h"
 
 namespace scr {
@@ -52,6 +53,17 @@ int RunLevelCheck(const AppOptions& app) {
     std::filesystem::remove_all(scratch, ec);
     SDL_Quit();
     return code;
+}
+
+int RunNewLevel(const AppOptions& app) {
+    std::error_code ec;
+    const std::string& dir = app.engine.contentDir;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+        eng::Log::Error(dir.empty() ? eng::ContentDir::NotFoundMessage() : "content folder " + dir + " does not exist");
+        return 2;
+    }
+    eng::Assets::SetContentDir(dir);
+    return MakeNewLevel(app.newLevel, app.description);
 }
 
 }  // namespace scr

@@ -31,6 +31,10 @@
 
 namespace scr {
 
+// A language-table text still to be written begins with this mark (the new-level scaffold
+// writes it); the check reports it.
+inline constexpr const char* kUnwrittenText = "@todo";
+
 struct LevelCheckOptions {
     bool strokes = true;  // false: only the quick content checks
     // One level file (a content path) instead of the catalogue: the same lines for it
