@@ -275,10 +275,8 @@ void LevelEditor::RunQuick() {
     }
     StrokeProblem first = StrokeProblem::FromRegistry(*registry, rDefault_, screen);
     const StrokePlan plan = PlanStroke(first);
-    if (plan.ok)
-        q.planned = plan.path;
-    else if (!first.validPoints.empty())
-        q.lines.push_back(prefix + "no stroke solves it: " + plan.reason);
+    // Drawn only: whether a stroke solves it with each skin is the full check's to say.
+    if (plan.ok) q.planned = plan.path;
     q.ms = MsSince(t0);
     quick_ = std::move(q);
 }
@@ -508,9 +506,9 @@ void LevelEditor::OnDestroy() {
 void LevelEditor::Keys() {
     using eng::Input;
     using eng::KeyCode;
-    const bool shift = Input::modifiers() & eng::kModShift, ctrl = Input::modifiers() & eng::kModCtrl;
+    auto held = [](KeyCode k, int mod) { return (Input::KeyModifiers(k) & mod) != 0; };
     if (Input::TakeKeyDown(KeyCode::Tab) && stageCount_ > 0) {
-        stage_ = (stage_ + (shift ? stageCount_ - 1 : 1)) % stageCount_;
+        stage_ = (stage_ + (held(KeyCode::Tab, eng::kModShift) ? stageCount_ - 1 : 1)) % stageCount_;
         drag_ = {};
         status_ = "stage " + std::to_string(stage_ + 1) + " of " + std::to_string(stageCount_);
         Rebuild();
@@ -526,10 +524,11 @@ void LevelEditor::Keys() {
             status_ = "no point under the pointer to remove";
         }
     }
-    if (ctrl && Input::TakeKeyDown(KeyCode::Z)) shift ? Redo() : Undo();
-    if (ctrl && Input::TakeKeyDown(KeyCode::S)) Save();
-    if (!ctrl && Input::TakeKeyDown(KeyCode::P)) Play();
-    if (!ctrl && Input::TakeKeyDown(KeyCode::C)) StartFull();
+    if (held(KeyCode::Z, eng::kModCtrl) && Input::TakeKeyDown(KeyCode::Z))
+        held(KeyCode::Z, eng::kModShift) ? Redo() : Undo();
+    if (held(KeyCode::S, eng::kModCtrl) && Input::TakeKeyDown(KeyCode::S)) Save();
+    if (!held(KeyCode::P, eng::kModCtrl) && Input::TakeKeyDown(KeyCode::P)) Play();
+    if (!held(KeyCode::C, eng::kModCtrl) && Input::TakeKeyDown(KeyCode::C)) StartFull();
 }
 
 void LevelEditor::Update() {
@@ -570,7 +569,7 @@ void LevelEditor::OnPointerDown(const eng::PointerEventData& e) {
     dragMoved_ = false;
     dragAt_ = w;
     if (drag_.ok()) return;
-    const bool valid = !(eng::Input::modifiers() & eng::kModShift);
+    const bool valid = !(eng::Input::pressModifiers() & eng::kModShift);
     for (size_t i = 0; i < lists_.size(); ++i)
         if (StageOf(i) == stage_ && lists_[i].valid == valid) {
             auto next = lists_;

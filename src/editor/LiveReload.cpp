@@ -180,7 +180,9 @@ bool LiveReload::ReloadLevel(std::string& why) {
         if (why.empty()) why = gc->levelTemplate()->file() + ": the level cannot be made";
         return false;
     }
-    levelTemplate_ = nullptr;  // what it names is collected again
+    // What the new version names is watched from now on.
+    levelTemplate_ = nullptr;
+    Collect();
     return true;
 }
 

@@ -36,6 +36,8 @@ struct State {
     Vec2 mouse{0};
     Vec2 scroll{0};
     int mods = 0;
+    std::vector<int> keyMods;  // parallel to keysDown
+    int pressMods = 0;
 };
 
 State& S() {
@@ -144,6 +146,12 @@ void Input::QueueMouseMove(Vec2 p) { Push(RawKind::Mouse, 0, p); }
 void Input::QueueKeyDown(KeyCode k) { Push(RawKind::Key, 0, Vec2(0), k); }
 void Input::QueueModifiers(int mods) { Push(RawKind::Mods, mods); }
 int Input::modifiers() { return S().mods; }
+int Input::KeyModifiers(KeyCode key) {
+    for (size_t i = 0; i < S().keysDown.size(); ++i)
+        if (S().keysDown[i] == key) return S().keyMods[i];
+    return 0;
+}
+int Input::pressModifiers() { return S().pressMods; }
 void Input::QueueText(const std::string& utf8) { Push(RawKind::Text, 0, Vec2(0), KeyCode::Back, utf8); }
 void Input::QueueScroll(Vec2 notches) { Push(RawKind::Scroll, 0, notches); }
 Vec2 Input::scrollDelta() { return S().scroll; }
@@ -152,6 +160,7 @@ void Input::BeginFrame() {
     auto& s = S();
     s.events.clear();
     s.keysDown.clear();
+    s.keyMods.clear();
     s.keysTaken.clear();
     s.text.clear();
     s.scroll = Vec2(0);
@@ -183,12 +192,16 @@ void Input::BeginFrame() {
             s.mouse = r.pos;
         switch (r.kind) {
             case RawKind::Mouse: s.mouse = r.pos; break;
-            case RawKind::Key: s.keysDown.push_back(r.key); break;
+            case RawKind::Key:
+                s.keysDown.push_back(r.key);
+                s.keyMods.push_back(s.mods);
+                break;
             case RawKind::Mods: s.mods = r.id; break;
             case RawKind::Text: s.text += r.text; break;
             case RawKind::Scroll: s.scroll += r.pos; break;
             case RawKind::Down:
                 if (t) break;  // already pressed: a duplicate press changes nothing
+                s.pressMods = s.mods;
                 s.touches.push_back({r.id, r.pos, Vec2(0), TouchPhase::Began});
                 s.lastPos.push_back(r.pos);
                 s.events.push_back({PointerEventType::Down, r.id, r.pos, Vec2(0)});
@@ -231,6 +244,8 @@ void Input::Clear() {
     s.mouse = Vec2(0);
     s.scroll = Vec2(0);
     s.mods = 0;
+    s.keyMods.clear();
+    s.pressMods = 0;
 }
 
 }  // namespace eng

@@ -93,6 +93,11 @@ public:
     // The modifier keys held as of the last event applied (KeyModifier bits): a producer
     // queues the state before the key or press it goes with.
     static int modifiers();
+    // The modifiers held when `key` went down this frame (0 when it did not), and when the
+    // latest pointer press was applied: a quick Ctrl+Z or Shift+click may let go of the
+    // modifier within the same frame.
+    static int KeyModifiers(KeyCode key);
+    static int pressModifiers();
     // Mouse wheel turned this frame, in notches: y > 0 away from the player, x > 0 right.
     static Vec2 scrollDelta();
     static bool anyPointerDown();
