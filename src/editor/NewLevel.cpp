@@ -229,7 +229,7 @@ int MakeNewLevel(const std::string& name, const std::string& description) {
     std::printf("new level %d (design id %d): %s, %zu stage%s, in LevelSubscene_%d at %d%s\n", int(subscenes.size()),
                 design, (root / levelPath).string().c_str(), targets.size(), targets.size() == 1 ? "" : "s", sub,
                 positions.back(), newSub ? " (a new sub-scene)" : "");
-    std::printf("next: build, then place its points with  scrubla --edit %d  and write its 12 texts (\"%s\" in %s)\n",
+    std::printf("next: scripts/grid-cells (its cells in the level grids), build, place its points with  scrubla --edit %d  and write its 12 texts (\"%s\" in %s)\n",
                 int(subscenes.size()), kUnwritten, table.string().c_str());
     return 0;
 }
