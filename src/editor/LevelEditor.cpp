@@ -348,7 +348,8 @@ void LevelEditor::StartFull() {
     const std::string rel = "levels/.editing/" + fs::path(contentPath_).filename().string();
     fs::create_directories(content / "levels/.editing", ec);
     std::string err;
-    if (!WriteWholeFile((content / rel).string(), file_.Spliced(lists_), &err)) {
+    checkedCopy_ = (content / rel).string();
+    if (!WriteWholeFile(checkedCopy_, file_.Spliced(lists_), &err)) {
         full_.error = err;
         return;
     }
@@ -497,10 +498,9 @@ void LevelEditor::OnDestroy() {
         waitpid(childPid_, &st, 0);
         childPid_ = -1;
     }
-    if (!checkDir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(checkDir_, ec);
-    }
+    std::error_code ec;
+    if (!checkDir_.empty()) std::filesystem::remove_all(checkDir_, ec);
+    if (!checkedCopy_.empty()) std::filesystem::remove(checkedCopy_, ec);
 }
 
 void LevelEditor::Keys() {
@@ -569,6 +569,7 @@ void LevelEditor::OnPointerDown(const eng::PointerEventData& e) {
     dragMoved_ = false;
     dragAt_ = w;
     if (drag_.ok()) return;
+    if (!stagerules::kPictureArea.Contains(w)) return;  // the panels, not the picture
     const bool valid = !(eng::Input::pressModifiers() & eng::kModShift);
     for (size_t i = 0; i < lists_.size(); ++i)
         if (StageOf(i) == stage_ && lists_[i].valid == valid) {
@@ -659,8 +660,8 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
                     label(std::string("scrub across ") + (sf->acrossWins ? "wins" : "loses"), S(sf->scrubAcross.front()),
                           sf->acrossWins ? kOk : kBad);
                 if (!sf->scrubDown.empty())
-                    label(std::string("scrub down ") + (sf->downWins ? "wins" : "loses"), S(sf->scrubDown.front()),
-                          sf->downWins ? kOk : kBad);
+                    label(std::string("scrub down ") + (sf->downWins ? "wins" : "loses"),
+                          S(sf->scrubDown.front()) - eng::Vec2(0, float(textPx + 4)), sf->downWins ? kOk : kBad);
             }
             path(sf->planned, kPlanned, 230, 2);
         } else if (mode_ == Mode::Edit) {
@@ -706,10 +707,27 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
     c.Shade(frame.height - top, frame.height, 170);
     c.Shade(0, bottom, 170);
     const int lh = textPx + 3;
+    // Long lines break at a space to fit the width (the font's average glyph is about half
+    // its size wide).
+    const size_t fits = size_t(std::max(20, (frame.width - 12) * 100 / (textPx * 53)));
+    auto wrapped = [&](const std::string& s) {
+        std::vector<std::string> out;
+        size_t from = 0;
+        while (s.size() - from > fits) {
+            size_t cut = s.rfind(' ', from + fits);
+            if (cut == std::string::npos || cut <= from) cut = from + fits;
+            out.push_back(s.substr(from, cut - from));
+            from = cut + (s[cut] == ' ' ? 1 : 0);
+        }
+        out.push_back(s.substr(from));
+        return out;
+    };
     int y = 4;
     auto line = [&](const std::string& s, Rgb col) {
-        if (y + lh <= top) text(s, 6, y, col);
-        y += lh;
+        for (const std::string& part : wrapped(s)) {
+            if (y + lh <= top) text(part, 6, y, col);
+            y += lh;
+        }
     };
     if (!ready_) {
         line("level editor: " + problem_, kBad);
@@ -729,7 +747,9 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
                   : full_.done  ? Fixed(full_.ms / 1000.0) + " s" + (full_.serial == serial_ ? "" : " (earlier edit)")
                                 : std::string("not run (C)")),
              kDim);
-        line(status_, status_.rfind("WARNING", 0) == 0 ? kBad : kOk);
+        const bool bad = status_.rfind("WARNING", 0) == 0 || status_.find("failed") != std::string::npos ||
+                         status_.find("cannot") != std::string::npos || status_.find("has no") != std::string::npos;
+        line(status_, bad ? kBad : kOk);
         if (full_.done && size_t(stage_) < full_.stages.size()) {
             const std::string& fig = full_.stages[size_t(stage_)].figures;
             // Long figure lines wrap at the semicolons.
@@ -745,8 +765,10 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
     // Findings below the picture: the quick rules' of this edit, then the full check's.
     y = frame.height - bottom + 4;
     auto low = [&](const std::string& s, Rgb col) {
-        if (y + lh <= frame.height) text(s, 6, y, col);
-        y += lh;
+        for (const std::string& part : wrapped(s)) {
+            if (y + lh <= frame.height) text(part, 6, y, col);
+            y += lh;
+        }
     };
     if (ready_) {
         const std::string stageTag = "stage " + std::to_string(stage_ + 1);

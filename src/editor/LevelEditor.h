@@ -169,6 +169,7 @@ class LevelEditor : public eng::Component,
     // The full check's process.
     int childPid_ = -1;
     std::string checkDir_;
+    std::string checkedCopy_;  // the edited level as the check reads it
     std::chrono::steady_clock::time_point fullStarted_;
     // Drawing.
     std::vector<uint8_t> copy_;

@@ -18,6 +18,7 @@
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Input.h"
 #include "engine/system/Screen.h"
+#include "erase/PointDetectManager.h"
 #include "game/GameController.h"
 #include "levelcheck/LevelCheck.h"
 #include "support/TempDir.h"
@@ -182,6 +183,47 @@ TEST_F(Editor, EditsThroughPointerAndKeysAndSavesOnlyThePointArrays) {
     const PointList& a = before.lists()[erase];
     const PointList& b = reread.lists()[erase];
     EXPECT_EQ(saved.substr(b.begin, b.end - b.begin), original.substr(a.begin, a.end - a.begin));
+}
+
+// P plays the stage through the real judgement, then editing goes on from the stage's start.
+TEST_F(Editor, PlayJudgesAStrokeAndComesBackWithTheStageReset) {
+    ASSERT_TRUE(Open(4));
+    const size_t erase = ListOf(0, true);
+    std::vector<Vec2> valid;
+    for (size_t k = 0; k < ed->lists()[erase].points.size(); ++k) valid.push_back(ed->World(erase, k));
+    struct Case {
+        const char* name;
+        std::vector<Vec2> stroke;
+        bool solves;
+    };
+    const Case cases[] = {{"over every valid point", valid, true},
+                          {"over one of them", {valid.front(), valid.front() + Vec2(0.05f, 0)}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Key(KeyCode::P);
+        ASSERT_EQ(ed->mode(), LevelEditor::Mode::Play);
+        Input::QueuePointerDown(-1, S(c.stroke.front()));
+        Step();
+        // A finger's pace: the eraser follows the pointer with its smoothing.
+        for (size_t i = 1; i < c.stroke.size(); ++i)
+            for (int k = 1; k <= 12; ++k) {
+                Input::QueuePointerMove(-1, S(c.stroke[i - 1] + (c.stroke[i] - c.stroke[i - 1]) * (float(k) / 12)));
+                Step();
+            }
+        Step(20);
+        Input::QueuePointerUp(-1, S(c.stroke.back()));
+        Step(3);
+        EXPECT_EQ(ed->mode(), LevelEditor::Mode::Edit);
+        EXPECT_EQ(ed->status().find("solved") != std::string::npos, c.solves) << ed->status();
+        // Back at the stage's start: every point there again, nothing of the cover erased.
+        int remaining = 0, touched = 0;
+        PointDetectManager::Current()->GetResults(remaining, touched);
+        EXPECT_EQ(remaining, int(valid.size()));
+        EXPECT_EQ(touched, 0);
+    }
+    const size_t before = ed->lists()[erase].points.size();
+    Click({1.5f, -2.0f});
+    EXPECT_EQ(ed->lists()[erase].points.size(), before + 1) << "clicks edit again after playing";
 }
 
 TEST_F(Editor, SavingOverAFileChangedOnDiskWarnsFirst) {
