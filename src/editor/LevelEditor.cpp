@@ -667,10 +667,11 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
         } else if (mode_ == Mode::Edit) {
             path(quick_.planned, kPlanned, 150, 1);
         }
-        // Clearances: the checker's failing ones when it has run on this edit, else the quick ones.
+        // Clearances: every keep-point's from the quick rules of this edit, else the failing
+        // ones of a full check of it (a moving stage's worst phase).
         if (mode_ == Mode::Edit) {
-            const bool fresh = sf && full_.serial == serial_;
-            const auto& list = fresh ? sf->faults : quick_.clearances;
+            const bool quickFresh = quick_.serial == serial_;
+            const auto& list = quickFresh || !sf ? quick_.clearances : sf->faults;
             for (const fairness::ClearanceFault& f : list) {
                 const bool ok = f.distance >= f.need;
                 c.Line(S(f.from), S(f.to), ok ? kOk : kBad, 255, ok ? 1 : 2);
@@ -757,7 +758,7 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
             while (from < fig.size()) {
                 size_t cut = fig.find("; ", from);
                 if (cut == std::string::npos) cut = fig.size();
-                line("  " + fig.substr(from, cut - from), kText);
+                line("  " + fig.substr(from, cut - from), full_.serial == serial_ ? kText : kDim);
                 from = cut + 2;
             }
         }
