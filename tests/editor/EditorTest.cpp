@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/SceneList.h"
@@ -265,6 +266,9 @@ TEST_F(Editor, FindingsMatchTheCheckerOnLevelsBrokenEachWay) {
          "lies outside the picture"},
         {"a straight swipe wins", validLine.c_str(), R"("points": [[-0.55, 0.02], [0.55, 0.02]])", "solves it"},
     };
+    // Two skins are enough to compare the two (the sanitizer build is slow); the editor's
+    // checker process inherits the setting.
+    setenv("SCRUBLA_CHECK_SKINS", "eraser_4", 1);
     const std::string path = content.File("levels/level_04.json");
     const std::string original = Read(path);
     for (const Case& c : cases) {
@@ -299,7 +303,7 @@ TEST_F(Editor, FindingsMatchTheCheckerOnLevelsBrokenEachWay) {
     ASSERT_TRUE(Open(4));
     ed->checkProgram = SCRUBLA_GAME_BINARY;
     Key(KeyCode::C);
-    for (int i = 0; i < 6000 && !ed->full().done; ++i) {
+    for (int i = 0; i < 60000 && !ed->full().done; ++i) {
         Step();
         usleep(2000);
     }
@@ -311,6 +315,7 @@ TEST_F(Editor, FindingsMatchTheCheckerOnLevelsBrokenEachWay) {
     std::vector<std::string> want = checked.problems;
     want.insert(want.end(), checked.figures.begin(), checked.figures.end());
     EXPECT_EQ(full, want);
+    unsetenv("SCRUBLA_CHECK_SKINS");
 }
 
 TEST(EditorKeys, ThePumpGivesTheEditorsKeysWithTheirModifiers) {
