@@ -278,6 +278,9 @@ void LevelEditor::RunQuick() {
     // Drawn only: whether a stroke solves it with each skin is the full check's to say.
     if (plan.ok) q.planned = plan.path;
     q.ms = MsSince(t0);
+    if (quick_.serial < 0)
+        eng::Log::Info("editor: ", contentPath_, ", ", stageCount_, " stage", stageCount_ == 1 ? "" : "s",
+                       ", quick rules ", Fixed(q.ms, 1), " ms");
     quick_ = std::move(q);
 }
 
