@@ -265,22 +265,28 @@ void LevelEditor::RunQuick() {
     const auto& target = stage.hintMasks.empty() ? stage.rendererMasks : stage.hintMasks;
     q.target = fairness::RenderVisibleTarget(target);
     fairness::ClearanceFigures figures;
-    for (auto& p : fairness::ClearanceProblems(q.target, widest.validPoints, widest.invalidPoints, rMax_, &figures))
+    std::vector<fairness::ClearanceFault> faults;
+    for (auto& p :
+         fairness::ClearanceProblems(q.target, widest.validPoints, widest.invalidPoints, rMax_, &figures, &faults))
         q.lines.push_back(prefix + p);
-    // Every keep-point's clearance, green or red, for the picture.
+    // Every keep-point's clearance to the target, green or red, and each one to a valid
+    // point that fails, for the picture.
     for (eng::Vec2 k : widest.invalidPoints) {
         eng::Vec2 nearest = k;
         const float d = q.target.DistanceTo(k, 4 * rMax_, &nearest);
         if (nearest != k || q.target.At(k)) q.clearances.push_back({k, nearest, d, 2 * rMax_, false});
     }
+    for (const fairness::ClearanceFault& f : faults)
+        if (f.toValid) q.clearances.push_back(f);
     StrokeProblem first = StrokeProblem::FromRegistry(*registry, rDefault_, screen);
     const StrokePlan plan = PlanStroke(first);
     // Drawn only: whether a stroke solves it with each skin is the full check's to say.
     if (plan.ok) q.planned = plan.path;
     q.ms = MsSince(t0);
-    if (quick_.serial < 0)
-        eng::Log::Info("editor: ", contentPath_, ", ", stageCount_, " stage", stageCount_ == 1 ? "" : "s",
-                       ", quick rules ", Fixed(q.ms, 1), " ms");
+    // Each stage's first time goes to the log, for figures over every level.
+    if (timedStages_.insert(stage_).second)
+        eng::Log::Info("editor: ", contentPath_, " stage ", stage_ + 1, " of ", stageCount_, ", quick rules ",
+                       Fixed(q.ms, 1), " ms");
     quick_ = std::move(q);
 }
 
@@ -675,11 +681,22 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
         if (mode_ == Mode::Edit) {
             const bool quickFresh = quick_.serial == serial_;
             const auto& list = quickFresh || !sf ? quick_.clearances : sf->faults;
+            std::vector<eng::Vec2> placed;  // labels step down past the ones they would cover
             for (const fairness::ClearanceFault& f : list) {
                 const bool ok = f.distance >= f.need;
                 c.Line(S(f.from), S(f.to), ok ? kOk : kBad, 255, ok ? 1 : 2);
                 const float r = rMax_ > 0 ? f.distance / rMax_ : 0;
-                label(Fixed(r) + " r" + (ok ? "" : " < 2 r"), (S(f.from) + S(f.to)) * 0.5f, ok ? kOk : kBad);
+                eng::Vec2 at = (S(f.from) + S(f.to)) * 0.5f;
+                for (bool moved = true; moved;) {
+                    moved = false;
+                    for (eng::Vec2 q : placed)
+                        if (std::abs(q.x - at.x) < float(textPx * 4) && std::abs(q.y - at.y) < float(textPx + 2)) {
+                            at.y = q.y - float(textPx + 2);
+                            moved = true;
+                        }
+                }
+                placed.push_back(at);
+                label(Fixed(r) + " r" + (ok ? "" : " < 2 r"), at, ok ? kOk : kBad);
             }
         }
         // Points: the other stages' dimmed, this stage's with their rings.

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,7 @@ class LevelEditor : public eng::Component,
     std::string checkDir_;
     std::string checkedCopy_;  // the edited level as the check reads it
     std::chrono::steady_clock::time_point fullStarted_;
+    std::set<int> timedStages_;  // stages whose quick rules' time is in the log
     // Drawing.
     std::vector<uint8_t> copy_;
     FrameText texts_;
