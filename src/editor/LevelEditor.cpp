@@ -295,7 +295,7 @@ void LevelEditor::Commit(std::vector<PointList> next, const std::string& what) {
     redo_.clear();
     lists_ = std::move(next);
     ++serial_;
-    overwriteArmed_ = false;
+    overwriteArmed_ = quitArmed_ = false;
     status_ = what;
     Rebuild();
 }
@@ -334,7 +334,7 @@ void LevelEditor::Save() {
         status_ = "WARNING: " + msg + "; Ctrl+S again overwrites it (a backup is kept)";
         return;
     }
-    overwriteArmed_ = false;
+    overwriteArmed_ = quitArmed_ = false;
     status_ = msg;
     if (r == LevelFile::SaveResult::Saved) {
         // The file now holds the edits: its spans are the new ones.
@@ -540,9 +540,25 @@ void LevelEditor::Keys() {
     if (!held(KeyCode::C, eng::kModCtrl) && Input::TakeKeyDown(KeyCode::C)) StartFull();
 }
 
+bool LevelEditor::Unsaved() const {
+    const auto& saved = file_.lists();
+    if (saved.size() != lists_.size()) return true;
+    for (size_t i = 0; i < lists_.size(); ++i)
+        if (saved[i].points != lists_[i].points) return true;
+    return false;
+}
+
 void LevelEditor::Update() {
     PollFull();
     if (!ready_) return;
+    // Escape over unsaved edits warns once; the next one quits without them.
+    if (eng::Input::GetKeyDown(eng::KeyCode::Back)) {
+        if (!quitArmed_ && Unsaved()) {
+            eng::Input::TakeKeyDown(eng::KeyCode::Back);
+            quitArmed_ = true;
+            status_ = "WARNING: the edits are not saved; Escape again quits without them (Ctrl+S saves)";
+        }
+    }
     if (mode_ == Mode::Play) {
         if (PointDetectManager* r = PointDetectManager::Current(); r && eng::Input::anyPointerDown())
             r->GetResults(playMissed_, playTouched_);

@@ -15,7 +15,8 @@
 // undo and redo; Tab / Shift+Tab change stage (the picture shows that stage's state,
 // the earlier stages solved); P plays the stage with the mouse through the real
 // judgement, then comes back with the masks reset; C runs every rule of the level
-// checker on the edited level in a process of its own; Ctrl+S saves (see LevelFile).
+// checker on the edited level in a process of its own; Ctrl+S saves (see LevelFile);
+// Escape over unsaved edits warns, a second Escape quits without them.
 // The quick rules (hint masks, points, clearances, the planned stroke's geometry) run
 // again after every edit while they take under kAutoCheckMs; so does the full check,
 // were it ever that fast.
@@ -113,6 +114,7 @@ class LevelEditor : public eng::Component,
     const Full& full() const { return full_; }
     long serial() const { return serial_; }
     size_t undoDepth() const { return undo_.size(); }
+    bool Unsaved() const;  // the points differ from the file's
     size_t redoDepth() const { return redo_.size(); }
     float radiusMin() const { return rMin_; }
     float radiusDefault() const { return rDefault_; }
@@ -156,6 +158,7 @@ class LevelEditor : public eng::Component,
     LevelController* level_ = nullptr;
     int pendingQuick_ = 0;  // frames until the quick rules run on a rebuilt level
     bool overwriteArmed_ = false;
+    bool quitArmed_ = false;  // Escape warned about unsaved edits
     std::string status_;
     Quick quick_;
     Full full_;

@@ -242,6 +242,26 @@ TEST_F(Editor, SavingOverAFileChangedOnDiskWarnsFirst) {
     EXPECT_EQ(Read(path + ".bak"), theirs) << "their version is kept beside it";
 }
 
+// Escape quits the editor as it quits every other scene, but not at once over edits the
+// file does not have: the first press warns, any edit or save disarms it again.
+TEST_F(Editor, EscapeOverUnsavedEditsWarnsFirst) {
+    ASSERT_TRUE(Open(4));
+    Input::SetBackQuits(true);
+    auto& engine = eng::Engine::Get();
+    Click({1.5f, -2.0f});
+    Key(KeyCode::Back);
+    EXPECT_FALSE(engine.quitRequested()) << "quit with an unsaved edit";
+    EXPECT_EQ(ed->status().rfind("WARNING", 0), 0u) << ed->status();
+    Click({1.2f, -2.0f});
+    Key(KeyCode::Back);
+    EXPECT_FALSE(engine.quitRequested()) << "a warning for an earlier edit let this one go";
+    Key(KeyCode::S, eng::kModCtrl);
+    EXPECT_FALSE(ed->Unsaved()) << ed->status();
+    Key(KeyCode::Back);
+    EXPECT_TRUE(engine.quitRequested()) << "saved edits kept the editor open";
+    Input::SetBackQuits(false);
+}
+
 // The rules the editor runs after every edit say what --check-levels says of them, and
 // its full check (C) is the checker's own run on the edited level.
 TEST_F(Editor, FindingsMatchTheCheckerOnLevelsBrokenEachWay) {
