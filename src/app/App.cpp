@@ -171,7 +171,7 @@ int RunGame(const AppOptions& app) {
 
     int code = 0;
     // The editor's panels above and below the picture want more pixels than a phone's game.
-    const eng::Vec2i size = app.edit > 0 ? eng::Vec2i{720, 1280} : eng::Vec2i{540, 960};
+    const eng::Vec2i size = options.size.value_or(app.edit > 0 ? eng::Vec2i{720, 1280} : eng::Vec2i{540, 960});
     std::unique_ptr<eng::Display> display = OpenDisplay(options, strokes.GameSize(size), code);
     if (!display) {
         SDL_Quit();

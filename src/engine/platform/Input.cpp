@@ -38,6 +38,7 @@ struct State {
     int mods = 0;
     std::vector<int> keyMods;  // parallel to keysDown
     int pressMods = 0;
+    int applied = 0;  // raw events applied by this frame's BeginFrame
 };
 
 State& S() {
@@ -101,6 +102,8 @@ bool Input::TakeKeyDown(KeyCode key) {
 void Input::SetBackQuits(bool quits) { S().backQuits = quits; }
 const std::string& Input::inputString() { return S().text; }
 Vec2 Input::mousePosition() { return S().mouse; }
+bool Input::activeThisFrame() { return S().applied > 0 || !S().queue.empty() || anyPointerDown(); }
+
 bool Input::anyPointerDown() {
     for (const Touch& t : S().touches)
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return true;
@@ -164,6 +167,7 @@ void Input::BeginFrame() {
     s.keysTaken.clear();
     s.text.clear();
     s.scroll = Vec2(0);
+    s.applied = 0;
     // Touches that ended last frame are gone; the others stand still until moved.
     for (size_t i = s.touches.size(); i-- > 0;)
         if (s.touches[i].phase == TouchPhase::Ended || s.touches[i].phase == TouchPhase::Canceled) {
@@ -187,6 +191,7 @@ void Input::BeginFrame() {
         if (t && (r.kind == RawKind::Up || r.kind == RawKind::Cancel) && t->phase == TouchPhase::Began) break;
         if (t && r.kind == RawKind::Down && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)) break;
         s.queue.pop_front();
+        ++s.applied;
         if (s.observer && IsPointer(r.kind)) s.observer({ToRecorded(r.kind), r.id, r.pos});
         if (r.id == -1 && IsPointer(r.kind) && r.kind != RawKind::Cancel)
             s.mouse = r.pos;
@@ -246,6 +251,7 @@ void Input::Clear() {
     s.mods = 0;
     s.keyMods.clear();
     s.pressMods = 0;
+    s.applied = 0;
 }
 
 }  // namespace eng
