@@ -22,7 +22,7 @@ set(SCRUBLA_LAYERS
   "services"
   "game"
   "screens"
-  "autoplay levelcheck demo"
+  "autoplay levelcheck demo editor"
   "app")
 
 if(NOT SOURCE_DIR)

@@ -15,6 +15,9 @@
 #include "app/StartupChecks.h"
 #include "app/StrokeSession.h"
 #include "autoplay/Autoplayer.h"
+#include "editor/LevelEditor.h"
+#include "editor/LiveReload.h"
+#include "levelcheck/LevelCheck.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -103,6 +106,12 @@ eng::FrameView CurrentFrame() {
     return {t.data(), t.width(), t.height(), true, fr.frameNumber(), fr.changedFrom(), c.xMin, c.yMin, c.width(), c.height()};
 }
 
+// The frame with the level editor's layer, when the editor runs.
+eng::FrameView Composed() {
+    if (LevelEditor* editor = LiveEditor()) return editor->Compose(CurrentFrame());
+    return CurrentFrame();
+}
+
 // The exit code an autoplay verdict asks for; -1 while the run goes on.
 int AutoplayExit(eng::Autoplay::Verdict v, const std::string& scene) {
     using V = eng::Autoplay::Verdict;
@@ -145,6 +154,15 @@ int RunGame(const AppOptions& app) {
     } modulesDown;
     ScopedSession session;
     RegisterScenes();
+    if (app.edit > 0) {
+        const size_t levels = ReadCatalogue().levels.size();
+        if (size_t(app.edit) > levels) {
+            eng::Log::Error("--edit: there is no level ", app.edit, " (the catalogue has ", levels, ")");
+            return 2;
+        }
+        RegisterEditorScene(app.edit);
+        if (options.scene.empty()) options.scene = "level-editor";
+    }
     if (!CheckScene(options)) return 2;
     if (options.seed) eng::Random::Seed(*options.seed);
     if (options.safeArea) eng::Screen::SetSafeAreaInsets(*options.safeArea);
@@ -152,7 +170,9 @@ int RunGame(const AppOptions& app) {
     if (!strokes.Prepare(options, app.autoplay)) return 2;
 
     int code = 0;
-    std::unique_ptr<eng::Display> display = OpenDisplay(options, strokes.GameSize(options.size.value_or(eng::Vec2i(540, 960))), code);
+    // The editor's panels above and below the picture want more pixels than a phone's game.
+    const eng::Vec2i size = options.size.value_or(app.edit > 0 ? eng::Vec2i{720, 1280} : eng::Vec2i{540, 960});
+    std::unique_ptr<eng::Display> display = OpenDisplay(options, strokes.GameSize(size), code);
     if (!display) {
         SDL_Quit();
         return code;
@@ -187,6 +207,9 @@ int RunGame(const AppOptions& app) {
     int signal = 0;
     const int frameLimit = strokes.FrameLimit(options.frames);
     DevOverlay dev(options);
+    std::unique_ptr<LiveReload> watch;
+    if (app.watch) watch = std::make_unique<LiveReload>();
+    auto compose = [&] { return dev.Compose(watch ? watch->Compose(Composed()) : Composed()); };
     FrameTimes times;
     while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit)) {
         if (eng::Application::PollQuitSignals()) {
@@ -195,11 +218,12 @@ int RunGame(const AppOptions& app) {
         }
         ApplyScreen(*display);
         dev.FrameStart();
+        if (watch) watch->Tick();
         times.Begin();
         engine.Step(strokes.Step(clock.Tick()));
         dev.AfterStep(frames);
         dev.FrameEnd();
-        display->Present(dev.Compose(CurrentFrame()));
+        display->Present(compose());
         times.End();
         if (++frames == 1) eng::Log::Info("first frame shown ", MillisecondsSince(kLaunched), " after launch");
         if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
@@ -221,7 +245,7 @@ int RunGame(const AppOptions& app) {
                    saved ? ", progress saved" : ", progress NOT saved", " after ", frames, " frames");
 
     if (!options.screenshot.empty()) {
-        if (eng::WriteFramePNG(options.screenshot, dev.Compose(CurrentFrame())))
+        if (eng::WriteFramePNG(options.screenshot, compose()))
             eng::Log::Info("screenshot ", options.screenshot, " after ", frames, " frames");
         else if (code == 0)
             code = 1;

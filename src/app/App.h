@@ -10,5 +10,7 @@ namespace scr {
 int RunGame(const AppOptions& options);
 // --check-levels: the level checker over the content folder, headless; 0 when every
 // level passed, 1 when one failed, 2 when the content folder is missing.
-int RunLevelCheck(const eng::CommandLineOptions& options);
+int RunLevelCheck(const AppOptions& options);
+// --new-level NAME: the level scaffold (editor/NewLevel.h).
+int RunNewLevel(const AppOptions& options);
 }

@@ -24,6 +24,12 @@ struct AppOptions {
     int autoplay = -1;  // levels for the built-in player; -1: off
     bool checkLevels = false;
     bool dueReminders = false;
+    std::string checkFile;     // --check-file: one level file (content path) for --check-levels
+    std::string findingsFile;  // --findings: that level's findings as JSON
+    int edit = 0;              // --edit N: the level editor on designed level N
+    bool watch = false;        // --watch: reload what changes on disk while playing
+    std::string newLevel;      // --new-level NAME: scaffold a level from NAME_*.svg
+    std::string description;   // --description TEXT: its English description
 };
 
 struct AppCommandLine {

@@ -14,11 +14,13 @@
 #include "engine/platform/ContentDir.h"
 #include "engine/platform/Input.h"
 #include "engine/system/Screen.h"
+#include "editor/NewLevel.h"
 #include "levelcheck/LevelCheck.h"
 
 namespace scr {
 
-int RunLevelCheck(const eng::CommandLineOptions& options) {
+int RunLevelCheck(const AppOptions& app) {
+    const eng::CommandLineOptions& options = app.engine;
     std::error_code ec;
     if (options.contentDir.empty() || !std::filesystem::is_directory(options.contentDir, ec)) {
         eng::Log::Error(options.contentDir.empty()
@@ -41,13 +43,27 @@ int RunLevelCheck(const eng::CommandLineOptions& options) {
         return 1;
     }
     eng::PlayerPrefs::SetDataDirectory(scratch);
-    const int code = CheckLevels(stdout);
+    LevelCheckOptions check;
+    check.onlyTemplate = app.checkFile;
+    check.findingsFile = app.findingsFile;
+    const int code = CheckLevels(stdout, check);
     eng::Engine::Get().Reset();
     ShutdownModules();
     eng::PlayerPrefs::Close();
     std::filesystem::remove_all(scratch, ec);
     SDL_Quit();
     return code;
+}
+
+int RunNewLevel(const AppOptions& app) {
+    std::error_code ec;
+    const std::string& dir = app.engine.contentDir;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+        eng::Log::Error(dir.empty() ? eng::ContentDir::NotFoundMessage() : "content folder " + dir + " does not exist");
+        return 2;
+    }
+    eng::Assets::SetContentDir(dir);
+    return MakeNewLevel(app.newLevel, app.description);
 }
 
 }  // namespace scr

@@ -26,6 +26,7 @@
 #include "screens/SettingsManager.h"
 #include "screens/SceneUtilityRegistration.h"
 #include "screens/DialogRegistration.h"
+#include "editor/LevelEditor.h"
 #include "levelcheck/LevelScene.h"
 #include "services/ServicesRegistration.h"
 
@@ -49,6 +50,7 @@ void RegisterModules() {
     RegisterAutoplayComponents();
     RegisterServiceComponents();
     RegisterLevelPlayComponent();
+    RegisterEditorComponents();
 }
 
 void ShutdownModules() {

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         std::puts("scrubla " SCRUBLA_VERSION);
         return 0;
     }
-    if (cl.options.checkLevels) return scr::RunLevelCheck(cl.options.engine);
+    if (!cl.options.newLevel.empty()) return scr::RunNewLevel(cl.options);
+    if (cl.options.checkLevels) return scr::RunLevelCheck(cl.options);
     if (cl.options.dueReminders) return scr::RunDueReminders(cl.options.engine);
     return scr::RunGame(cl.options);
 }

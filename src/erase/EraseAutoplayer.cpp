@@ -233,6 +233,7 @@ void EraseAutoplayer::Update() {
 
 void EraseAutoplayer::Finish() {
     result_.completed = controller->IsCompleted();
+    result_.path = path_;
     step_ = -1;
     finger_ = false;
     if (done_) done_(result_);

@@ -47,6 +47,7 @@ public:
         // (where they were), when there was one.
         bool missedValid = false, touchedInvalid = false;
         eng::Vec2 missed{0}, touched{0};
+        std::vector<eng::Vec2> path;  // the eraser positions (or finger samples) played
     };
 
     eng::Ref<ErasingController> controller;

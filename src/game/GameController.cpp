@@ -245,7 +245,51 @@ bool GameController::InstantiateLevel(int effective, int subIndex) {
         return false;
     }
     levelController = lc;
+    levelTemplate_ = tpl;
     return true;
+}
+
+bool GameController::RestartLevelFrom(std::shared_ptr<eng::Template> tpl) {
+    if (!tpl || !levelController || loading_ || levelStageIndex >= levelController->StageCount()) return false;
+    PointDetectManager* registry = PointDetectManager::Current();
+    if (!registry) return false;
+    // The new level is made beside the old one, so a template that fails leaves the old
+    // one playing with its points.
+    const std::vector<PointGroup> before = registry->pointGroups;
+    registry->Clear();
+    eng::GameObject* root = tpl->Instantiate(nullptr, gameObject()->scene());
+    LevelController* lc = root ? root->GetComponent<LevelController>() : nullptr;
+    std::string why = !root ? "its template could not be made" : !lc ? "its template has no LevelController" : lc->Problem();
+    if (why.empty() && lc->StageCount() <= levelStageIndex) why = "it has fewer stages than the one being played";
+    if (!why.empty()) {
+        eng::Log::Error(tpl->file(), ": ", why, "; the level plays on as it was");
+        if (root) {
+            root->SetActive(false);
+            eng::Destroy(root);
+        }
+        registry->pointGroups = before;
+        return false;
+    }
+    eng::GameObject* old = levelController->gameObject();
+    old->SetActive(false);
+    eng::Destroy(old);
+    for (auto& t : levelPrefabArray)
+        if (t && t->file() == tpl->file()) t = tpl;
+    levelController = lc;
+    levelTemplate_ = tpl;
+    for (int s = 0; s < levelStageIndex; ++s) {
+        registry->Clear();
+        lc->GetStage(s).OnCompleted();
+    }
+    if (hintController) hintController->ClearTargets();
+    erasingController->StartLevel();
+    StartLevelStage();
+    return true;
+}
+
+void GameController::RefreshHud() {
+    if (levelController && canvasController)
+        canvasController->OnLevelStart(UserData::current()->level, levelController->designId, levelController->description);
 }
 
 void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<eng::Template>>& prefabList,

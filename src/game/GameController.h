@@ -94,6 +94,13 @@ public:
     void ResetConfetti();
     void SetupLanguage();
 
+    // Live reload: starts the level again from `tpl` (its file read anew) at the stage it
+    // was on, the earlier stages solved. False, with the level left playing as it was,
+    // when `tpl` cannot be made or has fewer stages, or no level is on.
+    bool RestartLevelFrom(std::shared_ptr<eng::Template> tpl);
+    // The HUD's level line and description again (after the texts changed).
+    void RefreshHud();
+    const std::shared_ptr<eng::Template>& levelTemplate() const { return levelTemplate_; }
     // State for the HUD, tools and tests.
     const std::shared_ptr<GameState>& state() const { return gameState; }
     LevelController* level() const { return levelController.get(); }
@@ -145,6 +152,7 @@ private:
     std::string requestedScene_;
     std::string catalogueProblem_;
     std::vector<std::shared_ptr<void>> nextLevelArt_;
+    std::shared_ptr<eng::Template> levelTemplate_;
 };
 
 }  // namespace scr

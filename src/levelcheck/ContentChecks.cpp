@@ -129,6 +129,10 @@ std::vector<std::string> DescriptionCheck::Problems(int designId) {
             out.push_back(what + " is empty");
             continue;
         }
+        if (text.rfind(kUnwrittenText, 0) == 0) {
+            out.push_back(what + " is not written yet (still " + kUnwrittenText + ")");
+            continue;
+        }
         s_->manager->SetCurrentLanguage(static_cast<LanguageType>(lang));
         auto font = s_->manager->GetFont();
         if (!font)

@@ -70,7 +70,8 @@ bool TargetImage::At(eng::Vec2 world) const {
     return At(int(std::lround(c.x)), int(std::lround(c.y)));
 }
 
-float TargetImage::DistanceTo(eng::Vec2 p, float within) const {
+float TargetImage::DistanceTo(eng::Vec2 p, float within, eng::Vec2* nearest) const {
+    if (nearest) *nearest = p;
     if (empty()) return within;
     const eng::Vec2 c = (p - origin) / cell;
     const int r = int(std::ceil(within / cell));
@@ -80,7 +81,10 @@ float TargetImage::DistanceTo(eng::Vec2 p, float within) const {
         for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x)
             if (on[size_t(y) * size_t(width) + size_t(x)]) {
                 const eng::Vec2 d = Centre(x, y) - p;
-                best2 = std::min(best2, glm::dot(d, d));
+                if (glm::dot(d, d) < best2) {
+                    best2 = glm::dot(d, d);
+                    if (nearest) *nearest = Centre(x, y);
+                }
             }
     return std::sqrt(best2);
 }
@@ -209,7 +213,8 @@ TargetImage RenderVisibleTarget(const std::vector<eng::Ref<RendererMask>>& masks
 }
 
 std::vector<std::string> ClearanceProblems(const TargetImage& target, const std::vector<eng::Vec2>& valid,
-                                           const std::vector<eng::Vec2>& keep, float rMax, ClearanceFigures* figures) {
+                                           const std::vector<eng::Vec2>& keep, float rMax, ClearanceFigures* figures,
+                                           std::vector<ClearanceFault>* faults) {
     std::vector<std::string> out;
     ClearanceFigures local;
     ClearanceFigures& f = figures ? *figures : local;
@@ -220,16 +225,19 @@ std::vector<std::string> ClearanceProblems(const TargetImage& target, const std:
     const float need = 2 * rMax;
     const std::string needs = " (at least 2 x r_max = " + Units(need) + ")";
     for (eng::Vec2 k : keep) {
-        const float d = target.DistanceTo(k, 2.0f);
+        eng::Vec2 nearest = k;
+        const float d = target.DistanceTo(k, 2.0f, &nearest);
         f.toTarget = std::min(f.toTarget, d);
         if (target.At(k))
             out.push_back("keep-point " + At(k) + " lies on the visible target");
         else if (d < need)
             out.push_back("keep-point " + At(k) + " lies " + Units(d) + " from the visible target" + needs);
+        if (faults && d < need) faults->push_back({k, nearest, d, need, false});
         for (eng::Vec2 v : valid) {
             const float dv = glm::length(k - v);
             f.toValid = std::min(f.toValid, dv);
             if (dv < need) out.push_back("keep-point " + At(k) + " lies " + Units(dv) + " from valid point " + At(v) + needs);
+            if (faults && dv < need) faults->push_back({k, v, dv, need, true});
         }
     }
     for (eng::Vec2 v : valid) {

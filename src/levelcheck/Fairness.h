@@ -50,7 +50,7 @@ struct TargetImage {
     bool At(eng::Vec2 world) const;
     eng::Vec2 Centre(int x, int y) const { return origin + eng::Vec2(float(x), float(y)) * cell; }
     // Distance from `p` to the nearest cell that is on (0 on one), up to `within`.
-    float DistanceTo(eng::Vec2 p, float within) const;
+    float DistanceTo(eng::Vec2 p, float within, eng::Vec2* nearest = nullptr) const;
     // Distance from `p` to the nearest cell that is off, up to `within` (0 off the target).
     float Depth(eng::Vec2 p, float within) const;
     // World bounds of the cells that are on; an empty rect when none is (after Index()).
@@ -68,9 +68,17 @@ struct ClearanceFigures {
     float toValid = 1e9f;   // the smallest keep-point to valid-point distance
     float validDepth = 1e9f;  // the shallowest valid point inside the target
 };
+// A clearance that breaks the rule, for drawing: from the keep-point to the nearest place
+// of the visible target (or the valid point) it lies too close to.
+struct ClearanceFault {
+    eng::Vec2 from{0}, to{0};
+    float distance = 0, need = 0;
+    bool toValid = false;
+};
 // What breaks the rules, one line each naming the point; the figures are the worst seen.
 std::vector<std::string> ClearanceProblems(const TargetImage& target, const std::vector<eng::Vec2>& valid,
-                                           const std::vector<eng::Vec2>& keep, float rMax, ClearanceFigures* figures);
+                                           const std::vector<eng::Vec2>& keep, float rMax, ClearanceFigures* figures,
+                                           std::vector<ClearanceFault>* faults = nullptr);
 
 // The finger path of a person scrubbing the visible target: rows across (or columns down)
 // kScrubRows x `radius` apart over its extent, each from edge to edge of the target within

@@ -1,8 +1,10 @@
 #include "levelcheck/LevelCheck.h"
 
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
@@ -110,6 +112,7 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
             report.stages = play->level()->StageCount();
             report.designId = play->level()->designId;
         }
+        report.stageChecks = play->stages;
         for (size_t i = 0; i < play->stages.size(); ++i) {
             const StageCheck& st = play->stages[i];
             const std::string stage = "stage " + std::to_string(i + 1);
@@ -131,6 +134,77 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
 }
 
 namespace {
+
+nlohmann::json Points(const std::vector<eng::Vec2>& path) {
+    nlohmann::json a = nlohmann::json::array();
+    for (eng::Vec2 p : path) a.push_back({p.x, p.y});
+    return a;
+}
+
+// The findings of one level for the editor's picture: per stage its lines, its figures,
+// how every skin fared and the paths and clearances to draw.
+bool WriteFindings(const std::string& file, const std::vector<std::string>& lines, const StrokeReport& r) {
+    nlohmann::json doc = {{"lines", lines}, {"stages", nlohmann::json::array()}};
+    for (size_t i = 0; i < r.stageChecks.size(); ++i) {
+        const StageCheck& st = r.stageChecks[i];
+        nlohmann::json stage = {{"trick", st.trick},
+                                {"rMax", st.rMax},
+                                {"figures", i < r.figures.size() ? r.figures[i] : ""},
+                                {"planned", Points(st.plannedPath)},
+                                {"scrubAcross", Points(st.scrubAcross)},
+                                {"scrubDown", Points(st.scrubDown)},
+                                {"skins", nlohmann::json::array()},
+                                {"faults", nlohmann::json::array()}};
+        for (const SkinRun& k : st.skins)
+            stage["skins"].push_back({{"id", k.id}, {"radius", k.radius}, {"across", k.across}, {"down", k.down},
+                                      {"downTried", k.downTried}, {"planned", k.planned}});
+        for (const fairness::ClearanceFault& f : st.faults)
+            stage["faults"].push_back({{"from", {f.from.x, f.from.y}}, {"to", {f.to.x, f.to.y}},
+                                       {"distance", f.distance}, {"need", f.need}, {"toValid", f.toValid}});
+        doc["stages"].push_back(std::move(stage));
+    }
+    const std::string tmp = file + ".part";
+    {
+        std::ofstream o(tmp, std::ios::trunc);
+        o << doc.dump();
+        if (!o) return false;
+    }
+    return std::rename(tmp.c_str(), file.c_str()) == 0;
+}
+
+// The editor's check of one level file: its lines as the whole run prints them.
+int CheckOneLevel(std::FILE* out, const LevelCheckOptions& options) {
+    const Catalogue cat = ReadCatalogue();
+    CatalogueEntry entry;
+    entry.templatePath = options.onlyTemplate;
+    for (const CatalogueEntry& e : cat.levels)
+        if (e.templatePath == options.onlyTemplate) entry = e;
+    std::vector<std::string> problems;
+    if (!entry.problem.empty()) problems.push_back(entry.problem);
+    for (auto& m : MissingAssets(entry.templatePath)) problems.push_back(std::move(m));
+    {
+        DescriptionCheck descriptions;
+        for (auto& d : descriptions.Problems(DesignIdOf(entry.templatePath))) problems.push_back(std::move(d));
+    }
+    for (auto& c : fairness::ClippedArt(entry.templatePath)) problems.push_back(std::move(c));
+    const StrokeReport strokes = CheckStrokes(entry.templatePath, options.strokes);
+    problems.insert(problems.end(), strokes.problems.begin(), strokes.problems.end());
+    std::vector<std::string> lines;
+    char head[160];
+    std::snprintf(head, sizeof head, "level %2d  %-22s %s", entry.level, entry.templatePath.c_str(),
+                  problems.empty() ? "ok" : "FAIL");
+    lines.push_back(head);
+    for (const auto& p : problems) lines.push_back(p);
+    for (const auto& f : strokes.figures) lines.push_back(f);
+    for (const auto& l : lines) std::fprintf(out, "%s\n", l.c_str());
+    std::fflush(out);
+    if (!options.findingsFile.empty() && !WriteFindings(options.findingsFile, lines, strokes)) {
+        std::fprintf(out, "cannot write %s\n", options.findingsFile.c_str());
+        return 1;
+    }
+    return problems.empty() ? 0 : 1;
+}
+
 // SCRUBLA_CHECK_LEVELS=A-B checks only levels A to B (the catalogue and the skins still
 // whole), so a slow build can spread the levels over several runs.
 bool InCheckedRange(int level) {
@@ -145,6 +219,7 @@ bool InCheckedRange(int level) {
 }  // namespace
 
 int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
+    if (!options.onlyTemplate.empty()) return CheckOneLevel(out, options);
     const Catalogue cat = ReadCatalogue();
     int skinsFailed = 0;
     {

@@ -27,10 +27,22 @@
 #include <string>
 #include <vector>
 
+#include "levelcheck/LevelScene.h"
+
 namespace scr {
+
+// A language-table text still to be written begins with this mark (the new-level scaffold
+// writes it); the check reports it.
+inline constexpr const char* kUnwrittenText = "@todo";
 
 struct LevelCheckOptions {
     bool strokes = true;  // false: only the quick content checks
+    // One level file (a content path) instead of the catalogue: the same lines for it
+    // alone, without the skins' measurement or the catalogue's own rules (the level
+    // editor's full check).
+    std::string onlyTemplate;
+    // Where to write that level's findings as JSON for drawing them ("" for none).
+    std::string findingsFile;
 };
 
 int CheckLevels(std::FILE* out, const LevelCheckOptions& options = {});
@@ -78,6 +90,7 @@ struct StrokeReport {
     // Per stage played, its fairness figures: "stage 1  fairness: keep-points 0.95 from ...".
     std::vector<std::string> figures;
     int designId = -1;
+    std::vector<StageCheck> stageChecks;  // per stage played, what the checker saw
 };
 StrokeReport CheckStrokes(const std::string& templatePath, bool strokes = true);
 

@@ -183,14 +183,7 @@ eng::Routine LevelPlay::CheckStage(int index) {
     std::rotate(skins.begin(), skins.begin() + 1, skins.end());
 
     // Hint masks: each one of the stage's layers, none twice.
-    for (size_t i = 0; i < stage.hintMasks.size(); ++i) {
-        const auto& h = stage.hintMasks[i];
-        const std::string name = h ? h->gameObject()->name() : "a missing layer";
-        if (std::find(stage.rendererMasks.begin(), stage.rendererMasks.end(), h) == stage.rendererMasks.end())
-            st.pointProblems.push_back("hint mask " + name + " is not one of its rendererMasks");
-        if (std::find(stage.hintMasks.begin(), stage.hintMasks.begin() + long(i), h) != stage.hintMasks.begin() + long(i))
-            st.pointProblems.push_back("hint mask " + name + " is listed twice");
-    }
+    for (auto& p : stagerules::HintMaskProblems(stage)) st.pointProblems.push_back(std::move(p));
 
     const StrokeProblem first = StrokeProblem::FromRegistry(*registry, skins.back()->detectPointRadius, screen);
     st.hasInvalidPoints = !first.invalidPoints.empty();
@@ -224,8 +217,11 @@ eng::Routine LevelPlay::CheckStage(int index) {
         const fairness::TargetImage now = fairness::RenderVisibleTarget(target);
         seen.Add(now);
         const StrokeProblem here = StrokeProblem::FromRegistry(*registry, first.radius, screen);
-        const auto lines = fairness::ClearanceProblems(now, here.validPoints, here.invalidPoints, st.rMax, &st.clearance);
+        std::vector<fairness::ClearanceFault> faults;
+        const auto lines =
+            fairness::ClearanceProblems(now, here.validPoints, here.invalidPoints, st.rMax, &st.clearance, &faults);
         if (clearanceBroken) continue;  // the first phase that breaks the rules is reported
+        st.faults = std::move(faults);
         for (const auto& line : lines)
             st.pointProblems.push_back(
                 line + (st.moving ? " at " + Seconds(k * (loop / phases)) + " of its " + Seconds(loop) + " loop" : ""));
@@ -271,6 +267,7 @@ eng::Routine LevelPlay::CheckStage(int index) {
                 if (!across && run.across && j + 1 < skins.size()) break;
                 if (!across) run.downTried = true;
                 const std::vector<eng::Vec2> scrub = fairness::PersonScrub(seen, run.radius, across, screen);
+                if (j + 1 == skins.size()) (across ? st.scrubAcross : st.scrubDown) = scrub;
                 std::string why = "finds nothing to scrub";
                 if (!scrub.empty()) {
                     co_await Restore(index);
@@ -299,6 +296,7 @@ eng::Routine LevelPlay::CheckStage(int index) {
             });
         });
         run.planned = strokeResult_.completed;
+        if (j + 1 == skins.size()) st.plannedPath = strokeResult_.path;
         if (!run.planned)
             run.plannedWhy = !strokeResult_.planned ? "no stroke solves it with " + skin->id + ": " + strokeResult_.reason
                                                     : "the planned stroke did not complete it with " + skin->id + " (it " +

@@ -49,6 +49,10 @@ struct StageCheck {
     std::vector<SkinRun> skins;
     fairness::ClearanceFigures clearance;
     float rMax = 0;
+    // For drawing the findings on the picture: the clearances that break the rule (at the
+    // first phase that breaks it), the first skin's planned stroke and its scrub paths.
+    std::vector<fairness::ClearanceFault> faults;
+    std::vector<eng::Vec2> plannedPath, scrubAcross, scrubDown;
     bool solved = false;
     std::string reason;  // why the planned stroke did not solve it
 };

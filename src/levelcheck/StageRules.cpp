@@ -97,6 +97,19 @@ bool OnLayer(const std::vector<eng::Ref<RendererMask>>& masks, eng::Vec2 world) 
     return false;
 }
 
+std::vector<std::string> HintMaskProblems(const LevelController::Stage& stage) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < stage.hintMasks.size(); ++i) {
+        const auto& h = stage.hintMasks[i];
+        const std::string name = h ? h->gameObject()->name() : "a missing layer";
+        if (std::find(stage.rendererMasks.begin(), stage.rendererMasks.end(), h) == stage.rendererMasks.end())
+            out.push_back("hint mask " + name + " is not one of its rendererMasks");
+        if (std::find(stage.hintMasks.begin(), stage.hintMasks.begin() + long(i), h) != stage.hintMasks.begin() + long(i))
+            out.push_back("hint mask " + name + " is listed twice");
+    }
+    return out;
+}
+
 std::vector<std::string> PointProblems(const StrokeProblem& problem,
                                        const LevelController::Stage& stage) {
     std::vector<std::string> out;

@@ -31,6 +31,8 @@ std::vector<std::vector<eng::Vec2>> SwipesOverAllValid(const StrokeProblem& prob
 std::vector<eng::Vec2> ZigZag();
 // True when `world` falls on a visible texel of one of the masked sprites.
 bool OnLayer(const std::vector<eng::Ref<RendererMask>>& masks, eng::Vec2 world);
+// Hint masks that are not among the stage's rendererMasks, or listed twice.
+std::vector<std::string> HintMaskProblems(const LevelController::Stage& stage);
 // What is wrong with the stage's points as they stand, before any stroke.
 std::vector<std::string> PointProblems(const StrokeProblem& problem,
                                        const LevelController::Stage& stage);

@@ -4,7 +4,26 @@
 #include "engine/platform/Input.h"
 #include "engine/system/Application.h"
 
+#include <utility>
+
 namespace eng {
+namespace {
+
+int Modifiers(Uint16 sdl) {
+    return ((sdl & KMOD_SHIFT) ? kModShift : 0) | ((sdl & KMOD_CTRL) ? kModCtrl : 0);
+}
+
+// The level editor's keys; null for any other.
+const KeyCode* EditorKey(SDL_Keycode sym) {
+    static const std::pair<SDL_Keycode, KeyCode> keys[] = {
+        {SDLK_TAB, KeyCode::Tab}, {SDLK_DELETE, KeyCode::Delete}, {SDLK_c, KeyCode::C},
+        {SDLK_p, KeyCode::P},     {SDLK_s, KeyCode::S},           {SDLK_z, KeyCode::Z}};
+    for (const auto& [s, k] : keys)
+        if (s == sym) return &k;
+    return nullptr;
+}
+
+}  // namespace
 
 void EventPump::Poll() {
     SDL_Event e;
@@ -53,7 +72,18 @@ bool EventPump::Handle(const SDL_Event& e) {
                     return true;
                 default: return false;
             }
+        case SDL_KEYUP:
+            // Only the modifier state matters on a release (a Shift+click needs it held).
+            Input::QueueModifiers(Modifiers(e.key.keysym.mod));
+            return false;
         case SDL_KEYDOWN:
+            Input::QueueModifiers(Modifiers(e.key.keysym.mod));
+            if (!e.key.repeat) {
+                if (const KeyCode* k = EditorKey(e.key.keysym.sym)) {
+                    Input::QueueKeyDown(*k);
+                    return true;
+                }
+            }
             if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                 Input::QueueKeyDown(KeyCode::Back);
                 return true;
@@ -94,6 +124,7 @@ bool EventPump::Handle(const SDL_Event& e) {
             const Vec2 p = area_.ToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 if (mouseDown_ || !area_.Contains(p)) return false;
+                Input::QueueModifiers(Modifiers(static_cast<Uint16>(SDL_GetModState())));
                 mouseDown_ = true;
                 Input::QueuePointerDown(-1, p);
             } else {

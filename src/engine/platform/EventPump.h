@@ -3,6 +3,8 @@
 //   mouse (left button) and touch  → Input pointer press / drag / release, in game pixels
 //   Escape, the phone back key     → Input::GetKeyDown(KeyCode::Back)
 //   F3, F9                         → KeyCode::F3, KeyCode::F9 (the designer's keys)
+//   Tab, Delete, C, P, S, Z        → the level editor's keys; every key event and press
+//                                    first queues the Shift / Ctrl state (Input::modifiers)
 //   focus lost / gained, minimised / restored, background / foreground → Application,
 //                                    which pauses while unfocused or minimised and
 //                                    notifies OnApplicationPause once per change

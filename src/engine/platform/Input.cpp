@@ -9,7 +9,7 @@
 namespace eng {
 namespace {
 
-enum class RawKind { Down, Move, Up, Cancel, Mouse, Key, Text, Scroll };
+enum class RawKind { Down, Move, Up, Cancel, Mouse, Key, Text, Scroll, Mods };
 
 struct Raw {
     RawKind kind;
@@ -35,6 +35,9 @@ struct State {
     std::string text;
     Vec2 mouse{0};
     Vec2 scroll{0};
+    int mods = 0;
+    std::vector<int> keyMods;  // parallel to keysDown
+    int pressMods = 0;
     int applied = 0;  // raw events applied by this frame's BeginFrame
 };
 
@@ -108,7 +111,7 @@ bool Input::anyPointerDown() {
 }
 
 namespace {
-bool IsPointer(RawKind k) { return k != RawKind::Key && k != RawKind::Text; }
+bool IsPointer(RawKind k) { return k != RawKind::Key && k != RawKind::Text && k != RawKind::Mods; }
 
 void Push(RawKind kind, int id = 0, Vec2 pos = Vec2(0), KeyCode key = KeyCode::Back, std::string text = {}) {
     // A replay owns the pointer: the live mouse must not draw into the recorded strokes.
@@ -144,6 +147,14 @@ void Input::QueuePointerUp(int id, Vec2 p) { Push(RawKind::Up, id, p); }
 void Input::QueuePointerCancel(int id) { Push(RawKind::Cancel, id); }
 void Input::QueueMouseMove(Vec2 p) { Push(RawKind::Mouse, 0, p); }
 void Input::QueueKeyDown(KeyCode k) { Push(RawKind::Key, 0, Vec2(0), k); }
+void Input::QueueModifiers(int mods) { Push(RawKind::Mods, mods); }
+int Input::modifiers() { return S().mods; }
+int Input::KeyModifiers(KeyCode key) {
+    for (size_t i = 0; i < S().keysDown.size(); ++i)
+        if (S().keysDown[i] == key) return S().keyMods[i];
+    return 0;
+}
+int Input::pressModifiers() { return S().pressMods; }
 void Input::QueueText(const std::string& utf8) { Push(RawKind::Text, 0, Vec2(0), KeyCode::Back, utf8); }
 void Input::QueueScroll(Vec2 notches) { Push(RawKind::Scroll, 0, notches); }
 Vec2 Input::scrollDelta() { return S().scroll; }
@@ -152,6 +163,7 @@ void Input::BeginFrame() {
     auto& s = S();
     s.events.clear();
     s.keysDown.clear();
+    s.keyMods.clear();
     s.keysTaken.clear();
     s.text.clear();
     s.scroll = Vec2(0);
@@ -181,15 +193,20 @@ void Input::BeginFrame() {
         s.queue.pop_front();
         ++s.applied;
         if (s.observer && IsPointer(r.kind)) s.observer({ToRecorded(r.kind), r.id, r.pos});
-        if (r.id == -1 && r.kind != RawKind::Key && r.kind != RawKind::Text && r.kind != RawKind::Cancel)
+        if (r.id == -1 && IsPointer(r.kind) && r.kind != RawKind::Cancel)
             s.mouse = r.pos;
         switch (r.kind) {
             case RawKind::Mouse: s.mouse = r.pos; break;
-            case RawKind::Key: s.keysDown.push_back(r.key); break;
+            case RawKind::Key:
+                s.keysDown.push_back(r.key);
+                s.keyMods.push_back(s.mods);
+                break;
+            case RawKind::Mods: s.mods = r.id; break;
             case RawKind::Text: s.text += r.text; break;
             case RawKind::Scroll: s.scroll += r.pos; break;
             case RawKind::Down:
                 if (t) break;  // already pressed: a duplicate press changes nothing
+                s.pressMods = s.mods;
                 s.touches.push_back({r.id, r.pos, Vec2(0), TouchPhase::Began});
                 s.lastPos.push_back(r.pos);
                 s.events.push_back({PointerEventType::Down, r.id, r.pos, Vec2(0)});
@@ -231,6 +248,9 @@ void Input::Clear() {
     s.text.clear();
     s.mouse = Vec2(0);
     s.scroll = Vec2(0);
+    s.mods = 0;
+    s.keyMods.clear();
+    s.pressMods = 0;
     s.applied = 0;
 }
 

@@ -54,8 +54,12 @@ struct Touch {
 };
 
 // Back is Escape or the phone's back key; Backspace and Return serve text fields; F3 and
-// F9 are the designer's keys (frame-rate label, render-target snapshot).
-enum class KeyCode { Back, Backspace, Return, F3, F9 };
+// F9 are the designer's keys (frame-rate label, render-target snapshot); Tab, Delete and
+// the letters are the level editor's.
+enum class KeyCode { Back, Backspace, Return, F3, F9, Tab, Delete, C, P, S, Z };
+
+// Modifier keys held, as a bit set (Input::modifiers()).
+enum KeyModifier : int { kModShift = 1, kModCtrl = 2 };
 
 // A raw pointer event as queued: what a recording holds.
 struct RawPointerEvent {
@@ -86,6 +90,14 @@ public:
     // UTF-8 text typed this frame (for the focused text field).
     static const std::string& inputString();
     static Vec2 mousePosition();
+    // The modifier keys held as of the last event applied (KeyModifier bits): a producer
+    // queues the state before the key or press it goes with.
+    static int modifiers();
+    // The modifiers held when `key` went down this frame (0 when it did not), and when the
+    // latest pointer press was applied: a quick Ctrl+Z or Shift+click may let go of the
+    // modifier within the same frame.
+    static int KeyModifiers(KeyCode key);
+    static int pressModifiers();
     // Mouse wheel turned this frame, in notches: y > 0 away from the player, x > 0 right.
     static Vec2 scrollDelta();
     static bool anyPointerDown();
@@ -100,6 +112,7 @@ public:
     static void QueuePointerCancel(int pointerId);
     static void QueueMouseMove(Vec2 position);
     static void QueueKeyDown(KeyCode key);
+    static void QueueModifiers(int modifiers);
     static void QueueText(const std::string& utf8);
     static void QueueScroll(Vec2 notches);
 
