@@ -11,6 +11,7 @@
 // A visitor only touches fields it has a value for, so defaults stay where nothing is said.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ public:
 
     virtual void Field(const char* name, bool& v) = 0;
     virtual void Field(const char* name, int& v) = 0;
+    virtual void Field(const char* name, int64_t& v) = 0;  // times in seconds, sizes
     virtual void Field(const char* name, float& v) = 0;
     virtual void Field(const char* name, std::string& v) = 0;
     virtual void Field(const char* name, Vec2& v) = 0;

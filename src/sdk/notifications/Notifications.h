@@ -5,7 +5,9 @@
 //     n.CancelAllScheduledNotifications();
 //     n.SendNotification(reminder, "channel_id");
 //
-// The desktop backend keeps the schedule in "reminders.json" in the data folder;
+// The desktop backend keeps the schedule in "reminders.json" in the data folder, replaced
+// whole and atomically by whichever process writes it (the game, --due-reminders); a
+// damaged file or entry gives one warning naming the field and is kept aside;
 // `scrubla --due-reminders` (ShowDueReminders) shows what is due through the desktop's
 // notification service (notify-send) and moves each reminder to its next day, so a user
 // timer can run it every few minutes. Times are local: a daily reminder keeps its clock
@@ -61,6 +63,9 @@ std::time_t Now();
 std::time_t NextDailyAt(std::time_t now, int hour);
 // The same local clock time `days` calendar days later.
 std::time_t AddLocalDays(std::time_t t, int days);
+// The first of t, t + repeat, t + 2 repeat ... after `now` (calendar days for whole days),
+// counted, not stepped; t itself when it is after `now` or nothing repeats.
+std::time_t NextAfter(std::time_t t, long repeatSeconds, std::time_t now);
 
 struct Scheduled {
     int id = 0;
@@ -79,14 +84,15 @@ class DesktopNotifications : public INotifications {
 
     std::vector<Scheduled> scheduled() const;
     // Shows what is due at `now` through `show` (once per reminder, however many days
-    // were missed), moves repeating ones to their next time and drops one-offs.
-    // Returns how many were shown.
-    int ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show);
+    // were missed), moves repeating ones to their first time after `now` and drops shown
+    // one-offs. A reminder `show` could not show stays as it is, due. Returns how many were
+    // shown; `notShown` gets how many could not be.
+    int ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show, int* notShown = nullptr);
     const std::string& path() const { return path_; }
 
   private:
     struct State;
-    bool Read(State& s) const;
+    void Read(State& s) const;
     void Write(const State& s) const;
     std::string path_;
 };
