@@ -125,6 +125,15 @@ void RemoteConfig::FetchComplete(sdk::remote_config::TaskStatus task) {
 }
 
 void RemoteConfig::RefrectProperties() {
+    ReadFetchedValues();
+    eng::Log::Warning("Force Ads Interval: ", values().interstitialAds_Interval);
+    eng::Log::Warning("interstitialAds_StartDelay: ", values().interstitialAds_StartDelay);
+    eng::Log::Warning("LevelStart Ads: ", values().forceAds_LevelStart);
+    eng::Log::Warning("levelRateData: ", Shortened(values().levelRateData));
+    SaveDefaultValue();
+}
+
+void RemoteConfig::ReadFetchedValues() {
     auto& service = sdk::remote_config::Service();
     // Remote values are checked where they enter: a wrong type or an absurd value keeps
     // what is in force, with one line naming the key.
@@ -156,11 +165,6 @@ void RemoteConfig::RefrectProperties() {
         eng::Log::Warning("remote value levelRateData is not text; keeping \"", Shortened(values().levelRateData),
                           "\"");
     }
-    eng::Log::Warning("Force Ads Interval: ", values().interstitialAds_Interval);
-    eng::Log::Warning("interstitialAds_StartDelay: ", values().interstitialAds_StartDelay);
-    eng::Log::Warning("LevelStart Ads: ", values().forceAds_LevelStart);
-    eng::Log::Warning("levelRateData: ", Shortened(values().levelRateData));
-    SaveDefaultValue();
 }
 
 bool RemoteConfig::ParseRateLevelData() {

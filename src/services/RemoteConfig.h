@@ -50,6 +50,10 @@ struct RemoteConfig {
     static void FetchDataAsync();
     static void FetchComplete(sdk::remote_config::TaskStatus task);
     static void RefrectProperties();
+    // The part of RefrectProperties that takes the service's values into values(), each
+    // checked (one warning line for a value that is kept out); nothing is logged or saved
+    // besides.
+    static void ReadFetchedValues();
     // True when the string parsed (fields updated); false leaves them as they were.
     static bool ParseRateLevelData();
     static void SaveDefaultValue();

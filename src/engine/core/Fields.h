@@ -51,7 +51,8 @@ public:
 
     virtual void Field(const char* name, bool& v) = 0;
     virtual void Field(const char* name, int& v) = 0;
-    virtual void Field(const char* name, int64_t& v) = 0;  // times in seconds, sizes
+    // Times in seconds, sizes; few records have them, so a visitor may pass them by.
+    virtual void Field(const char* /*name*/, int64_t& /*v*/) {}
     virtual void Field(const char* name, float& v) = 0;
     virtual void Field(const char* name, std::string& v) = 0;
     virtual void Field(const char* name, Vec2& v) = 0;

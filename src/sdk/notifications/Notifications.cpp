@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Assets.h"
@@ -137,41 +138,23 @@ std::string Joined(const std::vector<std::string>& problems) {
 
 }  // namespace
 
-struct DesktopNotifications::State {
-    std::vector<Channel> channels;
-    std::vector<Scheduled> scheduled;
-    int nextId = 1;
-};
-
-DesktopNotifications::DesktopNotifications(std::string path) : path_(std::move(path)) {}
-
-void DesktopNotifications::Read(State& s) const {
-    std::string text, why;
-    switch (eng::ReadRegularFile(path_, kMaxScheduleBytes, text, why)) {
-        case eng::ReadResult::Missing: return;  // nothing scheduled yet
-        case eng::ReadResult::Refused:
-            eng::Log::Warning("reminders: ", path_, " cannot be read (", why, "); it is replaced by a fresh schedule");
-            return;
-        case eng::ReadResult::Ok: break;
-    }
+std::optional<Schedule> ParseSchedule(const std::string& text, std::vector<std::string>& problems,
+                                      std::string& why) {
     nlohmann::json j;
-    if (!eng::ParseJson(text, j, why, kMaxScheduleDepth) || !j.is_object()) {
-        if (why.empty()) why = "expected an object, got " + eng::DescribeJson(j);
-        const std::string aside = eng::KeepAside(path_, "unreadable");
-        eng::Log::Warning("reminders: ", path_, " is not a reminder schedule (", why, ")",
-                          aside.empty() ? "" : "; kept as " + aside, "; a fresh one replaces it");
-        return;
+    if (!eng::ParseJson(text, j, why, kMaxScheduleDepth)) return std::nullopt;
+    if (!j.is_object()) {
+        why = "expected an object, got " + eng::DescribeJson(j);
+        return std::nullopt;
     }
-    std::vector<std::string> problems;
+    Schedule s;
     StoredTop top;
     if (std::string bad = eng::ReadRecord(j, top); !bad.empty()) {
         problems.push_back(bad);
         top = {};
     }
     for (auto& c : eng::ReadRecords<StoredChannel>(j, "channels", problems)) s.channels.push_back(std::move(c.c));
-    const auto reminders = eng::ReadRecords<StoredReminder>(j, "scheduled", problems);
     int maxId = 0;
-    for (const StoredReminder& r : reminders) {
+    for (const StoredReminder& r : eng::ReadRecords<StoredReminder>(j, "scheduled", problems)) {
         Scheduled e;
         e.id = r.id;
         e.channelId = r.channel;
@@ -186,14 +169,10 @@ void DesktopNotifications::Read(State& s) const {
     s.nextId = top.next_id;
     if (s.nextId <= maxId && maxId < kMaxId) s.nextId = maxId + 1;
     if (s.nextId < 1 || s.nextId >= kMaxId) s.nextId = 1;
-    if (!problems.empty()) {
-        const std::string aside = eng::KeepAside(path_, "damaged");
-        eng::Log::Warning("reminders: ", path_, ": ", Joined(problems), "; left out",
-                          aside.empty() ? "" : " (the file is kept as " + aside + ")");
-    }
+    return s;
 }
 
-void DesktopNotifications::Write(const State& s) const {
+std::string ScheduleText(const Schedule& s) {
     nlohmann::json j;
     j["channels"] = nlohmann::json::array();
     for (const auto& c : s.channels) j["channels"].push_back(ChannelJson(c));
@@ -213,13 +192,43 @@ void DesktopNotifications::Write(const State& s) const {
                                   {"fire_time_local", local},
                                   {"repeat_seconds", r.notification.repeatSeconds}});
     }
+    return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+DesktopNotifications::DesktopNotifications(std::string path) : path_(std::move(path)) {}
+
+void DesktopNotifications::Read(Schedule& s) const {
+    std::string text, why;
+    switch (eng::ReadRegularFile(path_, kMaxScheduleBytes, text, why)) {
+        case eng::ReadResult::Missing: return;  // nothing scheduled yet
+        case eng::ReadResult::Refused:
+            eng::Log::Warning("reminders: ", path_, " cannot be read (", why, "); it is replaced by a fresh schedule");
+            return;
+        case eng::ReadResult::Ok: break;
+    }
+    std::vector<std::string> problems;
+    auto parsed = ParseSchedule(text, problems, why);
+    if (!parsed) {
+        const std::string aside = eng::KeepAside(path_, "unreadable");
+        eng::Log::Warning("reminders: ", path_, " is not a reminder schedule (", why, ")",
+                          aside.empty() ? "" : "; kept as " + aside, "; a fresh one replaces it");
+        return;
+    }
+    s = std::move(*parsed);
+    if (!problems.empty()) {
+        const std::string aside = eng::KeepAside(path_, "damaged");
+        eng::Log::Warning("reminders: ", path_, ": ", Joined(problems), "; left out",
+                          aside.empty() ? "" : " (the file is kept as " + aside + ")");
+    }
+}
+
+void DesktopNotifications::Write(const Schedule& s) const {
     std::string why;
-    if (!eng::ReplaceFile(path_, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", why))
-        eng::Log::Error("reminders: cannot write ", path_, " (", why, ")");
+    if (!eng::ReplaceFile(path_, ScheduleText(s), why)) eng::Log::Error("reminders: cannot write ", path_, " (", why, ")");
 }
 
 void DesktopNotifications::RegisterChannel(const Channel& c) {
-    State s;
+    Schedule s;
     Read(s);
     std::erase_if(s.channels, [&](const Channel& e) { return e.id == c.id; });
     s.channels.push_back(c);
@@ -230,14 +239,14 @@ void DesktopNotifications::RegisterChannel(const Channel& c) {
 void DesktopNotifications::CancelAllDisplayedNotifications() {}
 
 void DesktopNotifications::CancelAllScheduledNotifications() {
-    State s;
+    Schedule s;
     Read(s);
     s.scheduled.clear();
     Write(s);
 }
 
 int DesktopNotifications::SendNotification(const Notification& n, const std::string& channelId) {
-    State s;
+    Schedule s;
     Read(s);
     Scheduled r{s.nextId, channelId, n};
     s.nextId = s.nextId + 1 < kMaxId ? s.nextId + 1 : 1;
@@ -247,7 +256,7 @@ int DesktopNotifications::SendNotification(const Notification& n, const std::str
 }
 
 std::vector<Scheduled> DesktopNotifications::scheduled() const {
-    State s;
+    Schedule s;
     Read(s);
     return s.scheduled;
 }
@@ -268,7 +277,7 @@ std::time_t NextAfter(std::time_t t, long repeatSeconds, std::time_t now) {
 
 int DesktopNotifications::ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show,
                                   int* notShown) {
-    State s;
+    Schedule s;
     Read(s);
     int shown = 0, failed = 0;
     std::vector<Scheduled> keep;

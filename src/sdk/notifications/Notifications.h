@@ -18,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Channel {
     bool enableVibration = false;
     int lockScreenVisibility = 0;
     std::vector<long> vibrationPattern;
+    bool operator==(const Channel&) const = default;
 };
 
 struct Notification {
@@ -41,6 +43,7 @@ struct Notification {
     bool shouldAutoCancel = false;
     int number = 0;
     std::string group, sortKey, intentData;
+    bool operator==(const Notification&) const = default;
 };
 
 class INotifications {
@@ -71,7 +74,22 @@ struct Scheduled {
     int id = 0;
     std::string channelId;
     Notification notification;
+    bool operator==(const Scheduled&) const = default;
 };
+
+// The desktop backend's schedule file, and its text form.
+struct Schedule {
+    std::vector<Channel> channels;
+    std::vector<Scheduled> scheduled;
+    int nextId = 1;
+    bool operator==(const Schedule&) const = default;
+};
+// What a schedule file's text holds: nullopt (with `why`) when it is not a schedule at
+// all; otherwise what reads, each field or entry left out named in `problems`
+// ("scheduled[2].title: expected a string, got 5").
+std::optional<Schedule> ParseSchedule(const std::string& text, std::vector<std::string>& problems,
+                                      std::string& why);
+std::string ScheduleText(const Schedule& schedule);
 
 // The desktop backend's schedule file, read and written whole.
 class DesktopNotifications : public INotifications {
@@ -91,9 +109,8 @@ class DesktopNotifications : public INotifications {
     const std::string& path() const { return path_; }
 
   private:
-    struct State;
-    void Read(State& s) const;
-    void Write(const State& s) const;
+    void Read(Schedule& s) const;
+    void Write(const Schedule& s) const;
     std::string path_;
 };
 
