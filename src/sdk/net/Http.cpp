@@ -65,7 +65,7 @@ Response Perform(const std::string& url, const std::string* postBody,
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, postBody ? "http,https" : "http,https,file");
     // A secure source stays secure: no redirect from https down to http.
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, StartsWith(url, "https://") ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, RedirectSchemes(url));
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, postBody ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
@@ -112,6 +112,10 @@ Response Perform(const std::string& url, const std::string* postBody,
 
 bool IsSupportedUrl(const std::string& url) {
     return IsUploadUrl(url) || StartsWith(url, "file:");
+}
+
+const char* RedirectSchemes(const std::string& url) {
+    return StartsWith(url, "https://") ? "https" : "http,https";
 }
 
 bool IsUploadUrl(const std::string& url) {

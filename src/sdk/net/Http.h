@@ -30,6 +30,8 @@ struct Response {
 bool IsSupportedUrl(const std::string& url);
 // The URLs a POST takes: http and https.
 bool IsUploadUrl(const std::string& url);
+// The schemes a redirect from `url` may lead to ("https" from https, else "http,https").
+const char* RedirectSchemes(const std::string& url);
 // `cancel`, when given and set from another thread, ends the transfer early (error
 // "cancelled"), so a service shutting down never waits out a slow host.
 Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel,
