@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/DevOverlay.h"
+#include "app/FrameTimes.h"
 #include "app/RenderTargets.h"
 #include "app/SceneList.h"
 #include "app/Session.h"
@@ -69,6 +71,17 @@ std::unique_ptr<eng::Display> OpenDisplay(const eng::CommandLineOptions& o, eng:
     window.title = kWindowTitle;
     window.width = size.x;
     window.height = size.y;
+    // For measuring at other sizes (scripts/frame-times): SCRUBLA_WINDOW_SIZE=1080x1920.
+    if (const char* s = std::getenv("SCRUBLA_WINDOW_SIZE"); s && *s) {
+        int w = 0, h = 0;
+        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= eng::kMaxTextureSize &&
+            h <= eng::kMaxTextureSize) {
+            window.width = w;
+            window.height = h;
+        } else {
+            eng::Log::Error("SCRUBLA_WINDOW_SIZE: expected WIDTHxHEIGHT, got \"", s, "\"; keeping ", size.x, "x", size.y);
+        }
+    }
     auto display = eng::Display::Windowed(window, &err);
     if (!display) {
         eng::Log::Error(err);
@@ -122,6 +135,9 @@ int RunGame(const AppOptions& app) {
     // events of the current frame.
     eng::Input::Install();
     eng::Assets::SetContentDir(options.contentDir);
+    // Art read ahead in a window waits for the time paced frames leave; headless, no frame
+    // ever waits, so the reads share the core instead.
+    eng::Assets::SetIdleReads(!options.headless);
     RegisterModules();
     // On every way out, after the engine's objects are gone.
     struct ModulesDown {
@@ -171,6 +187,7 @@ int RunGame(const AppOptions& app) {
     int signal = 0;
     const int frameLimit = strokes.FrameLimit(options.frames);
     DevOverlay dev(options);
+    FrameTimes times;
     while (!engine.quitRequested() && (frameLimit < 0 || frames < frameLimit)) {
         if (eng::Application::PollQuitSignals()) {
             signal = eng::QuitSignals::LastSignal();
@@ -178,10 +195,12 @@ int RunGame(const AppOptions& app) {
         }
         ApplyScreen(*display);
         dev.FrameStart();
+        times.Begin();
         engine.Step(strokes.Step(clock.Tick()));
         dev.AfterStep(frames);
         dev.FrameEnd();
         display->Present(dev.Compose(CurrentFrame()));
+        times.End();
         if (++frames == 1) eng::Log::Info("first frame shown ", MillisecondsSince(kLaunched), " after launch");
         if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
             code = c;

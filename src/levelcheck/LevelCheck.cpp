@@ -1,5 +1,7 @@
 #include "levelcheck/LevelCheck.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "engine/content/Assets.h"
@@ -128,6 +130,20 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
     return report;
 }
 
+namespace {
+// SCRUBLA_CHECK_LEVELS=A-B checks only levels A to B (the catalogue and the skins still
+// whole), so a slow build can spread the levels over several runs.
+bool InCheckedRange(int level) {
+    static const std::pair<int, int> range = [] {
+        std::pair<int, int> r{1, 1 << 30};
+        if (const char* only = std::getenv("SCRUBLA_CHECK_LEVELS"); only && *only)
+            if (std::sscanf(only, "%d-%d", &r.first, &r.second) != 2) r = {1, 1 << 30};
+        return r;
+    }();
+    return level >= range.first && level <= range.second;
+}
+}  // namespace
+
 int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
     const Catalogue cat = ReadCatalogue();
     int skinsFailed = 0;
@@ -155,6 +171,7 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
         DescriptionCheck descriptions;
         for (size_t i = 0; i < cat.levels.size(); ++i) {
             const CatalogueEntry& e = cat.levels[i];
+            if (!InCheckedRange(e.level)) continue;
             if (!e.problem.empty()) problems[i].push_back(e.problem);
             if (e.templatePath.empty()) continue;
             for (auto& m : MissingAssets(e.templatePath)) problems[i].push_back(std::move(m));
@@ -163,8 +180,11 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
         }
     }
     int failed = 0;
+    size_t levelsChecked = 0;
     for (size_t i = 0; i < cat.levels.size(); ++i) {
         const CatalogueEntry& e = cat.levels[i];
+        if (!InCheckedRange(e.level)) continue;
+        ++levelsChecked;
         StrokeReport strokes;
         if (!e.templatePath.empty()) {
             // A catalogue may name one template more than once; it plays the same.
@@ -199,8 +219,8 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
         std::fflush(out);
     }
     const bool catalogueOk = cat.problems.empty();
-    std::fprintf(out, "%zu levels checked: %zu ok, %d failed; catalogue %s\n", cat.levels.size(),
-                 cat.levels.size() - static_cast<size_t>(failed), failed,
+    std::fprintf(out, "%zu levels checked: %zu ok, %d failed; catalogue %s\n", levelsChecked,
+                 levelsChecked - static_cast<size_t>(failed), failed,
                  catalogueOk ? "ok" : "FAILED");
     std::fflush(out);
     return failed == 0 && skinsFailed == 0 && catalogueOk && !cat.levels.empty() ? 0 : 1;

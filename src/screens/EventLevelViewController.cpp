@@ -23,6 +23,7 @@ void EventLevelViewButton::ButtonPressed() {
 }
 
 void EventLevelViewController::Show() {
+    if (settle_) std::exchange(settle_, {})();
     ShowDialog();
     if (UserData::current()) {
         maxLevel_ = UserData::current()->maxLevelEvent;
@@ -48,6 +49,7 @@ void EventLevelViewController::Close() {
 }
 
 void EventLevelViewController::O() {
+    if (settle_) std::exchange(settle_, {})();
     iconSprites.clear();
     for (const auto& cell : levelViewButtons)
         iconSprites.push_back(cell && cell->image ? cell->image->sprite() : nullptr);

@@ -9,7 +9,9 @@
 // authoring step, so the template can carry them).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/Sprite.h"
@@ -37,6 +39,9 @@ class EventLevelViewController : public Dialog {
     std::shared_ptr<eng::Sprite> spriteButtonLevelUnlocked;
 
     void Show();
+    // Its sprites are shown only from Show(): built hidden, they may arrive after the template.
+    bool AssetsOnlyDrawn() const override { return true; }
+    void AssetsDeferred(std::function<void()> settle) override { settle_ = std::move(settle); }
     void Close();
     void O();
 
@@ -45,6 +50,7 @@ class EventLevelViewController : public Dialog {
     void Reflect(eng::FieldVisitor& f) override;
 
   private:
+    std::function<void()> settle_;  // gets the sprites still being read
     int maxLevel_ = 1;
     int currentLevel_ = 1;
 };

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioDevice.h"
 
+#include "engine/audio/AudioClip.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 
 namespace eng::AudioDevice {
@@ -140,6 +143,7 @@ void Release(int channel, uint64_t voiceId, bool halt) {
 void Shutdown() {
     State& s = S();
     if (!s.open) return;
+    AudioClip::WaitForBackgroundDecodes();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     Mix_Quit();

@@ -51,6 +51,12 @@ void AudioSource::Start(Voice& v) {
     v.startedAt = Now();
     v.paused = false;
     v.pausedAt = 0;
+    v.waiting = !v.clip->ready();
+    if (!v.waiting) StartSound(v);
+}
+
+void AudioSource::StartSound(Voice& v) {
+    v.waiting = false;
     // Without a channel the voice still keeps time, so the game behaves the same silently.
     v.channel = AudioDevice::Acquire(v.id);
     if (v.channel < 0) return;
@@ -154,6 +160,17 @@ void AudioSource::PruneShots() {
     });
 }
 
+void AudioSource::Update() {
+    // A paused voice waits for its UnPause; the sound then starts here from the start.
+    auto arrive = [this](Voice& v) {
+        if (!v.waiting || v.paused || !v.clip->ready()) return;
+        v.startedAt = Now();
+        StartSound(v);
+    };
+    arrive(main_);
+    for (Voice& v : shots_) arrive(v);
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake_ && clip_) Play();
 }
@@ -178,8 +195,12 @@ void RegisterAudioModule() {
     static bool done = false;
     if (done) return;
     done = true;
-    Assets::RegisterLoader<AudioClip>(
-        [](const std::string& file, std::string& err) { return AudioClip::Load(file, &err); });
+    // Compressed clips are the long ones (the music): their samples decode in the background,
+    // so a scene that names one is not held up. WAV effects are ready at once.
+    Assets::RegisterLoader<AudioClip>([](const std::string& file, std::string& err) {
+        const bool compressed = file.size() > 4 && file.compare(file.size() - 4, 4, ".ogg") == 0;
+        return compressed ? AudioClip::LoadInBackground(file, &err) : AudioClip::Load(file, &err);
+    });
     ComponentRegistry::Register<AudioSource>("AudioSource");
 }
 

@@ -9,6 +9,8 @@
 // the mixer: it turns false once a non-looping clip's length has passed, which is what
 // tests with a driven clock rely on. A paused source is not playing. One-shot voices
 // count as playing while they last; Stop, Pause, mute and volume act on them too.
+// A clip still decoding in the background (AudioClip::LoadInBackground) keeps time from
+// Play on; its sound starts at the first frame after the samples arrive, from the start.
 // Traps: SetLoop and SetClip take effect at the next Play. Playing needs the source active
 // and enabled (a warning otherwise); deactivating or destroying it stops every voice.
 // Template fields: "clip" (content path), "loop", "mute", "volume" (0..1), "playOnAwake"
@@ -49,6 +51,7 @@ class AudioSource : public Component {
     // Seconds into the clip of the main voice (wraps when looping); 0 when stopped.
     float time() const;
 
+    void Update() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -63,10 +66,12 @@ class AudioSource : public Component {
         double pausedAt = 0;   // position when paused
         bool paused = false;
         bool loop = false;
+        bool waiting = false;  // for the clip's samples (a background decode)
         float volumeScale = 1;
     };
     bool CanPlay(const char* what) const;
     void Start(Voice& v);
+    void StartSound(Voice& v);
     double Position(const Voice& v) const;
     bool Sounding(const Voice& v) const;
     void ApplyVolume(const Voice& v) const;

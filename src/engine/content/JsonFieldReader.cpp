@@ -235,6 +235,25 @@ void JsonFieldReader::AssetField(const char* name, AssetSlot slot) {
         path = (*j)["asset"].get<std::string>();
     else
         return Fail(name, "expected a content path, got " + DescribeJson(*j));
+    if (defer_ && Assets::HasBackgroundLoader(slot.type)) {
+        if (auto live = Assets::Cached(slot.type, path)) {
+            slot.assign(std::move(live));
+            return;
+        }
+        // A file that cannot be read ahead (missing, not a sprite) is loaded now, to fail now.
+        if (auto held = Assets::LoadInBackground(slot.type, path, false)) {
+            // Set only while nothing else has set the field meanwhile.
+            auto assign = [assign = std::move(slot.assign), isSet = std::move(slot.isSet)](std::shared_ptr<void> a) {
+                if (!isSet || !isSet()) assign(std::move(a));
+            };
+            defer_->push_back({slot.type, path, std::move(held), std::move(assign)});
+            return;
+        }
+    }
+    if (keep_ && readAhead_ && Assets::HasBackgroundLoader(slot.type)) {
+        if (auto held = Assets::LoadInBackground(slot.type, path)) keep_->push_back(std::move(held));
+        return;
+    }
     std::string why;
     auto asset = Assets::Load(slot.type, path, &why);
     if (!asset) return Fail(name, "asset \"" + path + "\": " + why);

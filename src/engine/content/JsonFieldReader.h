@@ -47,6 +47,18 @@ public:
     std::vector<std::string> UnusedKeys() const;
     // Every asset the reader loads is also added to `into` (null: not kept).
     void KeepAssets(std::vector<std::shared_ptr<void>>* into) { keep_ = into; }
+    // With KeepAssets: assets that can be read on the worker thread are only asked for
+    // (Assets::LoadInBackground) and their fields left unset.
+    void ReadAhead(bool on) { readAhead_ = on; }
+    // Assets that can be read on the worker thread are asked for and their fields set later,
+    // by the caller (for objects that do not show yet).
+    struct Deferred {
+        std::type_index type;
+        std::string path;
+        std::shared_ptr<void> holder;
+        std::function<void(std::shared_ptr<void>)> assign;
+    };
+    void DeferAssets(std::vector<Deferred>* into) { defer_ = into; }
 
     void Field(const char* name, bool& v) override;
     void Field(const char* name, int& v) override;
@@ -85,6 +97,8 @@ private:
     std::set<std::string> used_;
     std::vector<PendingRef> refs_;
     std::vector<std::shared_ptr<void>>* keep_ = nullptr;
+    bool readAhead_ = false;
+    std::vector<Deferred>* defer_ = nullptr;
     std::string error_;
     std::string errorField_;
 };

@@ -63,6 +63,7 @@ public:
     std::vector<GameObject*> roots;
     std::optional<Failure> failure;
     std::vector<std::shared_ptr<void>>* keepAssets = nullptr;
+    bool readAhead = false;
 
     // Content can only fail, never throw past here: a stray exception (an allocation a
     // value asked for) becomes the failure of this document.
@@ -94,6 +95,23 @@ public:
     void Discard() {
         for (GameObject* r : roots) Engine::Get().DiscardStaged(r);
         roots.clear();
+    }
+
+    // Before the objects go live (their Awake may ask): the art of hidden ones arrives when
+    // read, when shown, or when their component asks for it.
+    void HandOverDeferred() {
+        for (auto& [owner, list] : deferred_) {
+            std::vector<uint64_t> ids;
+            for (auto& d : list)
+                ids.push_back(Assets::AssignWhenRead(d.type, d.path, std::move(d.holder), std::move(d.assign), [owner = owner] {
+                    if (!owner) return Assets::Want::Never;
+                    return owner->gameObject()->activeInHierarchy() ? Assets::Want::Now : Assets::Want::Later;
+                }));
+            owner->AssetsDeferred([ids] {
+                for (uint64_t id : ids) Assets::SettleNow(id);
+            });
+        }
+        deferred_.clear();
     }
 
 private:
@@ -277,6 +295,13 @@ private:
             }
             go->SetActive(it->get<bool>());
         }
+        // What an object switched off at build shows only later: its art is read ahead.
+        struct Hidden {
+            int& depth;
+            bool on;
+            ~Hidden() { depth -= on; }
+        } hidden{hidden_, !go->activeSelf()};
+        hidden_ += hidden.on;
         if (auto it = node.find("transform"); it != node.end())
             if (!ReadTransform(*it, go, path)) return nullptr;
         if (auto it = node.find("components"); it != node.end()) {
@@ -347,7 +372,11 @@ private:
         added->SetEnabled(enabled);
         JsonFieldReader reader(c, {"type", "enabled"});
         reader.KeepAssets(keepAssets);
+        reader.ReadAhead(readAhead);
+        std::vector<JsonFieldReader::Deferred> deferred;
+        if (!keepAssets && hidden_ > 0 && added->AssetsOnlyDrawn()) reader.DeferAssets(&deferred);
         added->Reflect(reader);
+        if (!deferred.empty()) deferred_.push_back({eng::Ref<Component>(added), std::move(deferred)});
         if (!reader.ok()) return Fail(path, label + "." + reader.errorField(), reader.error());
         // A key no field asked for is a typo or stale content; silently ignoring it would
         // leave a designer wondering why the value does nothing.
@@ -393,6 +422,8 @@ private:
     }
 
     std::vector<Ref> refs_;
+    int hidden_ = 0;  // inside an object built switched off
+    std::vector<std::pair<eng::Ref<Component>, std::vector<JsonFieldReader::Deferred>>> deferred_;
     std::vector<FileFrame> files_;  // every file read, the top document first
     std::vector<size_t> parentFile_;  // for each file, the one that includes it
     std::vector<size_t> stack_;       // the includes being read now, outermost first
@@ -444,6 +475,7 @@ GameObject* Template::Instantiate(Transform* parent, Scene* scene) const {
         return nullptr;
     }
     GameObject* root = b.roots.front();
+    b.HandOverDeferred();
     Engine::Get().CommitStaged(root, scene, parent);
     return root;
 }
@@ -452,6 +484,7 @@ std::vector<std::shared_ptr<void>> Template::LoadAssets() const {
     std::vector<std::shared_ptr<void>> held;
     Builder b(file_);
     b.keepAssets = &held;
+    b.readAhead = true;
     b.BuildRoots(doc_);
     // A broken template says so when it is instantiated; here it only keeps less.
     b.Discard();
@@ -466,6 +499,7 @@ bool Template::InstantiateAll(Scene* scene, std::vector<GameObject*>* roots) con
         b.Discard();
         return false;
     }
+    b.HandOverDeferred();
     for (GameObject* r : b.roots) Engine::Get().CommitStaged(r, scene, nullptr);
     if (roots) *roots = b.roots;
     return true;

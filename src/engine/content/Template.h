@@ -67,7 +67,9 @@ public:
     bool InstantiateAll(Scene* scene, std::vector<GameObject*>* roots = nullptr) const;
     // Loads the assets the objects would use (art decoded, meshes built) without making
     // any object, and hands them back: while the caller holds them, Instantiate finds them
-    // in the asset cache instead of loading them again.
+    // in the asset cache instead of loading them again. Pictures and sprites are read on
+    // the worker thread (Assets::LoadInBackground): what is handed back for them holds
+    // them once they arrive, and an Instantiate before that waits for them.
     std::vector<std::shared_ptr<void>> LoadAssets() const;
 
 private:

@@ -43,6 +43,13 @@ public:
 
     // Designer fields (templates).
     virtual void Reflect(FieldVisitor&) {}
+    // True for a component that only draws the assets its fields name (an image): built
+    // switched off, it may get them once they have been read ahead, at the latest when it
+    // first shows, instead of while its template is made.
+    virtual bool AssetsOnlyDrawn() const { return false; }
+    // Such a component is told how to get its pending assets at once (when it needs them
+    // before they arrive); `settle` may be called once.
+    virtual void AssetsDeferred(std::function<void()> /*settle*/) {}
 
     // Starts a routine now: it runs until its first wait before this call returns.
     RoutineHandle StartCoroutine(Routine routine);

@@ -38,6 +38,7 @@ struct RefSlot {
 struct AssetSlot {
     std::type_index type;
     std::function<void(std::shared_ptr<void>)> assign;
+    std::function<bool()> isSet;  // whether the field holds an asset now
 };
 
 class FieldVisitor;
@@ -91,9 +92,9 @@ public:
 
     template <class T>
     void Field(const char* name, std::shared_ptr<T>& asset) {
-        AssetField(name, AssetSlot{std::type_index(typeid(T)), [&asset](std::shared_ptr<void> p) {
-                                       asset = std::static_pointer_cast<T>(p);
-                                   }});
+        AssetField(name, AssetSlot{std::type_index(typeid(T)),
+                                   [&asset](std::shared_ptr<void> p) { asset = std::static_pointer_cast<T>(p); },
+                                   [&asset] { return asset != nullptr; }});
     }
 
     template <Reflectable T>

@@ -257,4 +257,9 @@ void DrawList::Replay(RenderTexture& target, WorkerPool* pool, const std::vector
     target.MarkDirty(touched);
 }
 
+void DrawList::Drop() {
+    for (size_t i = 0; i < count_; ++i) items_[i].overrides.Clear();
+    count_ = 0;
+}
+
 }  // namespace eng

@@ -43,6 +43,8 @@ public:
     // draws on the caller without scissor, as immediate drawing would. With `region`
     // only its rectangles are drawn, each by the items whose boxes reach into it.
     void Replay(RenderTexture& target, WorkerPool* pool, const std::vector<IntRect>* region = nullptr);
+    // Empties the list without drawing (what it would draw is known to be covered).
+    void Drop();
 
     // Adds to `damage` the boxes of the items of this list and of the one kept by the last
     // KeepForCompare that are not paired with an equal item of the other, in order. False

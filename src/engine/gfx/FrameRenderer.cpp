@@ -109,7 +109,7 @@ void FrameRenderer::Render() {
         if (p.rec.record) {
             RenderTexture::SetActive(&rt);
             Damage own(rt.fullRect());
-            p.rec.record(rt, own);
+            p.rec.record(rt, own, damage);
             // Under a pass that hides everything below, only its own changes and later ones
             // can show (the kept bytes are then the cover's: when it stops hiding, its own
             // change damages all it covered).
@@ -124,12 +124,26 @@ void FrameRenderer::Render() {
     // to move a texel) is no new frame to present; a whole redraw is taken as new.
     const bool compareBytes = partial && !damage.coversScreen();
     if (compareBytes) CopyRects(rt, damage.rects(), before_);
-    list_->Replay(rt, pool_.get(), region);
+    // A pass that replaces what lay below it leaves only its holes to draw below it.
+    int restorer = -1;
+    std::vector<IntRect> holes;
+    // Not when the kept bytes are no base (a full redraw draws everything, its own way).
+    if (partial && ownBytes)
+        for (size_t i = passes.size(); i-- > 0 && restorer < 0;)
+            if (passes[i].rec.restoreBelow && passes[i].rec.restoreBelow(rt, damage.rects(), holes)) restorer = int(i);
+    restoredBelow_ = restorer >= 0;
+    const std::vector<IntRect>* below = restorer >= 0 ? &holes : region;
+    if (restorer >= 0 && holes.empty())
+        list_->Drop();
+    else
+        list_->Replay(rt, pool_.get(), below);
     Graphics::SetViewProjection(Mat4(1));
-    for (const Pass& p : passes) {
+    for (size_t i = 0; i < passes.size(); ++i) {
+        if (int(i) < restorer && holes.empty()) continue;
+        const Pass& p = passes[i];
         RenderTexture::SetActive(&rt);
         if (p.rec.draw)
-            p.rec.draw(rt, region);
+            p.rec.draw(rt, int(i) < restorer ? below : region);
         else if (p.fn)
             p.fn(rt);
     }

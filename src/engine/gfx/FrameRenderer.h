@@ -54,11 +54,19 @@ class FrameRenderer {
     // which that differs from its last record, then draws it: only inside the region's
     // rectangles when given one, else everywhere.
     struct RecordedPass {
-        std::function<void(RenderTexture& target, Damage& damage)> record;
+        // `before`: the frame's damage from the scene and earlier passes so far.
+        std::function<void(RenderTexture& target, Damage& damage, const Damage& before)> record;
         std::function<void(RenderTexture& target, const std::vector<IntRect>* region)> draw;
         // Optional, asked after record: true when the pass paints every texel whatever lies
         // below, so changes drawn before it (the scene, earlier passes) cannot show.
         std::function<bool(const RenderTexture& target)> hidesBelow;
+        // Optional, asked before anything is drawn when the frame is drawn in part: true
+        // when the pass's draw will set every byte of the region without reading what the
+        // scene and earlier passes put there, except inside the rectangles it leaves in
+        // `redraw` (it paints all of it, or has just put back a copy of what lay there).
+        // Then only those rectangles of the scene and earlier passes are drawn.
+        std::function<bool(RenderTexture& target, const std::vector<IntRect>& region, std::vector<IntRect>& redraw)>
+            restoreBelow;
     };
     int AddOverlayPass(RecordedPass pass);
     void RemoveOverlayPass(int id);
@@ -81,6 +89,9 @@ class FrameRenderer {
     uint64_t changedFrom() const { return changedFrom_; }
     // Texels the last Render drew again (0 for a frame in which nothing changed).
     long long lastRedrawArea() const { return lastRedrawArea_; }
+    // Whether the last Render left the scene and earlier passes undrawn for a pass that
+    // replaces what lay below it.
+    bool restoredBelow() const { return restoredBelow_; }
 
     // Threads drawing the frame: 0 (the default) picks WorkerPool::DefaultThreads (the
     // affinity mask's CPUs, at most kMaxAutoThreads, or SCRUBLA_THREADS); 1 draws
@@ -112,6 +123,7 @@ class FrameRenderer {
     IntRect changedRect_;
     uint64_t changedFrom_ = 0;
     long long lastRedrawArea_ = 0;
+    bool restoredBelow_ = false;
     const RenderTexture* drawnTarget_ =
         nullptr;  // the target and its version after the last Render
     uint64_t drawnVersion_ = 0;

@@ -48,59 +48,122 @@ bool ReadFloats(const json& j, float* out, size_t n) {
     return true;
 }
 
-std::shared_ptr<Sprite> LoadSprite(const std::string& file, std::string& err) {
-    const std::filesystem::path p(file);
-    if (p.extension() != ".json") {
-        auto tex = Assets::Load<Texture2D>(ContentPathOf(file), &err);
-        if (!tex) return nullptr;
-        auto s = Sprite::Create(tex, 100);
-        s->name = p.stem().string();
-        return s;
-    }
-    json j;
-    if (!ReadJson(file, j, err)) return nullptr;
-    if (!j.contains("texture") || !j["texture"].is_string()) {
-        err = "field \"texture\" (a content path) is missing";
-        return nullptr;
-    }
-    std::string why;
-    auto tex = Assets::Load<Texture2D>(j["texture"].get<std::string>(), &why);
-    if (!tex) {
-        err = "field \"texture\": " + why;
-        return nullptr;
-    }
-    Rect rect{0, 0, float(tex->width()), float(tex->height())};
-    Vec2 pivot(0.5f);
+// What a sprite file asks for, read before its texture is there.
+struct SpriteDesc {
+    std::string texture;  // content path
+    bool wholeTexture = true;
+    Rect rect;
+    Vec2 pivot{0.5f};
     float ppu = 100;
     SpriteMeshType type = SpriteMeshType::FullRect;
-    if (j.contains("rect") && !ReadFloats(j["rect"], &rect.x, 4)) {
-        err = "field \"rect\" must be [x, y, width, height]";
-        return nullptr;
+    bool pointFilter = false;
+    std::string name;
+};
+
+bool ParseSprite(const std::string& file, SpriteDesc& d, std::string& err) {
+    const std::filesystem::path p(file);
+    if (p.extension() != ".json") {
+        d.texture = ContentPathOf(file);
+        d.name = p.stem().string();
+        return true;
     }
-    if (j.contains("pivot") && !ReadFloats(j["pivot"], &pivot.x, 2)) {
+    json j;
+    if (!ReadJson(file, j, err)) return false;
+    if (!j.contains("texture") || !j["texture"].is_string()) {
+        err = "field \"texture\" (a content path) is missing";
+        return false;
+    }
+    d.texture = j["texture"].get<std::string>();
+    if (j.contains("rect")) {
+        if (!ReadFloats(j["rect"], &d.rect.x, 4)) {
+            err = "field \"rect\" must be [x, y, width, height]";
+            return false;
+        }
+        d.wholeTexture = false;
+    }
+    if (j.contains("pivot") && !ReadFloats(j["pivot"], &d.pivot.x, 2)) {
         err = "field \"pivot\" must be [x, y]";
-        return nullptr;
+        return false;
     }
     if (j.contains("pixelsPerUnit")) {
         if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0) {
             err = "field \"pixelsPerUnit\" must be a number above 0";
-            return nullptr;
+            return false;
         }
-        ppu = j["pixelsPerUnit"].get<float>();
+        d.ppu = j["pixelsPerUnit"].get<float>();
     }
     if (j.contains("meshType")) {
         const std::string t = j["meshType"].is_string() ? j["meshType"].get<std::string>() : "";
         if (t == "tight")
-            type = SpriteMeshType::Tight;
+            d.type = SpriteMeshType::Tight;
         else if (t != "full") {
             err = "field \"meshType\" must be \"full\" or \"tight\"";
-            return nullptr;
+            return false;
         }
     }
-    if (j.contains("filter") && j["filter"] == "point") tex->filterMode = FilterMode::Point;
-    auto s = Sprite::Create(tex, rect, pivot, ppu, type);
-    s->name = p.stem().stem().string();
+    d.pointFilter = j.contains("filter") && j["filter"] == "point";
+    d.name = p.stem().stem().string();
+    return true;
+}
+
+// The sprite itself; touches nothing but the texture's pixels, so it may run on the worker.
+std::shared_ptr<Sprite> BuildSprite(const SpriteDesc& d, const std::shared_ptr<Texture2D>& tex) {
+    const Rect rect = d.wholeTexture ? Rect{0, 0, float(tex->width()), float(tex->height())} : d.rect;
+    auto s = Sprite::Create(tex, rect, d.pivot, d.ppu, d.type);
+    s->name = d.name;
     return s;
+}
+
+std::shared_ptr<Sprite> LoadSprite(const std::string& file, std::string& err) {
+    SpriteDesc d;
+    if (!ParseSprite(file, d, err)) return nullptr;
+    std::string why;
+    auto tex = Assets::Load<Texture2D>(d.texture, &why);
+    if (!tex) {
+        err = std::filesystem::path(file).extension() == ".json" ? "field \"texture\": " + why : why;
+        return nullptr;
+    }
+    if (d.pointFilter) tex->filterMode = FilterMode::Point;
+    return BuildSprite(d, tex);
+}
+
+// Read ahead: the file is read here, the picture decoded and the mesh built on the worker,
+// and only the hand-over (the texture cached, its filter set) is left for the main thread.
+Assets::BackgroundRead PlanSprite(const std::string& file, std::string& err) {
+    auto d = std::make_shared<SpriteDesc>();
+    if (!ParseSprite(file, *d, err)) return {};
+    struct Result {
+        std::shared_ptr<Texture2D> tex;
+        bool decoded = false;
+        std::shared_ptr<Sprite> sprite;
+    };
+    auto r = std::make_shared<Result>();
+    r->tex = std::static_pointer_cast<Texture2D>(Assets::Cached(typeid(Texture2D), d->texture));
+    const std::string texFile = r->tex ? std::string() : Assets::Resolve(d->texture);
+    if (!r->tex && texFile.empty()) return {};
+    return {[d, r, texFile] {
+                if (!r->tex) {
+                    std::string why;
+                    r->tex = Texture2D::LoadPNG(texFile, &why);
+                    r->decoded = r->tex != nullptr;
+                }
+                if (r->tex) r->sprite = BuildSprite(*d, r->tex);
+            },
+            [d, r](std::string&) -> std::shared_ptr<void> {
+                if (!r->sprite) return nullptr;
+                if (r->decoded) Assets::Adopt(typeid(Texture2D), d->texture, r->tex);
+                if (d->pointFilter) r->tex->filterMode = FilterMode::Point;
+                return r->sprite;
+            }};
+}
+
+Assets::BackgroundRead PlanTexture(const std::string& file, std::string&) {
+    auto tex = std::make_shared<std::shared_ptr<Texture2D>>();
+    return {[tex, file] {
+                std::string why;
+                *tex = Texture2D::LoadPNG(file, &why);
+            },
+            [tex](std::string&) -> std::shared_ptr<void> { return *tex; }};
 }
 
 std::shared_ptr<Material> LoadMaterial(const std::string& file, std::string& err) {
@@ -165,6 +228,8 @@ void Init() {
         return Texture2D::LoadPNG(file, &err);
     });
     Assets::RegisterLoader<Sprite>(LoadSprite);
+    Assets::RegisterBackgroundLoader(typeid(Texture2D), PlanTexture);
+    Assets::RegisterBackgroundLoader(typeid(Sprite), PlanSprite);
     Assets::RegisterLoader<Material>(LoadMaterial);
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");

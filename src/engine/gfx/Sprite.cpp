@@ -2,6 +2,11 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng {
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const Rect& rect, Vec2 pivot, float pixelsPerUnit,
@@ -61,13 +66,45 @@ void Sprite::BuildTight(float alphaThreshold) {
     const uint8_t limit = uint8_t(alphaThreshold * 255);
     const uint8_t* px = texture_->data();
     const int tw = texture_->width();
-    // Bilinear reads spill half a texel past a visible texel: cover its neighbours too.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (px[(size_t(y0 + y) * size_t(tw) + size_t(x0 + x)) * 4 + 3] > limit)
-                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
-                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
-                        used[size_t(ny / cell) * size_t(cw) + size_t(nx / cell)] = 1;
+    // Bilinear reads spill half a texel past a visible texel: cover its neighbours too. The
+    // neighbourhood is a product of a column range and a row range, so each row marks the
+    // cell columns its visible texels reach, then the cell rows of its neighbour rows: every
+    // texel is read once, sixteen at a time where SSE2 is there.
+    std::vector<uint8_t> rowHit(size_t(cw), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = px + (size_t(y0 + y) * size_t(tw) + size_t(x0)) * 4;
+        bool any = false;
+        auto visible = [&](int x) {
+            any = true;
+            rowHit[size_t(std::max(0, x - 1) / cell)] = 1;
+            rowHit[size_t(x / cell)] = 1;
+            rowHit[size_t(std::min(w - 1, x + 1) / cell)] = 1;
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i above = _mm_set1_epi8(char(limit + 1)), alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+        for (; x + 16 <= w; x += 16) {
+            // The sixteen alphas in order: each texel's top byte shifted down, packed twice.
+            __m128i q[4];
+            for (int k = 0; k < 4; ++k)
+                q[k] = _mm_srli_epi32(
+                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x + 4 * k) * 4)), alphaBytes), 24);
+            const __m128i a = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+            unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, above), a)));
+            for (; m; m &= m - 1) visible(x + __builtin_ctz(m));
+        }
+#endif
+        for (; x < w; ++x)
+            if (row[size_t(x) * 4 + 3] > limit) visible(x);
+        if (!any) continue;
+        for (int ny = std::max(0, y - 1), last = -1; ny <= std::min(h - 1, y + 1); ++ny) {
+            if (ny / cell == last) continue;
+            last = ny / cell;
+            uint8_t* cells = used.data() + size_t(last) * size_t(cw);
+            for (int c = 0; c < cw; ++c) cells[c] |= rowHit[size_t(c)];
+        }
+        std::fill(rowHit.begin(), rowHit.end(), 0);
+    }
     const float ftw = float(tw), fth = float(texture_->height());
     const Vec2 pp = pivotPixels();
     vertices_.clear();

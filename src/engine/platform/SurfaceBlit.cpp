@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eng {
 namespace {
@@ -17,7 +20,26 @@ SDL_Rect Clip(const SDL_Rect& r, const SDL_Surface* s) {
 void PackRow(const uint8_t* rgba, int n, const SDL_PixelFormat& fmt, Uint32* out) {
     const Uint32 rs = fmt.Rshift, gs = fmt.Gshift, bs = fmt.Bshift;
     const Uint32 alpha = fmt.Amask;
-    for (int i = 0; i < n; ++i, rgba += 4)
+    int i = 0;
+#if defined(__SSE2__)
+    // The usual X surface holds blue in the low byte (red and blue trade places) or the
+    // bytes as they are: four texels a step.
+    const bool swapped = rs == 16 && gs == 8 && bs == 0, same = rs == 0 && gs == 8 && bs == 16;
+    if (swapped || same) {
+        const __m128i a = _mm_set1_epi32(int(alpha)), ag = _mm_set1_epi32(int(0xFF00FF00u));
+        const __m128i low = _mm_set1_epi32(0xFF);
+        for (; i + 4 <= n; i += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + size_t(i) * 4));
+            p = _mm_and_si128(p, _mm_set1_epi32(0x00FFFFFF));
+            if (swapped)
+                p = _mm_or_si128(_mm_and_si128(p, ag),
+                                 _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                              _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, a));
+        }
+    }
+#endif
+    for (rgba += size_t(i) * 4; i < n; ++i, rgba += 4)
         out[i] =
             (Uint32(rgba[0]) << rs) | (Uint32(rgba[1]) << gs) | (Uint32(rgba[2]) << bs) | alpha;
 }

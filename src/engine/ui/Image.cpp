@@ -39,6 +39,7 @@ void RadialShape(float amount, int origin, bool clockwise, std::vector<Vec2>& un
 }  // namespace
 
 void Image::Shape(const Rect& rect, std::vector<Vec2>& points, std::vector<Vec2>& unit) const {
+    Settle();
     points.clear();
     unit.clear();
     Rect r = rect;
@@ -72,6 +73,7 @@ void Image::Shape(const Rect& rect, std::vector<Vec2>& points, std::vector<Vec2>
 }
 
 void Image::SetNativeSize() {
+    Settle();
     RectTransform* rt = rectTransform();
     if (!rt || !sprite_) return;
     const float k = sprite_->pixelsPerUnit() > 0 ? 100.0f / sprite_->pixelsPerUnit() : 1.0f;
@@ -80,6 +82,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::Draw(const UiDrawContext& ctx) {
+    Settle();
     const Rgba c = DrawColor(ctx);
     if (c.a <= 0 || !ctx.target) return;
     std::vector<Vec2> points, unit;

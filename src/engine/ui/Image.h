@@ -14,7 +14,9 @@
 // inside the rectangle without distortion (centred).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/Sprite.h"
@@ -27,8 +29,15 @@ class Image : public Graphic {
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
-    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+    const std::shared_ptr<Sprite>& sprite() const {
+        Settle();
+        return sprite_;
+    }
     void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+    // A hidden image may get its sprite after its template is made: read ahead, it is set
+    // when it arrives, or when the image first shows or is asked for it, whichever is first.
+    bool AssetsOnlyDrawn() const override { return true; }
+    void AssetsDeferred(std::function<void()> settle) override { settle_ = std::move(settle); }
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     int fillOrigin = 0;
@@ -48,6 +57,10 @@ class Image : public Graphic {
 
   private:
     std::shared_ptr<Sprite> sprite_;
+    mutable std::function<void()> settle_;  // sets sprite_ now when it is still being read
+    void Settle() const {
+        if (settle_) std::exchange(settle_, {})();
+    }
     float fillAmount_ = 1;
 };
 

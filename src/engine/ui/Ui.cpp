@@ -79,17 +79,20 @@ void RegisterOnce() {
     // where it changed.
     auto list = std::make_shared<UiDrawList>();
     FrameRenderer::Get().AddOverlayPass(FrameRenderer::RecordedPass{
-        [list](RenderTexture& target, Damage& damage) {
+        [list](RenderTexture& target, Damage& damage, const Damage& before) {
             {
                 UiDrawList::Recording recording(*list, target);
                 Canvas::RenderAll(target);
             }
-            list->Compare(target, damage);
+            list->Compare(target, damage, &before);
         },
         [list](RenderTexture& target, const std::vector<IntRect>* region) {
             list->Draw(target, region);
         },
-        [list](const RenderTexture&) { return list->HidesBelow(); }});
+        [list](const RenderTexture&) { return list->HidesBelow(); },
+        [list](RenderTexture& target, const std::vector<IntRect>& region, std::vector<IntRect>& redraw) {
+            return list->RestoreBelow(target, region, redraw);
+        }});
     EventSystem::Get().Install();
 }
 }  // namespace

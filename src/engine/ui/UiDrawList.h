@@ -39,14 +39,21 @@ class UiDrawList {
              const Rgba& color, const Rect* clip);
     size_t size() const { return polys_.size(); }
 
-    void Compare(const RenderTexture& target, Damage& damage);
+    // `before`: the frame's damage from what is drawn before the list (null: unknown).
+    void Compare(const RenderTexture& target, Damage& damage, const Damage* before = nullptr);
     // Whether one of this frame's polygons paints every texel of the target with a colour
     // that does not depend on what lay below (alpha exactly 1: a plain colour, or a texture
     // whose texels are all opaque), so nothing drawn before the list can show.
     // Known after Compare, which then leaves out the changes below that polygon.
     bool HidesBelow() const { return cover_ >= 0; }
+    // Before a Draw with `region`, when what the scene and earlier passes put there need
+    // not be drawn: under an opaque cover (HidesBelow) nothing of it shows; below a polygon
+    // that covers the whole target (a fading cover, a dimmed background) a copy of what lay
+    // there, kept from the last frames, is put back now, and `redraw` says where that
+    // changed and must be drawn before Draw. False: draw everything as usual.
+    bool RestoreBelow(RenderTexture& target, const std::vector<IntRect>& region, std::vector<IntRect>& redraw);
     // Null region: everything, everywhere.
-    void Draw(RenderTexture& target, const std::vector<IntRect>* region) const;
+    void Draw(RenderTexture& target, const std::vector<IntRect>* region);
 
   private:
     struct Poly {
@@ -65,7 +72,20 @@ class UiDrawList {
 
     bool Opaque(const Texture* tex, uint64_t version) const;
     int CoverIndex(const RenderTexture& target) const;  // the last polygon hiding all below, or -1
+    bool CoversTarget(const Poly& p, float w, float h) const;
     int cover_ = -1;
+    // What lay below polygon layer_ (the last one covering the whole target), kept while
+    // there is one: valid for every texel once a whole draw has filled it.
+    int layer_ = -1, keptLayer_ = -1;
+    bool restorable_ = false, belowValid_ = false;
+    enum class Replacing { No, Hidden, Restored };
+    Replacing replacing_ = Replacing::No;  // what RestoreBelow promised the next Draw
+    std::vector<IntRect> belowChanges_, redrawn_;
+    std::vector<IntRect> stale_;  // below changes hidden under the cover, not drawn yet
+    bool catchUp_ = false;        // this frame draws them, into the copy
+    bool seed_ = false;           // the copy is to be taken from the frame on screen
+    std::vector<uint8_t> shown_;  // what the screen shows there meanwhile
+    std::vector<uint8_t> below_;
 
     std::vector<Poly> polys_, kept_;
     // The last texture found opaque or not (versions are never reused, so the pair is a key).

@@ -104,6 +104,42 @@ TEST_F(AudioTest, OggLoadsThroughAssets) {
     EXPECT_NEAR(music->length(), 96.0, 0.01);  // forty bars at 100 beats a minute
 }
 
+// Music decodes on a worker so that naming it does not hold up the first frame: its
+// length is known at once, its source keeps time from Play, and the sound starts on the
+// first frame after the samples arrive; a paused source waits for its UnPause.
+TEST_F(AudioTest, MusicDecodedInTheBackgroundStartsOnceItArrives) {
+    Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
+    auto music = Assets::Load<AudioClip>("sounds/bgm.ogg");
+    ASSERT_TRUE(music);
+    EXPECT_NEAR(music->length(), 96.0, 0.01);
+    source->SetClip(music);
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    if (!music->ready()) {
+        EXPECT_EQ(ChannelsSounding(), 0);  // nothing to play yet
+    }
+    source->Pause();
+    AudioClip::WaitForBackgroundDecodes();
+    ASSERT_TRUE(music->ready());
+    ASSERT_NE(music->chunk(), nullptr);
+    EXPECT_NEAR(music->length(), 96.0, 0.01);  // the decoded samples agree with the header
+    Run(0.1);
+    EXPECT_EQ(ChannelsSounding(), 0);  // paused: still waiting
+    source->UnPause();
+    Run(0.1);
+    EXPECT_EQ(ChannelsSounding(), 1);
+    EXPECT_TRUE(source->isPlaying());
+    source->Stop();
+
+    // A clip dropped while it decodes is freed once the worker is done with it.
+    auto dropped = Assets::Load<AudioClip>("sounds/bgm.ogg");
+    Assets::ClearCache();
+    music.reset();
+    dropped.reset();
+    AudioClip::WaitForBackgroundDecodes();
+}
+
 TEST_F(AudioTest, IsPlayingFollowsTheDrivenClock) {
     source->SetClip(Tone(0.5));
     EXPECT_FALSE(source->isPlaying());

@@ -1,9 +1,14 @@
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "GfxFixture.h"
 #include "support/TempDir.h"
 #include "engine/content/Assets.h"
+#include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/gfx/Material.h"
@@ -200,3 +205,186 @@ TEST_F(GfxAssetsTest, MaterialFilesNameBuiltinShaders) {
 }
 
 }  // namespace
+
+namespace {
+// The cells a tight sprite covers, worked out the plain way: every visible texel (alpha
+// above 5 of 255) marks the cells of its 3 x 3 neighbourhood within the rect.
+std::vector<uint8_t> ReferenceCells(const eng::Texture2D& t, int x0, int y0, int w, int h, int cell, int cw, int ch) {
+    std::vector<uint8_t> used(size_t(cw) * size_t(ch), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (t.data()[(size_t(y0 + y) * size_t(t.width()) + size_t(x0 + x)) * 4 + 3] > 5)
+                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+                        used[size_t(ny / cell) * size_t(cw) + size_t(nx / cell)] = 1;
+    return used;
+}
+}  // namespace
+
+// Tight meshes of random sparse pictures, in rects at odd offsets and of odd sizes, cover
+// exactly the cells the plain neighbourhood rule marks (each run of cells one quad).
+TEST(TightSprite, CoversTheCellsOfEveryVisibleTexelsNeighbourhood) {
+    uint32_t seed = 4242;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int round = 0; round < 60; ++round) {
+        const int tw = 20 + int(next() % 300), th = 20 + int(next() % 200);
+        auto tex = std::make_shared<eng::Texture2D>(tw, th);
+        const int density = 1 + int(next() % 400);  // one visible texel in about this many
+        for (size_t i = 3; i < tex->byteSize(); i += 4) {
+            const uint32_t r = next();
+            tex->data()[i] = r % uint32_t(density) == 0 ? uint8_t(6 + r % 250) : uint8_t(r % 6);  // 5 and below: clear
+        }
+        const int x0 = int(next() % 15), y0 = int(next() % 15);
+        const int w = tw - x0 - int(next() % 5), h = th - y0 - int(next() % 5);
+        auto s = eng::Sprite::Create(tex, eng::Rect{float(x0), float(y0), float(w), float(h)}, {0, 0}, 1, eng::SpriteMeshType::Tight);
+        const int cell = std::max(4, std::max(w, h) / 32), cw = (w + cell - 1) / cell, ch = (h + cell - 1) / cell;
+        const auto want = ReferenceCells(*tex, x0, y0, w, h, cell, cw, ch);
+        std::vector<uint8_t> got(want.size(), 0);
+        const auto& v = s->vertices();  // pivot 0, one texel a unit: positions are rect texels
+        const bool none = std::count(want.begin(), want.end(), 1) == 0;
+        if (none) {
+            EXPECT_EQ(v.size(), 4u) << "round " << round;  // the whole quad instead
+            continue;
+        }
+        for (size_t q = 0; q + 3 < v.size(); q += 4)
+            for (int cy = int(v[q].y) / cell; cy * cell < int(v[q + 1].y); ++cy)
+                for (int cx = int(v[q].x) / cell; cx * cell < int(v[q + 2].x); ++cx) ++got[size_t(cy) * size_t(cw) + size_t(cx)];
+        EXPECT_EQ(got, want) << "round " << round << ", " << w << " x " << h << " at " << x0 << ", " << y0;
+    }
+}
+
+namespace {
+
+// Sparse art: a tight mesh with many runs, and rows the picture decode must flip.
+void WriteSparseArt(const std::filesystem::path& dir) {
+    eng::Texture2D art(97, 61);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 97; ++x)
+            art.SetPixel(x, y, (x * 7 + y * 13) % 23 < 3 || (x > 40 && x < 60 && y > 10) ? Rgba(x / 97.0f, y / 61.0f, 0.5f, 1)
+                                                                                       : Rgba(0, 0, 0, 0));
+    ASSERT_TRUE(eng::SavePNG(art, (dir / "art/sparse.png").string()));
+    std::ofstream(dir / "art/sparse.sprite.json")
+        << R"({"texture": "art/sparse.png", "pivot": [0.3, 0.6], "pixelsPerUnit": 20, "meshType": "tight", "filter": "point"})";
+}
+
+void ExpectSameSprite(const eng::Sprite& a, const eng::Sprite& b) {
+    EXPECT_EQ(a.vertices(), b.vertices());
+    EXPECT_EQ(a.uv(), b.uv());
+    EXPECT_EQ(a.triangles(), b.triangles());
+    EXPECT_EQ(a.name, b.name);
+    ASSERT_TRUE(a.texture() && b.texture());
+    EXPECT_EQ(a.texture()->filterMode, b.texture()->filterMode);
+    ASSERT_EQ(a.texture()->byteSize(), b.texture()->byteSize());
+    EXPECT_EQ(0, std::memcmp(a.texture()->data(), b.texture()->data(), a.texture()->byteSize()));
+}
+
+// The worker's hand-over, waited for without a clock: bounded, and normally a few ms.
+bool DeliverSoon() {
+    for (int i = 0; i < 2000000; ++i) {
+        if (eng::Assets::DeliverBackgroundReads() > 0) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+}  // namespace
+
+// A sprite read ahead on the worker is the very sprite a plain load makes, and once handed
+// over it is the cached one; asked for before it arrives, the load takes the read over.
+TEST_F(GfxAssetsTest, SpritesReadAheadEqualThoseLoadedInPlace) {
+    WriteSparseArt(dir_);
+    const std::string path = "art/sparse.sprite.json";
+    auto plain = eng::Assets::Load<eng::Sprite>(path);
+    ASSERT_TRUE(plain);
+    // Drop it and its texture, so the read ahead decodes the picture itself.
+    const auto plainCopy = eng::Sprite::Create(std::static_pointer_cast<eng::Texture2D>(plain->texture())->Clone(),
+                                               plain->rect(), plain->pivot(), plain->pixelsPerUnit(), eng::SpriteMeshType::Tight);
+    plainCopy->name = plain->name;
+    plainCopy->texture()->filterMode = plain->texture()->filterMode;
+    plain.reset();
+    ASSERT_FALSE(eng::Assets::Cached(typeid(eng::Sprite), path));
+
+    for (const bool waitForWorker : {true, false}) {
+        auto held = eng::Assets::LoadInBackground(typeid(eng::Sprite), path);
+        ASSERT_TRUE(held);
+        if (waitForWorker) {
+            ASSERT_TRUE(DeliverSoon());
+        }
+        auto got = eng::Assets::Load<eng::Sprite>(path);
+        ASSERT_TRUE(got);
+        ExpectSameSprite(*got, *plainCopy);
+        // One texture asset: the sprite's is the cached picture.
+        EXPECT_EQ(std::static_pointer_cast<eng::Texture>(eng::Assets::Load<eng::Texture2D>("art/sparse.png")), got->texture());
+        EXPECT_EQ(eng::Assets::Cached(typeid(eng::Sprite), path), std::static_pointer_cast<void>(got));
+        held.reset();
+        got.reset();
+        eng::Assets::DeliverBackgroundReads();
+        ASSERT_FALSE(eng::Assets::Cached(typeid(eng::Sprite), path)) << "held by nobody, it went";
+    }
+}
+
+// A level instantiated before its art has arrived shows the same frame as one whose art was
+// loaded in place.
+TEST_F(GfxAssetsTest, ATemplateMadeBeforeItsArtArrivesDrawsTheSame) {
+    WriteSparseArt(dir_);
+    MakeCamera({0.1f, 0.2f, 0.3f, 1});
+    auto tpl = eng::Template::Parse(
+        R"({"name": "Level", "components": [{"type": "SpriteRenderer", "sprite": "art/sparse.sprite.json"}]})", "level.json");
+    ASSERT_TRUE(tpl);
+    auto frame = [&](bool ahead) {
+        std::vector<std::shared_ptr<void>> held;
+        if (ahead) held = tpl->LoadAssets();
+        eng::GameObject* go = tpl->Instantiate();
+        EXPECT_TRUE(go);
+        eng::FrameRenderer::Get().RedrawAll();
+        eng::FrameRenderer::Get().Render();
+        auto px = eng::FrameRenderer::Get().target().GetPixels32();
+        eng::Destroy(go);
+        eng::Engine::Get().Step(0);  // the object goes at the end of the frame
+        return px;
+    };
+    const auto inPlace = frame(false);
+    eng::Assets::ClearCache();
+    const auto ahead = frame(true);
+    EXPECT_EQ(ahead, inPlace);
+    EXPECT_NE(std::count(inPlace.begin(), inPlace.end(), inPlace.front()), std::ptrdiff_t(inPlace.size()));
+}
+
+namespace {
+struct Slow {
+    int value = 0;
+};
+}  // namespace
+
+// Dropping what was read ahead while the worker is busy with it is safe: the worker finishes
+// its own copy, and nothing is handed over or cached.
+TEST_F(GfxAssetsTest, ReadsDroppedWhileTheWorkerIsOnThemAreThrownAway) {
+    Write("slow.txt", "x");
+    std::promise<void> started, gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<bool> worked{false}, finished{false};
+    eng::Assets::RegisterLoader<Slow>([](const std::string&, std::string&) { return std::make_shared<Slow>(); });
+    eng::Assets::RegisterBackgroundLoader(typeid(Slow), [&](const std::string&, std::string&) {
+        return eng::Assets::BackgroundRead{[&, open] {
+                                               started.set_value();
+                                               open.wait();
+                                               worked = true;
+                                           },
+                                           [&](std::string&) -> std::shared_ptr<void> {
+                                               finished = true;
+                                               return std::make_shared<Slow>();
+                                           }};
+    });
+    auto held = eng::Assets::LoadInBackground(typeid(Slow), "slow.txt");
+    ASSERT_TRUE(held);
+    started.get_future().wait();
+    held.reset();  // while the worker is inside work()
+    gate.set_value();
+    for (int i = 0; i < 2000000 && !worked; ++i) std::this_thread::yield();
+    ASSERT_TRUE(worked);
+    for (int i = 0; i < 1000; ++i) eng::Assets::DeliverBackgroundReads();
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(eng::Assets::Cached(typeid(Slow), "slow.txt"));
+    // The path can be read again, in place, as if never asked for.
+    EXPECT_TRUE(eng::Assets::Load<Slow>("slow.txt"));
+}

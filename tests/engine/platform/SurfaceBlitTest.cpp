@@ -98,3 +98,28 @@ TEST(Window, PresentsThroughAGpuOnlyWhenAskedOrWhenItIsOne) {
 }
 
 }  // namespace
+
+namespace {
+// Rows long enough for the four-at-a-time packing and its tail, in every channel order the
+// packing has a fast form for and one it has not; the window shows them opaque.
+TEST(SurfaceBlit, LongRowsKeepEveryChannelInEveryOrder) {
+    const int w = 13, h = 2;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    uint32_t seed = 99;
+    for (uint8_t& b : px) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (Uint32 format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
+                          SDL_PIXELFORMAT_XBGR8888, SDL_PIXELFORMAT_BGRA8888}) {
+        auto s = Surface(w, h, format);
+        eng::BlitFrame({px.data(), w, h, false}, s.get(), {0, 0, w, h});
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Uint8 r = 0, g = 0, b = 0, a = 0;
+                const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+                SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], s->format, &r, &g, &b, &a);
+                const uint8_t* p = &px[(size_t(y) * w + size_t(x)) * 4];
+                EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{p[0], p[1], p[2], 255}))
+                    << SDL_GetPixelFormatName(format) << " at " << x << ", " << y;
+            }
+    }
+}
+}  // namespace

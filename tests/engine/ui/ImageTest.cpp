@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "UiTestUtil.h"
+#include "support/TempDir.h"
+#include "engine/content/Assets.h"
+#include "engine/content/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/gfx/Gfx.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/ui/Ui.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -143,4 +153,66 @@ TEST_F(ImageDraw, GroupsMultiplyAlphaAndSpritesSample) {
     EXPECT_FALSE(Lit(50, 10));
     EXPECT_TRUE(Lit(50, 50));
     EXPECT_FALSE(Lit(50, 90));
+}
+
+std::shared_ptr<Texture2D> Checker(int w, int h) {
+    auto t = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t->SetPixel(x, y, (x + y) % 2 ? Rgba(1, 0.5f, 0, 1) : Rgba(0, 0, 1, 1));
+    return t;
+}
+
+// Images built switched off get their sprites read ahead on the worker: asked for, shown or
+// set by code before the read arrives, each sees what a template made in place would give.
+TEST(HiddenImage, GetsItsSpriteWhenAskedShownOrNotAtAllWhenCodeSetOne) {
+    Engine::Get().Reset();
+    gfx::Init();
+    ui::Init();
+    TempDir tmp;
+    std::filesystem::create_directories(std::filesystem::path(tmp.path) / "art");
+    ASSERT_TRUE(SavePNG(*Checker(12, 9), tmp.path + "/art/pic.png"));
+    Assets::SetContentDir(tmp.path);
+    auto tpl = Template::Parse(R"({"name": "Root", "children": [
+        {"name": "Panel", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image", "sprite": "art/pic.png"}]}]})",
+                               "hidden.json");
+    ASSERT_TRUE(tpl);
+    struct Case {
+        const char* name;
+        std::function<void(Image&)> before;  // what happens before the sprite is looked at
+        bool fromFile;                       // the file's sprite, else the one code set
+    };
+    auto other = Sprite::Create(Checker(3, 3), 100);
+    const Case cases[] = {
+        {"asked for", [](Image&) {}, true},
+        {"shown", [](Image& i) {
+             i.gameObject()->SetActive(true);
+             Engine::Get().Step(1.0f / 60.0f);
+         }, true},
+        {"set by code", [&](Image& i) {
+             i.SetSprite(other);
+             i.gameObject()->SetActive(true);
+             Engine::Get().Step(1.0f / 60.0f);
+             Assets::DeliverBackgroundReads();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        Assets::ClearCache();
+        GameObject* root = tpl->Instantiate();
+        ASSERT_TRUE(root) << c.name;
+        auto* image = root->transform().GetChild(0)->gameObject()->GetComponent<Image>();
+        ASSERT_TRUE(image);
+        c.before(*image);
+        const auto& got = image->sprite();
+        if (c.fromFile) {
+            ASSERT_TRUE(got) << c.name;
+            EXPECT_EQ(got, Assets::Load<Sprite>("art/pic.png")) << c.name;
+            EXPECT_EQ(got->texture()->width(), 12) << c.name;
+        } else {
+            EXPECT_EQ(got, other) << c.name;
+        }
+        Destroy(root);
+        Engine::Get().Step(0);
+    }
+    Assets::SetContentDir("content");
+    ui::Shutdown();
 }
