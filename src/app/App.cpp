@@ -30,6 +30,7 @@
 #include "engine/system/Application.h"
 #include "engine/system/QuitSignals.h"
 #include "engine/system/Screen.h"
+#include "sdk/analytics/EventSink.h"
 #include "shared/GameContext.h"
 
 namespace scr {
@@ -38,6 +39,10 @@ namespace {
 // Headless runs take fixed steps so that screenshots and autoplay come out the same on
 // every machine; a window follows the real clock.
 constexpr float kHeadlessStep = 1.0f / 60.0f;
+// How long quitting waits, at most, for a store another process holds and for the
+// analytics collector to take the last lines.
+constexpr double kQuitSaveWaitSeconds = 3;
+constexpr double kQuitFlushSeconds = 2;
 
 // Taken before main runs, so the launch time counts SDL, fonts, the store and the first scene.
 const auto kLaunched = std::chrono::steady_clock::now();
@@ -130,6 +135,13 @@ int RunGame(const AppOptions& app) {
     eng::CommandLineOptions options = app.engine;
     if (!options.dataDir.empty()) eng::PlayerPrefs::SetDataDirectory(options.dataDir);
     if (!CheckPaths(options)) return 2;
+    // Two games on one folder would each save over the other's progress. A replay plays
+    // on a throwaway folder of its own.
+    if (const std::string why = options.replayFile.empty() ? eng::DataDirectory::Claim() : ""; !why.empty()) {
+        eng::Log::Error("data folder ", eng::DataDirectory::Get(), ": ", why,
+                        "; close it first or choose another folder with --data-dir DIR");
+        return 2;
+    }
     eng::CommandLine::SetCurrent(options);
     // Input's frame hook goes first, so every pointer dispatch a module adds sees the
     // events of the current frame.
@@ -215,10 +227,13 @@ int RunGame(const AppOptions& app) {
     // Every way out (closed window, Escape, signal, --frames, autoplay) says goodbye once,
     // so the player's record is saved once; signals that come now only set a flag.
     engine.NotifyQuit();
-    // Settings written by scenes without a record keeper still reach the disk.
-    const bool saved = eng::PlayerPrefs::Save();
+    // Settings written by scenes without a record keeper still reach the disk. A store
+    // another process holds is waited for, a little.
+    const bool saved = eng::PlayerPrefs::SaveAtQuit(kQuitSaveWaitSeconds);
+    sdk::analytics::FlushAtQuit(kQuitFlushSeconds);
     eng::Log::Info("quit", signal ? std::string(" on ") + eng::QuitSignals::Name(signal) : std::string(),
-                   saved ? ", progress saved" : ", progress NOT saved", " after ", frames, " frames");
+                   saved ? ", progress saved" : ", progress NOT saved (" + eng::PlayerPrefs::SaveProblem() + ")",
+                   " after ", frames, " frames");
 
     if (!options.screenshot.empty()) {
         if (eng::WriteFramePNG(options.screenshot, dev.Compose(CurrentFrame())))
