@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(in.interstitialAds_Interval >= 0 && in.interstitialAds_Interval <= scr::RemoteConfig::kMaxIntervalSeconds))
         fuzz::Broken("an interval out of range is in force: " + std::to_string(in.interstitialAds_Interval));
     if (in.forceAds_LevelStart < 0) fuzz::Broken("a negative start level is in force");
+    // The log escapes control bytes (four characters each), so a shortened text may take
+    // four times its length there; what matters is that the line is bounded.
     for (const auto& line : quiet.lines())
-        if (line.text.size() > 2 * scr::RemoteConfig::kLoggedTextLength + 200)
+        if (line.text.size() > 4 * (scr::RemoteConfig::kLoggedTextLength + 40) + 200)
             fuzz::Broken("a log line of " + std::to_string(line.text.size()) + " characters");
     rc::SetService(nullptr);
     return 0;
