@@ -67,6 +67,7 @@ Text* Label(GameObject* go, const std::string& s, int size, TextAnchor align,
     t->SetFontSize(size);
     t->alignment = align;
     t->SetFont(Font::ForLanguage(lang));
+    t->language = lang;
     t->raycastTarget = false;
     return t;
 }

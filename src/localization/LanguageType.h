@@ -28,5 +28,8 @@ inline constexpr int kLanguageCount = 14;  // UNKNOWN included: the table has 14
 
 // Enum names in value order, for templates ("language": "GERMAN").
 const std::vector<std::string>& LanguageTypeNames();
+// The language's code as fonts and line breaking know it (en, ja, zh-cn, ...); "" for
+// UNKNOWN and values outside the enumeration.
+const std::string& LanguageCode(LanguageType language);
 
 }  // namespace scr

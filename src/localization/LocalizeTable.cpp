@@ -11,6 +11,13 @@ const std::vector<std::string>& LanguageTypeNames() {
     return names;
 }
 
+const std::string& LanguageCode(LanguageType language) {
+    static const std::vector<std::string> codes = {"",   "en", "vi", "fr", "ja", "ko", "zh-cn",
+                                                   "nl", "de", "it", "pt", "ru", "es", "id"};
+    const size_t i = static_cast<size_t>(language);
+    return i < codes.size() ? codes[i] : codes[0];
+}
+
 std::string StripByteOrderMark(const std::string& text) {
     return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
 }

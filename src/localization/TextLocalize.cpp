@@ -62,6 +62,8 @@ void TextLocalize::UpdateTextAndFont() {
     Show();
     auto font = manager->GetFont();
     if (font && textObject && textObject->font() != font) textObject->SetFont(font);
+    // Lines break by the rules of the language shown (Korean keeps its words whole).
+    if (textObject) textObject->language = LanguageCode(manager->CurrentLanguage());
 }
 
 void TextLocalize::SetPostFix(const std::string& value) {

@@ -46,13 +46,15 @@ TEST(UiDemoFonts, EveryGameLanguageHasEveryGlyphOfItsSample) {
                 << "U+" << std::hex << uint32_t(cp) << " in " << f->file();
         EXPECT_TRUE(f->MissingGlyphs(l.text).empty());
     }
-    // Latin, Cyrillic and Vietnamese get the nicer Latin face; CJK the CJK one.
+    // Latin, Cyrillic and Vietnamese get the nicer Latin face; Japanese its own, Chinese and
+    // Korean the Chinese one.
     EXPECT_EQ(Font::ForLanguage("vi")->familyName(), "DejaVu Sans");
     EXPECT_EQ(Font::ForLanguage("ru")->familyName(), "DejaVu Sans");
-    EXPECT_NE(Font::ForLanguage("ja")->file().find("wqy"), std::string::npos);
+    EXPECT_EQ(Font::ForLanguage("ja")->familyName(), "IPAexGothic");
+    EXPECT_NE(Font::ForLanguage("zh-cn")->file().find("wqy"), std::string::npos);
     // The check itself can fail: the Latin face has no kana.
     EXPECT_FALSE(Font::ForLanguage("en")->MissingGlyphs("絵あ").empty());
-    EXPECT_EQ(Font::ForLanguage("ja"), Font::ForLanguage("zh-cn"));  // one shared face
+    EXPECT_EQ(Font::ForLanguage("ko"), Font::ForLanguage("zh-cn"));  // one shared face
 }
 
 // Renders the demo scene and leaves the picture in the build folder for a look.

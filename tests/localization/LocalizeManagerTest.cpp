@@ -110,6 +110,11 @@ TEST_F(LocalizeTest, LabelsFollowSwitchesInCreationOrderAndKeepTextForMissingKey
     EXPECT_EQ(late->text(), "ja:hint");
     EXPECT_EQ(missing->text(), "scene text");
     EXPECT_EQ(missing->font(), font);  // the language's font applies even without a text
+    // ... and so do its line-breaking rules.
+    EXPECT_EQ(early->language, "ja");
+    EXPECT_EQ(missing->language, "ja");
+    manager->SetCurrentLanguage(LanguageType::KOREAN);
+    EXPECT_EQ(late->language, "ko");
 }
 
 TEST_F(LocalizeTest, SwitchingToTheCurrentLanguageRefreshesNothingAndPostFixAppends) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -87,8 +88,11 @@ std::map<std::pair<std::string, int>, std::shared_ptr<Font>>& Faces() {
     return faces;
 }
 
+// Japanese needs a face drawn in Japanese forms (今, 直, 骨 differ from the Chinese ones);
+// the Chinese face covers Korean too.
 const char* PreferredFamily(const std::string& lang) {
-    if (lang == "ja" || lang == "ko" || lang.rfind("zh", 0) == 0) return "WenQuanYi Micro Hei";
+    if (lang == "ja" || lang.rfind("ja-", 0) == 0) return "IPAexGothic";
+    if (lang == "ko" || lang.rfind("zh", 0) == 0) return "WenQuanYi Micro Hei";
     return "DejaVu Sans";
 }
 
@@ -96,18 +100,19 @@ const char* PreferredFamily(const std::string& lang) {
 
 Font::Font(std::string file, int index) : file_(std::move(file)), index_(index) {
     if (!EnsureTtf()) return;
-    TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), 16, index_);
-    if (!f) {
+    face_ = TTF_OpenFontIndex(file_.c_str(), 16, index_);
+    if (!face_) {
         Log::Error("Font: cannot open ", file_, " (face ", index_, "): ", TTF_GetError());
         return;
     }
-    if (const char* fam = TTF_FontFaceFamilyName(f)) family_ = fam;
-    sizes_[16] = f;
+    TTF_SetFontHinting(face_, TTF_HINTING_LIGHT);
+    facePx_ = 16;
+    if (const char* fam = TTF_FontFaceFamilyName(face_)) family_ = fam;
     valid_ = true;
 }
 
 Font::~Font() {
-    for (auto& [size, f] : sizes_) TTF_CloseFont(f);
+    if (face_) TTF_CloseFont(face_);
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& file, int faceIndex) {
@@ -159,20 +164,31 @@ std::shared_ptr<Font> Font::Default() {
 TTF_Font* Font::AtSize(int pixels) {
     if (!valid_) return nullptr;
     pixels = std::clamp(pixels, 1, 512);
-    if (auto it = sizes_.find(pixels); it != sizes_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), pixels, index_);
-    if (!f) {
-        Log::Error("Font: cannot open ", file_, " at ", pixels, " px: ", TTF_GetError());
-        return nullptr;
+    if (facePx_ != pixels) {
+        if (TTF_SetFontSize(face_, pixels) != 0) {
+            Log::Error("Font: cannot size ", file_, " to ", pixels, " px: ", TTF_GetError());
+            return nullptr;
+        }
+        facePx_ = pixels;
     }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    sizes_[pixels] = f;
-    return f;
+    return face_;
+}
+
+int Font::TextWidth(int pixels, const std::string& utf8) {
+    TTF_Font* f = utf8.empty() ? nullptr : AtSize(pixels);
+    int w = 0, h = 0;
+    if (f) TTF_SizeUTF8(f, utf8.c_str(), &w, &h);
+    return w;
+}
+
+Font::Metrics Font::MetricsAt(int pixels) {
+    TTF_Font* f = AtSize(pixels);
+    if (!f) return {};
+    return {TTF_FontHeight(f), TTF_FontLineSkip(f)};
 }
 
 bool Font::HasGlyph(char32_t cp) {
-    TTF_Font* f = AtSize(16);
-    return f && TTF_GlyphIsProvided32(f, Uint32(cp)) != 0;
+    return valid_ && TTF_GlyphIsProvided32(face_, Uint32(cp)) != 0;  // the same at any size
 }
 
 std::u32string Font::MissingGlyphs(const std::string& utf8) {

@@ -3,20 +3,20 @@
 //     auto ja = eng::Font::ForLanguage("ja");              // a face that covers Japanese
 //     auto latin = eng::Font::ByFamily("DejaVu Sans", "vi");
 //     if (!ja->HasGlyph(U'あ')) ...
-//     TTF_Font* f = ja->AtSize(32);                         // pixel size; owned by the Font
+//     TTF_Font* f = ja->AtSize(32);     // pixel size; owned by the Font, until the next size
 //
 // Languages are fontconfig codes: en vi fr ja ko zh-cn nl de it pt ru es id. ForLanguage
 // tries the faces we prefer for that script first (DejaVu Sans for Latin, Cyrillic and
-// Vietnamese, WenQuanYi Micro Hei for Chinese, Japanese and Korean) and keeps one only
-// when fontconfig says it covers the language; otherwise whatever fontconfig picks for
-// ":lang=xx". Faces are shared: the same file and index give the same Font.
+// Vietnamese, IPAexGothic for Japanese, WenQuanYi Micro Hei for Chinese and Korean) and
+// keeps one only when fontconfig says it covers the language; otherwise whatever
+// fontconfig picks for ":lang=xx". Faces are shared: the same file and index give the
+// same Font.
 // Content may name a font as "fonts/ja.font.json" ({"lang": "ja"} or {"family": "..."},
 // optionally both) or as a .ttf / .ttc / .otf file.
 // Traps: .ttc collections hold several faces; the index comes from fontconfig.
 // A Font that failed to open answers valid() false and draws nothing.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -43,8 +43,17 @@ class Font {
     const std::string& familyName() const { return family_; }
     bool valid() const { return valid_; }
 
-    // The face opened at a pixel size (clamped to 1..512); null when it cannot be opened.
+    // The face at a pixel size (clamped to 1..512); null when it cannot be sized. A Font
+    // keeps one open face and switches its size, so trying many sizes (text fitting)
+    // costs no memory: the pointer serves at `pixels` until this Font is asked for
+    // another size (AtSize, TextWidth, MetricsAt).
     TTF_Font* AtSize(int pixels);
+    int TextWidth(int pixels, const std::string& utf8);
+    struct Metrics {
+        int height = 0;    // ascent + descent
+        int lineSkip = 0;  // baseline to baseline
+    };
+    Metrics MetricsAt(int pixels);
     bool HasGlyph(char32_t codePoint);
     // Code points of a UTF-8 text that this face has no glyph for (line breaks ignored).
     std::u32string MissingGlyphs(const std::string& utf8);
@@ -55,7 +64,8 @@ class Font {
     int index_ = 0;
     std::string family_;
     bool valid_ = false;
-    std::map<int, TTF_Font*> sizes_;
+    TTF_Font* face_ = nullptr;
+    int facePx_ = 0;
 };
 
 // UTF-8 to code points; malformed bytes become U+FFFD.

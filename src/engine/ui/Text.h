@@ -5,11 +5,14 @@
 //     t->SetText("こんにちは");  t->SetFontSize(48);  t->alignment = eng::TextAnchor::MiddleCenter;
 //
 // fontSize is in canvas units; glyphs are rasterised at the canvas' pixel size so they stay
-// sharp, and again only when the string, font, size, width or alignment change (colour
-// and alpha changes are free). wrap breaks lines at spaces and between CJK characters to
-// fit the rectangle's width; "\n" always breaks. Text that does not fit vertically spills
-// over (nothing is clipped). Glyphs the font lacks draw as the font's missing-glyph box:
-// pick the font for the language (Font::ForLanguage).
+// sharp, and again only when the string, font, size, box or alignment change (colour and
+// alpha changes are free). wrap breaks lines to fit the rectangle's width by the rules of
+// `language` (see TextLayout.h; TextLocalize sets it with the font); "\n" always breaks.
+// wrap = false makes a label: one line, unless even shrunk it fits only on more.
+// A text that overflows its rectangle shrinks, down to minFontSize (0: three quarters of
+// fontSize), first onto one line, then wrapped where the rectangle is tall enough; what
+// still does not fit spills over (nothing is clipped). Glyphs the font lacks draw as the font's missing-glyph box: pick
+// the font for the language (Font::ForLanguage).
 #pragma once
 
 #include <memory>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextLayout.h"
 
 namespace eng {
 
@@ -49,10 +53,15 @@ class Text : public Graphic {
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     float lineSpacing = 1;
+    int minFontSize = 0;   // canvas units; 0: three quarters of fontSize
+    std::string language;  // line-breaking rules: en, ja, ko, zh-cn, ...; "" = common ones
 
-    // Lines of `text` at a pixel size, wrapped to maxWidth pixels (<= 0: only at "\n").
-    static std::vector<std::string> WrapLines(Font& font, int pixelSize, const std::string& text,
-                                              float maxWidth);
+    int effectiveMinFontSize() const;
+    // How the text lays out in a rectangle of `size` canvas units drawn at pixelsPerUnit.
+    TextLayout Layout(float pixelsPerUnit, Vec2 size) const;
+    // Where the drawn glyphs of each line lie, in the element space of `rect` (its
+    // rectangle), drawn at pixelsPerUnit; empty when nothing draws.
+    std::vector<Rect> InkLines(float pixelsPerUnit, const Rect& rect);
     // Size in canvas units of the last drawn block of lines (0 before the first draw).
     Vec2 renderedSize() const { return renderedSize_; }
 
@@ -61,7 +70,12 @@ class Text : public Graphic {
 
   private:
     struct Cache;
-    bool Rebuild(Font& font, int px, int wrapPx);
+    std::shared_ptr<Font> DrawFont() const;
+    TextLayoutSpec Spec(float pixelsPerUnit, Vec2 size) const;
+    // Lays out and rasterises when anything that shapes the glyphs changed; false: nothing
+    // to draw. `origin` is the block's lower-left corner in element space.
+    bool Prepare(float pixelsPerUnit, const Rect& rect, Vec2& origin);
+    bool Rebuild(Font& font, const TextLayoutSpec& spec);
     std::string text_;
     std::shared_ptr<Font> font_;
     int fontSize_ = 32;

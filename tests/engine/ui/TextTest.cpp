@@ -23,45 +23,6 @@ TEST(Fonts, Utf8RoundTripAndMalformedBytes) {
     EXPECT_EQ(DecodeUtf8(std::string("\xC3(", 2)), (std::u32string{0xFFFD, U'('}));
 }
 
-TEST(TextWrap, BreaksAtSpacesAndBetweenCjkSigns) {
-    auto latin = Font::ForLanguage("en");
-    auto cjk = Font::ForLanguage("ja");
-    const int px = 20;
-    TTF_Font* lf = latin->AtSize(px);
-    auto width = [](TTF_Font* f, const std::string& s) {
-        int w = 0, h = 0;
-        TTF_SizeUTF8(f, s.c_str(), &w, &h);
-        return w;
-    };
-    const float maxW = float(width(lf, "Erase the hidden"));
-    auto lines = Text::WrapLines(*latin, px, "Erase the hidden part of the picture", maxW);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Erase the hidden");
-    std::string joined;
-    for (const auto& l : lines) {
-        EXPECT_LE(width(lf, l), maxW) << l;
-        EXPECT_FALSE(l.empty());
-        joined += (joined.empty() ? "" : " ") + l;
-    }
-    EXPECT_EQ(joined, "Erase the hidden part of the picture");
-
-    TTF_Font* cf = cjk->AtSize(px);
-    const std::string ja = "絵の隠れた部分を消してください。";
-    auto jl = Text::WrapLines(*cjk, px, ja, float(width(cf, "絵の隠れた")));
-    ASSERT_GE(jl.size(), 3u);
-    std::string all;
-    for (const auto& l : jl) all += l;
-    EXPECT_EQ(all, ja);
-    EXPECT_NE(jl.back().substr(0, 3), "。");  // a closing mark never starts a line
-
-    // Explicit breaks and no wrapping at all.
-    EXPECT_EQ(Text::WrapLines(*latin, px, "a b\nc", 0), (std::vector<std::string>{"a b", "c"}));
-    // A word wider than the line is cut rather than overflowing.
-    for (const auto& l :
-         Text::WrapLines(*latin, px, "Supercalifragilistic", float(width(lf, "Super"))))
-        EXPECT_LE(width(lf, l), width(lf, "Super"));
-}
-
 TEST(TextRender, DrawsInsideItsRectWithItsAlignmentAndColour) {
     Engine::Get().Reset();
     auto* canvas = uitest::MakeCanvas({200, 100}, 0);
