@@ -9,6 +9,7 @@
 
 #include "app/DevOverlay.h"
 #include "app/FrameTimes.h"
+#include "app/ProblemScreen.h"
 #include "app/RenderTargets.h"
 #include "app/SceneList.h"
 #include "app/Session.h"
@@ -30,6 +31,7 @@
 #include "engine/system/Application.h"
 #include "engine/system/QuitSignals.h"
 #include "engine/system/Screen.h"
+#include "game/GameController.h"
 #include "sdk/analytics/EventSink.h"
 #include "shared/GameContext.h"
 
@@ -181,13 +183,16 @@ int RunGame(const AppOptions& app) {
     eng::Autoplay::Begin(app.autoplay);
     GameContext::Active().Get<AutoplayRequest>().levels = std::max(0, app.autoplay);
     eng::Scene* start = first.empty() ? nullptr : eng::SceneManager::LoadScene(first);
+    // Content that lets no level start: its line is shown over whatever there is and the run
+    // ends with 2 (a window stays until the player closes it; headless, once it is drawn).
+    bool cannotStart = false;
     if (start && start->buildFailed()) {
-        // The template's own error line said what is wrong; an empty screen would not.
+        // The template's own error line says what is wrong; an empty screen would not.
+        const std::string why = eng::Log::LastError();
         eng::Log::Error("start scene \"", first, "\" could not be built; stopping");
-        engine.Reset();
-        display.reset();
-        SDL_Quit();
-        return 2;
+        ShowProblemScreen(why);
+        cannotStart = true;
+        code = 2;
     }
     eng::Log::Info("scene ", first.empty() ? "(none)" : first, options.headless ? ", headless" : ", in a window",
                    ", data in ", eng::DataDirectory::Get());
@@ -214,6 +219,13 @@ int RunGame(const AppOptions& app) {
         display->Present(dev.Compose(CurrentFrame()));
         times.End();
         if (++frames == 1) eng::Log::Info("first frame shown ", MillisecondsSince(kLaunched), " after launch");
+        if (cannotStart && (options.headless || app.autoplay > 0)) break;
+        if (GameController* gc = cannotStart ? nullptr : GameController::Current(); gc && !gc->startProblem().empty()) {
+            ShowProblemScreen(gc->startProblem());
+            cannotStart = true;
+            code = 2;
+            continue;
+        }
         if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
             code = c;
             break;
