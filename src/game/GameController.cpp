@@ -377,9 +377,13 @@ void GameController::OnHintRewarded(int serial) {
         if (erasingController->PointerDownCount() == 0) hintController->PlayAnimation();
     }
     AppEventTracker::PushEvent_Rewarded_Ads("hint", true);
+    // The ad manager has counted this ad already; a hint counts it again, so the seventh
+    // can be reached here, and is then sent from here.
     TempData& t = UserData::current()->tempData;
     t.useHintCount += 1;
+    t.rewardedAdsCount += 1;
     if (t.useHintCount == 5) AppEventTracker::PushEvent_5Hints();
+    if (t.rewardedAdsCount == 7) AppEventTracker::PushEvent_7RewardedAds();
 }
 
 void GameController::OnHintAdFailed() {

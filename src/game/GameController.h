@@ -20,7 +20,8 @@
 // Hints: HintButton asks for a rewarded ad; its reward puts the stage into hint mode (the
 // eraser works on the stage's hint layers only, invalid points are forgiven, the layers
 // pulse) unless the level was cleared, reloaded or changed while the ad played. The ad
-// manager counts every rewarded ad itself, so a hint adds only to the hint counter.
+// manager counts every rewarded ad itself and a granted hint counts it once more (2 per
+// hint ad), sending the seven-ads event when its own increment makes the count 7.
 #pragma once
 
 #include <chrono>

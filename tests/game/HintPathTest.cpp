@@ -102,8 +102,8 @@ TEST_F(HintPath, InvalidPointsCountUntilAHintThenOnlyTheHintLayersAreErased) {
     Lift({0, -1.2f});
     EXPECT_EQ(game->stageIndex(), 1) << "the invalid point is forgiven";
     EXPECT_EQ(UserData::current()->tempData.useHintCount, 1);
-    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 0)
-        << "the ad manager counts the ad, the hint does not";
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 1)
+        << "the hint counts its ad once, on top of the ad manager (not here: the ad is faked)";
 }
 
 TEST_F(HintPath, HintModeEndsWithTheStageAndTheNextLevelCountsInvalidPointsAgain) {
