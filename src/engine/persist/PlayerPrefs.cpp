@@ -510,7 +510,10 @@ SaveOutcome SaveLocked(Store& s) {
     Open(s);
     if (s.dirty.empty() && !s.clearAll) return SaveOutcome::Saved;
     if (!s.db) {
-        if (s.readOnly) return SaveOutcome::Failed;  // the player was told when the store opened
+        // Told once: when the store opened, or at the first save that found none. A store
+        // that was locked at the start is not opened later: its values were never read, so
+        // this run's would overwrite the player's.
+        if (s.readOnly || !s.problem.empty()) return SaveOutcome::Failed;
         s.problem = "no usable store file in " + DataDirectory::Get();
         Log::Error("Preferences not saved: ", s.problem);
         return SaveOutcome::Failed;

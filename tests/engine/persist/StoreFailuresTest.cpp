@@ -234,6 +234,36 @@ TEST_F(StoreFailuresTest, ANonFileInPlaceOfTheStoreIsLeftAloneWithoutWaiting) {
 
 // Another process holds the store: a save point keeps the changes for the next one (told
 // once, without holding up the frame), and the save at quit waits for the lock, saying so.
+// Locked before it could be read, the store is never written this run: what the run
+// holds is not the player's record, and saving it would overwrite theirs. One line says so.
+TEST_F(StoreFailuresTest, AStoreLockedAtTheStartIsToldOnceAndNeverOverwritten) {
+    PlayerPrefs::SetInt("level", 30);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(PlayerPrefs::FilePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        eng::LogCapture cap;
+        EXPECT_EQ(PlayerPrefs::GetInt("level"), 0);
+        for (int level : {1, 2}) {
+            PlayerPrefs::SetInt("level", level);
+            EXPECT_FALSE(PlayerPrefs::Save());
+        }
+        EXPECT_FALSE(PlayerPrefs::SaveAtQuit(0.1));
+        ASSERT_EQ(cap.lines().size(), 1u) << "told when the store opened, not at every save";
+        EXPECT_EQ(cap.lines()[0].text, "Preference store " + PlayerPrefs::FilePath() +
+                                           " is in use by another process (database is locked); preferences stay "
+                                           "in memory this run");
+        EXPECT_EQ(PlayerPrefs::SaveProblem(), PlayerPrefs::FilePath() + " was locked by another process when the game started");
+    }
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(PlayerPrefs::Save()) << "not opened later either";
+    PlayerPrefs::Close();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 30);
+}
+
 TEST_F(StoreFailuresTest, ALockedStoreIsRetriedAtTheNextSaveAndWaitedForAtQuit) {
     PlayerPrefs::SetInt("level", 1);
     ASSERT_TRUE(PlayerPrefs::Save());
