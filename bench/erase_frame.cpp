@@ -3,7 +3,9 @@
 // sampling the brush target. One frame = one 32-texel move of the eraser (brush texel =
 // 0.01 world units; stamps 32 texels wide; masks stacked under the stroke, as layers of a
 // picture are, 5.12 units wide at 256, 512, 1024 or 2048 texels: 512 is one mask texel a
-// brush texel).
+// brush texel). EraseFrameContent: the same stroke over masks as the levels have them
+// (a tight mesh of a 900 x 700 picture 4.5 units wide, masks of 256 x 256: each mask
+// texel about two brush texels, and cell corners between the mask's fixed-point steps).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,10 +24,21 @@ using namespace scr;
 
 namespace {
 
+// An opaque ellipse filling a w x h picture: a layer's art with transparent corners.
+std::shared_ptr<Texture2D> Ellipse(int w, int h) {
+    auto tex = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f) / w - 0.5f, dy = (y + 0.5f) / h - 0.5f;
+            tex->SetPixel(x, y, Rgba(1, 1, 1, dx * dx + dy * dy < 0.25f ? 1.0f : 0.0f));
+        }
+    return tex;
+}
+
 struct Scene {
     ErasingController* ctrl = nullptr;
 
-    Scene(int masks, int stamps, FilterMode sampling, int maskSize) {
+    Scene(int masks, int stamps, FilterMode sampling, int maskSize, bool content = false) {
         Engine::Get().Reset();
         GameContext::Reset();
         gfx::Init();
@@ -52,11 +65,13 @@ struct Scene {
         Engine::Get().Step(0.1f);
         ctrl->StartLevel();
         std::vector<Ref<RendererMask>> list;
-        auto picture = support::DiscTexture(256);
+        auto picture = content ? Ellipse(900, 700) : support::DiscTexture(256);
         for (int i = 0; i < masks; ++i) {
             auto* go = GameObject::Create("Layer");
             go->transform().SetLocalPosition({0.05f * float(i), 0, 0});
-            go->AddComponent<SpriteRenderer>()->sprite = Sprite::Create(picture, 50);  // 5.12 units
+            go->AddComponent<SpriteRenderer>()->sprite =
+                content ? Sprite::Create(picture, {0, 0, 900, 700}, {0.5f, 0.5f}, 200, SpriteMeshType::Tight)
+                        : Sprite::Create(picture, 50);  // 5.12 units
             auto* mask = go->AddComponent<SpriteRendererMask>();
             mask->width = mask->height = maskSize;
             list.push_back(mask);
@@ -67,12 +82,9 @@ struct Scene {
     ~Scene() { Engine::Get().Reset(); }
 };
 
-void EraseFrame(benchmark::State& state) {
-    const bool fast = state.range(0) == 1;
-    const FilterMode sampling = state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear;
-    const int stamps = int(state.range(2)), masks = int(state.range(3)), maskSize = int(state.range(4));
+void Frames(benchmark::State& state, bool fast, FilterMode sampling, int stamps, int masks, int maskSize, bool content) {
     RendererMask::updateMode = fast ? RendererMask::UpdateMode::Fast : RendererMask::UpdateMode::Reference;
-    Scene scene(masks, stamps, sampling, maskSize);
+    Scene scene(masks, stamps, sampling, maskSize, content);
     // Forward over fresh picture each frame (an erased texel costs less), in rows 0.4
     // apart across the layers; when the snake has covered them, the masks start over.
     Vec2 p(-2.4f, -2.4f);
@@ -108,6 +120,15 @@ void EraseFrame(benchmark::State& state) {
     state.SetLabel(std::string(fast ? "fast" : "reference") + (sampling == FilterMode::Point ? " point" : " bilinear"));
 }
 
+void EraseFrame(benchmark::State& state) {
+    Frames(state, state.range(0) == 1, state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear, int(state.range(2)),
+           int(state.range(3)), int(state.range(4)), false);
+}
+
+void EraseFrameContent(benchmark::State& state) {
+    Frames(state, state.range(0) == 1, state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear, 13, 4, 256, true);
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     for (int fast : {0, 1})
         for (int sampling : {0, 1}) {
@@ -121,4 +142,8 @@ void Args(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(EraseFrame)->Apply(Args);
+BENCHMARK(EraseFrameContent)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"fast", "bilinear"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

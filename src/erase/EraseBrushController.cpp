@@ -49,35 +49,48 @@ void EraseBrushController::UpdateMesh(const std::vector<eng::Vec2>& drawPosition
         brushMesh = std::make_shared<eng::Mesh>();
         brushMesh->MarkDynamic();
     }
+    // Refilled in place: the lists keep their memory from frame to frame, and the uvs and
+    // indices, the same for every frame of as many stamps, are written only when the count
+    // changed or someone else changed the mesh.
     const size_t n = drawPositions.size();
-    std::vector<eng::Vec3> vertices(4 * n);
-    std::vector<eng::Vec2> uvs(4 * n);
-    std::vector<int> indices(6 * n);
+    std::vector<eng::Vec3>& vertices = brushMesh->MutableVertices();
+    std::vector<eng::Vec2>& uvs = brushMesh->MutableUV();
+    std::vector<int>& indices = brushMesh->MutableTriangles();
+    const bool same = brushMesh->version() == filledVersion && vertices.size() == 4 * n && uvs.size() == 4 * n &&
+                      indices.size() == 6 * n && brushMesh->colors().empty();
     const float hx = haflSize.x, hy = haflSize.y;
+    vertices.resize(4 * n);
     for (size_t k = 0; k < n; ++k) {
         const float x = drawPositions[k].x, y = drawPositions[k].y;
-        const size_t b = 4 * k;
-        vertices[b + 0] = {x - hx, y - hy, 0};
-        vertices[b + 1] = {x - hx, y + hy, 0};
-        vertices[b + 2] = {x + hx, y - hy, 0};
-        vertices[b + 3] = {x + hx, y + hy, 0};
-        uvs[b + 0] = {0, 0};
-        uvs[b + 1] = {0, 1};
-        uvs[b + 2] = {1, 0};
-        uvs[b + 3] = {1, 1};
-        const int bi = static_cast<int>(b);
-        int* idx = &indices[6 * k];
-        idx[0] = bi;
-        idx[1] = bi + 1;
-        idx[2] = bi + 2;
-        idx[3] = bi + 2;
-        idx[4] = bi + 1;
-        idx[5] = bi + 3;
+        eng::Vec3* v = &vertices[4 * k];
+        v[0] = {x - hx, y - hy, 0};
+        v[1] = {x - hx, y + hy, 0};
+        v[2] = {x + hx, y - hy, 0};
+        v[3] = {x + hx, y + hy, 0};
     }
-    brushMesh->Clear();
-    brushMesh->SetVertices(std::move(vertices));
-    brushMesh->SetUVs(0, uvs);
-    brushMesh->SetTriangles(indices, 0, true);
+    if (!same) {
+        brushMesh->MutableColors().clear();
+        uvs.resize(4 * n);
+        indices.resize(6 * n);
+        for (size_t k = 0; k < n; ++k) {
+            eng::Vec2* uv = &uvs[4 * k];
+            uv[0] = {0, 0};
+            uv[1] = {0, 1};
+            uv[2] = {1, 0};
+            uv[3] = {1, 1};
+            const int b = static_cast<int>(4 * k);
+            int* idx = &indices[6 * k];
+            idx[0] = b;
+            idx[1] = b + 1;
+            idx[2] = b + 2;
+            idx[3] = b + 2;
+            idx[4] = b + 1;
+            idx[5] = b + 3;
+        }
+    }
+    brushMesh->RecalculateBounds();
+    brushMesh->Touch();
+    filledVersion = brushMesh->version();
 }
 
 void EraseBrushController::Reflect(eng::FieldVisitor& f) {

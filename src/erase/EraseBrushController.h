@@ -43,6 +43,9 @@ public:
 private:
     void ReadHalfSize();
     eng::Vec2 haflSize{0};
+    // The mesh's version after the last UpdateMesh: while it stays, its uv and index
+    // lists still hold what UpdateMesh wrote (they depend on the stamp count alone).
+    uint64_t filledVersion = 0;
 };
 
 }  // namespace scr

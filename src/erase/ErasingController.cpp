@@ -158,7 +158,7 @@ void ErasingController::Erase() {
                 eng::Graphics::ClearRenderTarget(false, true, eng::Clear());
             const uint64_t before = brushRenderTexture->version();
             if (fast && brushMaterial && brushMaterial->shader() &&
-                brushMaterial->shader() == eng::Shader::Find("brush")) {
+                brushMaterial->shader()->name() == "brush") {
                 static const int useRed = eng::Shader::PropertyToID("_UseRed");
                 const auto tex = brushMaterial->GetTexture(eng::ShaderIds::MainTex());
                 DrawStamps(*brushRenderTexture, *brushController->brushMesh,

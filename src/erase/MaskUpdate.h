@@ -7,7 +7,9 @@
 // non-zero (`brushRect`: this frame's stamps; everything else in the brush target must
 // be 0), and each triangle's affine uv -> screen map is inverted to find the mask texels
 // that land there.
-//     IntRect touched = scr::UpdateMaskRegion(*mask, mesh, mvp, *brush, stampRect);
+//     IntRect touched = scr::UpdateMaskRegion(*mask, mesh, mvp, *brush, stampRect, &plan);
+// With a MaskPlan (kept per mask between calls) a mesh that stays as it is, seen from a
+// view that stays, is drawn by the plan's row kernels instead (same bytes).
 // Traps: the mask must be an R8 target; perspective triangles are visited whole (still
 // exact, only slower); an empty brushRect visits nothing; the brush's pixels must change
 // only through calls that mark them dirty (drawing, ClearRect, Apply), since what its
@@ -21,8 +23,10 @@
 
 namespace scr {
 
+class MaskPlan;
+
 eng::IntRect UpdateMaskRegion(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng::Mat4& mvp,
-                              const eng::Texture& brush, const eng::IntRect& brushRect);
+                              const eng::Texture& brush, const eng::IntRect& brushRect, MaskPlan* plan = nullptr);
 
 // Draws brush stamp quads (world positions, uv 0..1) into an R8 target by maximum,
 // byte for byte as the built-in "brush" shader does with an identity model matrix.

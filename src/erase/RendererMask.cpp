@@ -9,6 +9,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
+#include "erase/MaskPlan.h"
 #include "erase/MaskUpdate.h"
 
 namespace scr {
@@ -71,9 +72,10 @@ void RendererMask::UpdateMask() {
     // The pool hands out one 8-bit channel only; another target here is a broken contract.
     ENG_ASSERT(target.format() == eng::TextureFormat::R8, "a mask target is one 8-bit channel (R8)");
     eng::Shader* const shader = uvSpaceMaskMaterial->shader();
-    if (updateMode == UpdateMode::Fast && shader && shader == eng::Shader::Find("uv-space-mask")) {
+    // By name: a lookup in the shader registry each frame would cost more than the check.
+    if (updateMode == UpdateMode::Fast && shader && shader->name() == "uv-space-mask") {
         const auto brush = uvSpaceMaskMaterial->GetTexture(eng::ShaderIds::MainTex());
-        if (brush && !brush->empty()) UpdateMaskRegion(target, *mesh, mvpMatrix, *brush, brushStampRect);
+        if (brush && !brush->empty()) UpdateMaskRegion(target, *mesh, mvpMatrix, *brush, brushStampRect, plan.get());
         return;
     }
     eng::ActiveTargetScope keep(&target);
@@ -117,6 +119,7 @@ void SpriteRendererMask::Initialize() {
     }
     mesh = std::make_shared<eng::Mesh>();
     FillFromSprite(*mesh, *renderer->sprite, nullptr);
+    if (!plan) plan = std::make_shared<MaskPlan>();
     GiveMaskTo(renderer);
 }
 

@@ -31,6 +31,8 @@ class SpriteSkin;
 
 namespace scr {
 
+class MaskPlan;
+
 class RendererMask : public eng::Component {
 public:
     int width = 512;
@@ -59,6 +61,7 @@ public:
     const std::shared_ptr<RenderTextureState>& MaskTextureState() const { return maskTextureState; }
     const std::shared_ptr<eng::Mesh>& MaskMesh() const { return mesh; }
     const eng::Mat4& MvpMatrix() const { return mvpMatrix; }
+    const MaskPlan* Plan() const { return plan.get(); }
 
     void OnDestroy() override;
     void Reflect(eng::FieldVisitor& f) override;
@@ -71,6 +74,9 @@ protected:
     std::shared_ptr<RenderTextureState> maskTextureState;
     std::shared_ptr<eng::Mesh> mesh;
     eng::Mat4 mvpMatrix{1};
+    // Kinds whose geometry stays put between frames keep a plan of their update (the
+    // fast mode's); the others draw their triangles each frame.
+    std::shared_ptr<MaskPlan> plan;
 };
 
 class SpriteRendererMask : public RendererMask {

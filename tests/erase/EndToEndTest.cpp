@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/anim/SkeletonAnimation.h"
@@ -11,6 +13,7 @@
 #include "erase/EraseAutoplayer.h"
 #include "erase/EraseRegistration.h"
 #include "erase/EraseSandbox.h"
+#include "erase/RendererMask.h"
 
 using namespace eng;
 using namespace scr;
@@ -40,6 +43,7 @@ protected:
     void TearDown() override {
         Input::Clear();
         Engine::Get().Reset();
+        RendererMask::updateMode = RendererMask::UpdateMode::Fast;
     }
     int MaxOverMasks() const {
         int mx = 0;
@@ -97,6 +101,41 @@ TEST_F(EndToEndTest, StrokeOverTheFlowerIsUndoneThenThePlannedStrokeCompletes) {
     EXPECT_EQ(sandbox->failures(), 1);
     EXPECT_GT(MaxOverMasks(), 200);  // the completed stroke stays erased
     EXPECT_TRUE(PointDetectManager::Current()->pointGroups.empty());
+}
+
+// The sandbox's sprite, skinned and skeletal masks, frame after frame of one stroke over
+// all three while the flower animates: the fast update gives the material path's bytes.
+TEST_F(EndToEndTest, EveryKindOfMaskKeepsTheMaterialPathsBytes) {
+    ASSERT_TRUE(dynamic_cast<SpriteRendererMask*>(ctrl->rendererMasks[0].get()));
+    ASSERT_TRUE(dynamic_cast<SpriteSkinMask*>(ctrl->rendererMasks[1].get()));
+    ASSERT_TRUE(dynamic_cast<SkeletonAnimationMask*>(ctrl->rendererMasks[2].get()));
+    const std::vector<Vec2> path = {{-1.1f, 2.6f}, {0.3f, 2.9f}, {-0.9f, 0.3f}, {0.5f, 0.1f}, {0.1f, -2.2f}, {-0.2f, -3.1f}};
+    std::vector<std::vector<uint8_t>> frames[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        if (mode == 1) {
+            TearDown();
+            SetUp();
+        }
+        RendererMask::updateMode = mode == 0 ? RendererMask::UpdateMode::Reference : RendererMask::UpdateMode::Fast;
+        Input::QueuePointerDown(0, ctrl->ScreenPositionFor(path[0]));
+        Engine::Get().Step(1.0f / 60);
+        for (Vec2 w : path) {
+            Input::QueuePointerMove(0, ctrl->ScreenPositionFor(w));
+            for (int i = 0; i < 6; ++i) {
+                Engine::Get().Step(1.0f / 60);
+                for (const auto& m : ctrl->rendererMasks) {
+                    const auto& t = *m->MaskTextureState()->texture;
+                    frames[mode].emplace_back(t.data(), t.data() + t.byteSize());
+                }
+            }
+        }
+        // Every kind was erased, or the comparison proves little.
+        for (size_t k = frames[mode].size() - 3; k < frames[mode].size(); ++k)
+            EXPECT_GT(*std::max_element(frames[mode][k].begin(), frames[mode][k].end()), 200) << "mask " << k % 3;
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    for (size_t k = 0; k < frames[0].size(); ++k)
+        ASSERT_EQ(frames[0][k], frames[1][k]) << "frame " << k / 3 << ", mask " << k % 3;
 }
 
 }  // namespace

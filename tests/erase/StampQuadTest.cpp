@@ -12,7 +12,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture.h"
 #include "erase/MaskUpdate.h"
-#include "erase/StampRows.h"
+#include "erase/RowKernels.h"
 
 namespace {
 
@@ -85,13 +85,12 @@ TEST_P(StampQuadTest, SameBytesAsRasterizedStamps) {
     int drawn = 0;
     for (uint8_t b : plain) drawn += b != 0;
     EXPECT_GT(drawn, 20);
-    const scr::stamp::RowKernel chosen = scr::stamp::Rows();
-    ASSERT_FALSE(scr::stamp::RowLevels().empty());
-    for (const scr::stamp::RowLevel& level : scr::stamp::RowLevels()) {
-        scr::stamp::UseRows(level.kernel);
+    const scr::rows::Level chosen = scr::rows::InUse();
+    for (const scr::rows::Level& level : scr::rows::Levels()) {
+        scr::rows::Use(level);
         uint64_t straight = 0;
         const std::vector<uint8_t> fast = Draw(GetParam().stamps, true, straight);
-        scr::stamp::UseRows(chosen);
+        scr::rows::Use(chosen);
         EXPECT_EQ(straight, uint64_t(GetParam().straight)) << level.name;
         for (size_t i = 0; i < fast.size(); ++i)
             ASSERT_EQ(int(fast[i]), int(plain[i])) << level.name << ", texel " << i % kSize << ", " << i / kSize;
