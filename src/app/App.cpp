@@ -166,7 +166,7 @@ int RunGame(const AppOptions& app) {
     if (!strokes.Prepare(options, app.autoplay)) return 2;
 
     int code = 0;
-    std::unique_ptr<eng::Display> display = OpenDisplay(options, strokes.GameSize({540, 960}), code);
+    std::unique_ptr<eng::Display> display = OpenDisplay(options, strokes.GameSize(options.size.value_or(eng::Vec2i(540, 960))), code);
     if (!display) {
         SDL_Quit();
         return code;

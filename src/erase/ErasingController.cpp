@@ -52,6 +52,9 @@ void ErasingController::UpdateViewProjection() {
 
 void ErasingController::StartLevel() {
     isCompleted = false;
+    // The camera may have been fitted again between levels (screens/CameraSetup.h).
+    vpMatrixUpdated = false;
+    UpdateViewProjection();
     if (brushRenderTexture) {
         eng::ActiveTargetScope keep(brushRenderTexture.get());
         eng::Graphics::ClearRenderTarget(false, true, eng::Clear());
@@ -105,6 +108,7 @@ void ErasingController::SetEraserPosition(eng::Vec2 p) {
 static float DetectRadius(const eng::Ref<EraseBrushController>& b) { return b ? b->detectPointRadius : 0.0f; }
 
 void ErasingController::OnPointerDown(eng::Vec2 screenPosition) {
+    if (StrokeStartingEvent) StrokeStartingEvent();
     ++pointerDownCount;
     ShowEraser(true);
     const eng::Vec2 p = WorldPositionOf(screenPosition);
@@ -195,10 +199,15 @@ void ErasingController::OnPointerUp(eng::Vec2 screenPosition) {
         int remaining = 0, removedInvalid = 0;
         if (pointDetectManager) pointDetectManager->GetResults(remaining, removedInvalid);
         if (remaining > 0 || removedInvalid >= 1) {
+            StrokeFailure failure;
+            failure.validPointsLeft = remaining;
+            if (pointDetectManager && removedInvalid > 0)
+                failure.touchedInvalidPoints = pointDetectManager->ErasedPoints(false);
             PlaySound(false);
             if (pointDetectManager) pointDetectManager->ResetPoints();
             for (auto& mask : rendererMasks)
                 if (mask) mask->ResetMask();
+            if (StrokeFailedEvent) StrokeFailedEvent(failure);
         } else {
             isCompleted = true;
             PlaySound(true);

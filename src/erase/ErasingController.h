@@ -10,9 +10,11 @@
 //     ctrl->Initialize();                  // once
 //     ctrl->StartLevel();  ctrl->StartStage(stage.rendererMasks);
 //     ctrl->StageCompletedEvent = [&] { ... };
+//     ctrl->StrokeFailedEvent = [&](const StrokeFailure& f) { ... };  // why, after the undo
 // Traps:
-// - The camera's matrix is read once, on the component's first frame: the camera must
-//   not move or zoom afterwards, and no stage may start before that frame.
+// - The camera's matrix is read on the component's first frame and again at every
+//   StartLevel: the camera must not move or zoom while a level is played, and no stage
+//   may start before that first frame.
 // - The eraser object must sit at the scene root (its local position is its world one).
 // - Every release judges, also the first of two fingers; a release after completion
 //   judges nothing but still raises PointerUpEvent.
@@ -43,6 +45,13 @@ struct JudgementSounds {
     std::function<void(bool completed)> observer;
 };
 
+// What a failed stroke did, for a screen that shows the player why (the stroke is already
+// judged and undone when this is told).
+struct StrokeFailure {
+    std::vector<eng::Vec2> touchedInvalidPoints;  // world positions of the points that must stay
+    int validPointsLeft = 0;                      // what the stroke did not erase
+};
+
 class ErasingController : public eng::Component,
                           public eng::IPointerDownHandler,
                           public eng::IDragHandler,
@@ -62,6 +71,10 @@ public:
     std::function<void()> StageCompletedEvent;
     std::function<void()> PointerDownEvent;
     std::function<void()> PointerUpEvent;
+    // First thing of every press, before the eraser shows, anything is tested or drawn.
+    std::function<void()> StrokeStartingEvent;
+    // After a failed stroke has been undone, before PointerUpEvent.
+    std::function<void(const StrokeFailure&)> StrokeFailedEvent;
 
     static int vpMatrixId;
 

@@ -78,6 +78,22 @@ void PointDetectManager::GetResults(int& remainingValidPointCount, int& removedI
     }
 }
 
+std::vector<eng::Vec2> PointDetectManager::ErasedPoints(bool valid) const {
+    std::vector<eng::Vec2> out;
+    for (const PointGroup& g : pointGroups) {
+        const eng::Transform* t = g.transform.get();
+        if (g.valid != valid || !t) continue;
+        const eng::Mat4 m = g.isStatic ? eng::Mat4(1) : t->localToWorldMatrix();
+        const size_t n = std::min(g.points->size(), g.removedData.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (!g.removedData[i]) continue;
+            const eng::Vec4 w = m * eng::Vec4((*g.points)[i], 0, 1);
+            out.emplace_back(w.x, w.y);
+        }
+    }
+    return out;
+}
+
 void PointDetectManager::ResetPoints() {
     for (PointGroup& g : pointGroups) {
         g.remainingCount = g.PointCount();

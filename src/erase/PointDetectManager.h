@@ -54,6 +54,9 @@ public:
     void CheckCircle(eng::Vec2 position, float radius);
     void CheckLine(eng::Vec2 start, eng::Vec2 end, float radius);
     void GetResults(int& remainingValidPointCount, int& removedInvalidPointCount) const;
+    // World positions of the valid (or invalid) points the tests erased since the last
+    // reset, where they are now; groups whose object is gone are left out.
+    std::vector<eng::Vec2> ErasedPoints(bool valid) const;
     void ResetPoints();
     void Clear();
     void DisableInvalidPoints(bool flag) { invalidPointsDisabled = flag; }

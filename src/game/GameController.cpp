@@ -14,6 +14,7 @@
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/SubLevelPoolController.h"
+#include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
 #include "localization/LanguageSetup.h"
 #include "sdk/social/Social.h"
@@ -280,8 +281,10 @@ void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<en
 
 void GameController::StartLevelStage() {
     if (!levelController) return;
-    if (canvasController)
+    if (canvasController) {
         canvasController->OnLevelStart(UserData::current()->level, levelController->designId, levelController->description);
+        canvasController->OnStageProgress(levelStageIndex, levelController->StageCount());
+    }
     isHint = false;
     erasingController->EnableHintMode(false);
     erasingController->StartStage(levelController->GetStage(levelStageIndex).rendererMasks);
@@ -300,11 +303,15 @@ void GameController::OnStageCompleted() {
         return;
     }
     if (particleConfetti) particleConfetti->Play();
-    if (canvasController) canvasController->OnLevelWin();
+    if (canvasController) {
+        canvasController->OnStageProgress(levelStageIndex, levelController->StageCount());
+        canvasController->OnLevelWin();
+    }
     winTime = RealNow();
     UserData& u = *UserData::current();
     int won = 0;
-    if (GameContext::Of(*this).Get<AppTempData>().level_event_summer) {
+    const bool eventTrack = GameContext::Of(*this).Get<AppTempData>().level_event_summer;
+    if (eventTrack) {
         won = u.levelEvent;
         u.levelEvent = won + 1;
         u.maxLevelEvent = std::max(won + 1, u.maxLevelEvent);
@@ -313,6 +320,8 @@ void GameController::OnStageCompleted() {
         u.level = won + 1;
         u.maxLevel = std::max(won + 1, u.maxLevel);
     }
+    // A won level is never lost to a crash or a kill.
+    SaveProgress(std::string(eventTrack ? "event level " : "level ") + std::to_string(won) + " won");
     AppEventTracker::PushEventProperty(won);
     AppEventTracker::PushEvent_Level(won, winTime - startTime, useHint, false);
     for (const WinMilestone& m : kWinMilestones)

@@ -28,6 +28,9 @@ public:
     // At every stage start: the player's level number, the picture's designId and fallback text.
     virtual void OnLevelStart(int level, int id, const std::string& description) = 0;
     virtual void OnLevelWin() = 0;
+    // At every stage start and at the win: `done` of the level's `count` stages are
+    // completed (the win: done == count).
+    virtual void OnStageProgress(int /*done*/, int /*count*/) {}
     // The "no video available" dialog (the HUD's warningController).
     virtual void ShowWarning() = 0;
     // One of the HUD's loading sequences runs: the start-up bar, or the cover of a level

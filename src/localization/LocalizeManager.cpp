@@ -7,6 +7,8 @@
 #include "localization/TextLocalize.h"
 #include "shared/GameContext.h"
 
+#include <unordered_map>
+
 namespace scr {
 
 void LanguageFont::Reflect(eng::FieldVisitor& f) {
@@ -65,6 +67,16 @@ void LocalizeManager::BuildLanguageData() {
     if (bad > kBadLinesLogged)
         eng::Log::Error("language table ", file, ": ", bad - kBadLinesLogged,
                         " more lines without 14 cells");
+    // A key written twice (a merge that kept both sides does it silently) shows only the
+    // first line's texts; say so, naming both lines.
+    std::unordered_map<std::string, size_t> firstLine;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i].empty() || data[i][0].empty()) continue;
+        auto [it, added] = firstLine.emplace(data[i][0], i + 1);
+        if (!added)
+            eng::Log::Error("language table ", file, ", line ", i + 1, ": key \"", Shortened(data[i][0]),
+                            "\" is already on line ", it->second, "; line ", it->second, "'s texts are used");
+    }
 }
 
 void LocalizeManager::SetCurrentLanguage(LanguageType value) {

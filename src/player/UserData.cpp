@@ -182,15 +182,15 @@ bool UserData::Load(bool forceReload) {
     return true;
 }
 
-void UserData::Save() {
+bool UserData::Save() {
     GameContext* ctx = GameContext::TryActive();
     PlayerRecord* r = ctx ? ctx->Find<PlayerRecord>() : nullptr;
-    if (!r || !r->loaded || !r->current) return;
+    if (!r || !r->loaded || !r->current) return false;
     UserData& u = *r->current;
     u.selectEvent = ctx->Get<AppTempData>().level_event_summer;
     if (!u.tempData.dontSerializeDateTime) u.tempData.lastActiveTime = FormatDateTime(Now());
     eng::PlayerPrefs::SetString(kStoreKey, eng::Json::ToText(u));
-    eng::PlayerPrefs::Save();
+    return eng::PlayerPrefs::Save();
 }
 
 bool UserData::IsLoaded() {

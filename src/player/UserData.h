@@ -3,7 +3,7 @@
 //
 //     UserData::Load();                       // once at start-up; a second call does nothing
 //     UserData::current()->level += 1;        // every screen reads and writes it in place
-//     UserData::Save();                       // only SerializeEventHandler, on pause and quit
+//     UserData::Save();                       // on pause and quit, and at the save points
 //
 // The record is the session's (it lives in the game context, shared/GameContext.h):
 // `current()` is null until the first Load of the session and is never replaced
@@ -80,7 +80,8 @@ class UserData {
     // a record is already loaded and forceReload is false (then nothing changes).
     static bool Load(bool forceReload = false);
     // Writes `current` under "user_data" and flushes the store; nothing before a load.
-    static void Save();
+    // False when nothing reached the disk (no record yet, or a store the run only reads).
+    static bool Save();
     static bool IsLoaded();
 
     static constexpr const char* kStoreKey = "user_data";

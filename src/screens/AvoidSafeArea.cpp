@@ -16,6 +16,7 @@ void AvoidSafeArea::Reflect(eng::FieldVisitor& f) {
     f.Field("sizeRatio", sizeRatio);
     f.Field("updatePosition", updatePosition);
     f.Field("positionRatio", positionRatio);
+    f.Field("followCoveredBottom", followCoveredBottom);
 }
 
 namespace {
@@ -49,6 +50,19 @@ void AvoidSafeArea::Awake() {
         target.SetSizeWithCurrentAnchors(1, size.y + r * canvasHeight * sizeRatio);
     }
     if (updatePosition) target.anchoredPosition.y -= r * canvasHeight * positionRatio;
+    restY_ = target.anchoredPosition.y;
+    Update();
+}
+
+void AvoidSafeArea::Update() {
+    if (!followCoveredBottom || !rectTransformCanvas || !rectTransformTarget) return;
+    const int screenHeight = eng::Screen::height();
+    const float raise = screenHeight > 0 ? static_cast<float>(eng::Screen::coveredBottom()) / static_cast<float>(screenHeight) *
+                                               rectTransformCanvas->size().y
+                                         : 0.0f;
+    if (raise == raisedBy_) return;
+    raisedBy_ = raise;
+    rectTransformTarget->anchoredPosition.y = restY_ + raise;
 }
 
 }  // namespace scr

@@ -11,6 +11,7 @@
 #include "engine/platform/Input.h"
 #include "engine/system/Application.h"
 #include "engine/tween/Tween.h"
+#include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
 #include "shared/GameContext.h"
 #include "localization/LocalizeManager.h"
@@ -18,6 +19,10 @@
 #include "services/RemoteConfig.h"
 #include "services/TrackerController.h"
 #include "engine/content/SceneEvent.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/CameraSetup.h"
+#include "screens/Shake.h"
+#include "screens/StrokeFeedback.h"
 #include "screens/StoreConfig.h"
 
 // Gates (true = the press is accepted):
@@ -47,6 +52,9 @@ void CanvasController::Awake() {
     sfxEnabled = eng::PlayerPrefs::GetInt("sfx", 1) == 1;
     bgmEnabled = eng::PlayerPrefs::GetInt("bgm", 1) == 1;
     ShowFaces();
+    // A promotion with nowhere to send the player would be a dead button.
+    if (lumoraButton) lumoraButton->SetActive(!StoreConfig::PromotedPackageId("lumora").empty());
+    if (vantiqButton) vantiqButton->SetActive(!StoreConfig::PromotedPackageId("vantiq").empty());
     if (AudioManager* audio = AudioManager::Instance()) {
         audio->SetSoundEnabled(sfxEnabled);
         audio->SetMusicEnabled(bgmEnabled);
@@ -82,6 +90,7 @@ eng::Routine CanvasController::LoadStartRoutine(std::function<void()> complete) 
     const float d2 = eng::Random::Range(0.35f, 0.5f);
     if (imageLoadingBar) eng::Tweens::Fill(imageLoadingBar.get(), 1.0f, d2);
     co_await eng::WaitForSeconds{d2 + 0.25f};
+    CameraSetup::RefitForCoveredBottom();
     if (complete) complete();
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};
     if (canvasGroupLoadingStart) {
@@ -139,6 +148,10 @@ void CanvasController::OnLevelWin() {
     }
 }
 
+void CanvasController::OnStageProgress(int done, int count) {
+    if (stageDots) stageDots->Show(done, count);
+}
+
 void CanvasController::ShowWarning() {
     if (warningController) warningController->Show();
 }
@@ -159,6 +172,7 @@ void CanvasController::PlayLoadLevelAnimation(std::function<void()> PreloadLevel
 bool CanvasController::ShouldShowRating() const {
     const auto& rate = RemoteConfig::values().rateLevels;
     if (UserData::current()->rated || rate.empty()) return false;
+    if (ratingController && !ratingController->CanTakeRating()) return false;
     if (std::find(rate.begin(), rate.end(), UserData::current()->level - 1) == rate.end()) return false;
     return eng::Application::InternetReachable();
 }
@@ -174,6 +188,8 @@ eng::Routine CanvasController::LoadLevelRoutine(std::function<void()> preload, b
         eng::Tween in = eng::Tweens::Fade(imageLoading.get(), 1.0f, 0.1f);
         while (in.IsActive()) co_await eng::NextFrame{};
     }
+    // Under the cover nothing of the level shows: the camera may take a banner in now.
+    CameraSetup::RefitForCoveredBottom();
     if (preload) preload();
     if (LoadNextLevelAction) LoadNextLevelAction();
     while (!gameState || !gameState->levelLoadingFinished) co_await eng::NextFrame{};
@@ -262,9 +278,28 @@ std::optional<int> CanvasController::ParseLevelEntry(const std::string& text) {
 void CanvasController::GoToLevel() {
     if (!inputField) return;
     const auto level = ParseLevelEntry(inputField->text());
-    if (!level) return;
+    if (!level) {
+        ShakeLevelEntry();
+        return;
+    }
     UserData::current()->level = *level;
+    SaveProgress("level " + std::to_string(*level) + " entered");
     if (ReloadLevelAction) ReloadLevelAction();
+}
+
+void CanvasController::ShakeLevelEntry() {
+    auto* rect = inputField->gameObject()->GetComponent<eng::RectTransform>();
+    if (!rect) return;
+    // A shake under way is let to finish: starting again from a shifted place would move
+    // the field for good.
+    if (entryShake_.IsActive()) return;
+    eng::Ref<eng::RectTransform> target(rect);
+    const float rest = rect->anchoredPosition.x;
+    entryShake_ = Shake(
+        [target, rest](float dx) {
+            if (target) target->anchoredPosition.x = rest + dx;
+        },
+        kEntryShakeAmplitude, kEntryShakeSeconds, rect);
 }
 
 std::string CanvasController::PromotionLink(const std::string& packageId) {
@@ -318,6 +353,9 @@ void CanvasController::Reflect(eng::FieldVisitor& f) {
     f.Field("eventLevelViewController", eventLevelViewController);
     f.Field("inputField", inputField);
     f.Field("eraserPopup", eraserPopup);
+    f.Field("lumoraButton", lumoraButton);
+    f.Field("vantiqButton", vantiqButton);
+    f.Field("stageDots", stageDots);
 }
 
 }  // namespace scr
@@ -330,6 +368,8 @@ namespace scr {
 
 void RegisterCanvasController() {
     RegisterSkinComponents();
+    RegisterStageDots();
+    RegisterStrokeFeedback();
     eng::ComponentRegistry::Register<CanvasController>("CanvasController");
     using R = eng::SceneEventRegistry;
     using C = CanvasController;

@@ -23,6 +23,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -33,6 +34,7 @@
 #include "screens/LanguageController.h"
 #include "screens/QuitGameController.h"
 #include "screens/RatingController.h"
+#include "screens/StageDots.h"
 #include "screens/WarningController.h"
 
 namespace scr {
@@ -62,11 +64,16 @@ public:
     eng::Ref<eng::GameObject> levelViewController, eventLevelViewController;
     eng::Ref<eng::InputField> inputField;
     eng::Ref<EraserPopup> eraserPopup;
+    // The cross-promotion buttons: shown only when their game's package is configured.
+    eng::Ref<eng::GameObject> lumoraButton, vantiqButton;
+    // The stages of a multi-stage level, under the description.
+    eng::Ref<StageDots> stageDots;
 
     // GameHud
     void PlayLoadStartAnimation(std::function<void()> CompleteAction) override;
     void OnLevelStart(int level, int id, const std::string& description) override;
     void OnLevelWin() override;
+    void OnStageProgress(int done, int count) override;
     void ShowWarning() override;
 
     void PlayLoadLevelAnimation(std::function<void()> PreloadLevelEvent = nullptr, bool showRating = true);
@@ -89,6 +96,9 @@ public:
     static std::string PromotionLink(const std::string& packageId);
     // The highest level the level field takes (its hint says "1-280").
     static constexpr int kHighestEntryLevel = 280;
+    // Go on an empty field shakes it: so far sideways (canvas units), for so long.
+    static constexpr float kEntryShakeAmplitude = 18;
+    static constexpr float kEntryShakeSeconds = 0.35f;
     // The level an entry asks for (clamped into 1..kHighestEntryLevel), or nothing for a
     // non-number.
     static std::optional<int> ParseLevelEntry(const std::string& text);
@@ -103,6 +113,7 @@ public:
     // True from the start of a sequence until its screen or cover has faded away.
     bool levelLoadRunning() const { return levelLoadRunning_; }
     bool startLoadRunning() const { return startLoadRunning_; }
+    bool levelEntryShaking() const { return entryShake_.IsActive(); }
     bool LoadSequenceRunning() const override { return startLoadRunning_ || levelLoadRunning_; }
 
     void Awake() override;
@@ -123,6 +134,7 @@ private:
         return dialog && dialog->gameObject()->activeInHierarchy();
     }
     void OpenPromotion(const char* name);
+    void ShakeLevelEntry();
     static void ShowGrid(const eng::Ref<eng::GameObject>& grid, const char* what);
 
     bool sfxEnabled = true;
@@ -135,6 +147,7 @@ private:
     bool canOpenEraserPopup = true;
     bool levelLoadRunning_ = false;
     bool startLoadRunning_ = false;
+    eng::Tween entryShake_;
 };
 
 // Registers CanvasController (with its operations for bound buttons) and the skin screens.

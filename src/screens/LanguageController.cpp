@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "localization/LocalizeManager.h"
+#include "player/SerializeEventHandler.h"
 
 namespace scr {
 
@@ -44,6 +45,7 @@ void LanguageController::SelectLanguage(int selectionId) {
     eng::PlayerPrefs::SetInt(kLanguageKey, static_cast<int>(language));
     if (LocalizeManager* manager = LocalizeManager::Instance())
         manager->SetCurrentLanguage(language);
+    SaveProgress("language " + LanguageTypeNames()[static_cast<size_t>(language)] + " chosen");
 }
 
 void LanguageController::Close() {

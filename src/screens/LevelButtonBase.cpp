@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollRect.h"
+#include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
 #include "shared/GameContext.h"
 #include "services/TrackerController.h"
@@ -50,6 +51,8 @@ bool ChooseLevel(int level, int reachable, bool eventTrack, std::function<void()
         u->levelEvent = level;
     else
         u->level = level;
+    // Saved before the level loads: a kill during the load restarts at the chosen level.
+    SaveProgress(std::string(eventTrack ? "event level " : "level ") + std::to_string(level) + " chosen");
     if (CanvasController* hud = CanvasController::current())
         hud->PlayLoadLevelAnimation(std::move(closeGrid), false);
     else

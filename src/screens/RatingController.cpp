@@ -21,7 +21,14 @@ void ButtonSound() {
 }
 }  // namespace
 
+bool RatingController::HasStorePage() {
+    RatingLinks& links = GameContext::Of(*this).Get<RatingLinks>();
+    if (links.googlePlayLink.empty()) links.googlePlayLink = StoreConfig::StorePageLink();
+    return !links.googlePlayLink.empty();
+}
+
 void RatingController::Show() {
+    if (storeButton) storeButton->SetActive(HasStorePage());
     ShowDialog();
     if (isStarRate) {
         score_ = kMaxStars;
@@ -44,8 +51,7 @@ RatingLinks& RatingController::Links() { return GameContext::Active().Get<Rating
 void RatingController::MarkRatedAndOpenStore() {
     if (UserData::current()) UserData::current()->rated = true;
     RatingLinks& links = GameContext::Of(*this).Get<RatingLinks>();
-    if (links.googlePlayLink.empty()) links.googlePlayLink = StoreConfig::StorePageLink();
-    if (links.googlePlayLink.empty()) {
+    if (!HasStorePage()) {
         eng::Log::Info("Rating: no store page is configured, nothing to open");
         return;
     }
@@ -91,6 +97,7 @@ void RatingController::Reflect(eng::FieldVisitor& f) {
     f.Field("starImages", starImages);
     f.Field("imageStarNormal", imageStarNormal);
     f.Field("imageStarSelected", imageStarSelected);
+    f.Field("storeButton", storeButton);
 }
 
 }  // namespace scr

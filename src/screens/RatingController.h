@@ -9,7 +9,9 @@
 // Buttons bind the operations in the template ("RatingController.Yes",
 // "RatingController.SelectStar" with an int argument, ...). googlePlayLink is the store
 // page (StoreConfig.h); when it is empty the player is still marked as rated but nothing
-// opens. openLink is how the link leaves the game (the system opener; tests replace it).
+// opens, and `storeButton` (the answer that would open it) is hidden at every Show, so the
+// two-answer form has nothing to offer: CanTakeRating() says so, and the HUD then skips
+// the prompt. openLink is how the link leaves the game (the system opener; tests replace it).
 // The player record is only changed in memory: it is written at the game's saving points.
 #pragma once
 
@@ -39,6 +41,14 @@ class RatingController : public Dialog {
     std::vector<eng::Ref<eng::Image>> starImages;
     std::shared_ptr<eng::Sprite> imageStarNormal;
     std::shared_ptr<eng::Sprite> imageStarSelected;
+    // The answer that opens the store page; shown only while one is configured.
+    eng::Ref<eng::GameObject> storeButton;
+
+    // A store page is configured (or set in Links()).
+    bool HasStorePage();
+    // The dialog has an answer that does something: the stars always (the rating is
+    // reported), the two answers only with a store page to open.
+    bool CanTakeRating() { return isStarRate || HasStorePage(); }
 
     void Show();
     void Close();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
 #include "services/AdvertiseManager.h"
 #include "services/AppEventTracker.h"
@@ -27,6 +28,7 @@ void AddUnlockedEraser(const std::string& id) {
     if (!UserData::current() || id.empty()) return;
     auto& ids = UserData::current()->unlockedEraserIds;
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    SaveProgress("skin " + id + " unlocked");  // the video was watched; it must not be lost
 }
 
 EraseBrushController* BrushOrScene(const eng::Ref<EraseBrushController>& brush, const char* who) {

@@ -78,6 +78,46 @@ TEST_F(ControllerTest, FailedStrokeIsUndoneEverywhere) {
     EXPECT_EQ(MaskMax(a), 0);
 }
 
+// A failed stroke tells what it touched once it is judged and undone; a press tells that
+// a stroke begins before anything of it is tested or drawn.
+TEST_F(ControllerTest, StrokeEventsComeAroundTheJudgementInOrder) {
+    RendererMask* m = Layer({0, 0, 0});
+    ctrl->StartStage({m});
+    Points({{0, 0}, {3, 0}}, true);
+    Points({{1, 0.1f}, {-2, 0}}, false);
+    std::vector<StrokeFailure> failures;
+    ctrl->StrokeStartingEvent = [&] {
+        // Nothing of the new stroke yet: no press counted, no point touched, nothing drawn.
+        events.push_back("starting " + std::to_string(ctrl->PointerDownCount()) + " " +
+                         std::to_string(detect->pointGroups[0].remainingCount) + " " + std::to_string(MaskMax(m)));
+    };
+    ctrl->StrokeFailedEvent = [&](const StrokeFailure& f) {
+        failures.push_back(f);
+        // Already undone: every point counts again, the mask is clear, the sound was played.
+        events.push_back("failed " + std::to_string(detect->pointGroups[0].remainingCount) + " " +
+                         std::to_string(MaskMax(m)) + " " + sounds.back());
+    };
+    Press({0, 0});
+    Drag({1, 0});
+    Frame();
+    Release({1, 0});
+    EXPECT_EQ(events, (std::vector<std::string>{"starting 0 2 0", "down", "failed 2 0 failed", "up"}));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].validPointsLeft, 1);
+    ASSERT_EQ(failures[0].touchedInvalidPoints.size(), 1u);  // the one on the path, not the other
+    EXPECT_NEAR(failures[0].touchedInvalidPoints[0].x, 1, 1e-5f);
+    EXPECT_NEAR(failures[0].touchedInvalidPoints[0].y, 0.1f, 1e-5f);
+
+    // The stroke that completes the stage tells no failure.
+    events.clear();
+    Press({-0.5f, -0.15f});
+    Drag({3, -0.15f});
+    Frame();
+    Release({3, -0.15f});
+    EXPECT_EQ(events, (std::vector<std::string>{"starting 0 2 0", "down", "completed", "up"}));
+    EXPECT_EQ(failures.size(), 1u);
+}
+
 TEST_F(ControllerTest, HintModeErasesHintMasksOnlyAndForgivesInvalidPoints) {
     RendererMask* hint = Layer({0, 0, 0});
     RendererMask* other = Layer({0, 0, 0});

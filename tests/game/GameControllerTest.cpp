@@ -126,6 +126,8 @@ TEST_F(GameFixture, ThreeStagesWinOnlyAfterTheThirdAndEachStageMovesThePictureOn
     }
     EXPECT_EQ(std::count(hud->calls.begin(), hud->calls.end(), "stage 4"), 3);
     EXPECT_EQ(hud->calls.back(), "win");
+    // The HUD heard how far the level is at every stage start, and all done at the win.
+    EXPECT_EQ(hud->progress, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3"}));
     EXPECT_EQ(UserData::current()->level, 5);
     EXPECT_GE(UserData::current()->maxLevel, 5);
 }

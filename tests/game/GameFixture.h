@@ -50,6 +50,10 @@ public:
         calls.push_back("stage " + std::to_string(level));
     }
     void OnLevelWin() override { calls.push_back("win"); }
+    void OnStageProgress(int done, int count) override {
+        progress.push_back(std::to_string(done) + "/" + std::to_string(count));
+    }
+    std::vector<std::string> progress;
     void ShowWarning() override { calls.push_back("warning"); }
 };
 

@@ -168,3 +168,20 @@ TEST_F(LocalizeTest, TableFaultsNameFileAndLineAndStopRepeating) {
               "language table content/localization/language_table.tsv, line 4: \"garbage0\" has 1 cell, expected 14");
     EXPECT_EQ(cap.lines()[20].text, "language table content/localization/language_table.tsv: 31 more lines without 14 cells");
 }
+
+// A merge that keeps both sides of a changed row leaves its key twice and no conflict; the
+// table must say which line is shown.
+TEST_F(LocalizeTest, ARepeatedKeyIsNamedWithBothLinesAndTheFirstIsShown) {
+    manager->textAsset->path = "content/localization/language_table.tsv";
+    std::string second = Row("hint");
+    second.replace(second.find("en:hint"), 7, "en:newer");
+    manager->textAsset->text = Row("hint") + "\n" + Row("level") + "\n" + second;
+    eng::LogCapture cap;
+    manager->BuildLanguageData();
+    manager->SetCurrentLanguage(LanguageType::ENGLISH);
+    EXPECT_EQ(manager->GetText("hint"), "en:hint");
+    ASSERT_EQ(cap.Count(eng::LogLevel::Error), 1);
+    EXPECT_EQ(cap.lines()[0].text,
+              "language table content/localization/language_table.tsv, line 3: key \"hint\" is already on line 1; "
+              "line 1's texts are used");
+}

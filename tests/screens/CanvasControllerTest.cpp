@@ -1,8 +1,10 @@
 #include "screens/HudFixture.h"
 
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "localization/TextLocalize.h"
+#include "screens/StoreConfig.h"
 #include "shared/GameContext.h"
 
 namespace hudtest {
@@ -55,6 +57,7 @@ TEST_F(HudFixture, NextButtonTakesPressesOnly095SecondsAfterTheWin) {
 
 TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
+    RatingController::Links().googlePlayLink = "https://store.test/store/apps/details?id=org.scrubla.test";
     Application::SetInternetReachableOverride(true);
     RemoteConfig::values().rateLevels = {5};
     UserData::current()->level = 6;  // level 5 was just won
@@ -87,6 +90,75 @@ TEST_F(HudFixture, LevelChangeWaitsForTheRatingDialogAfterARateLevel) {
         EXPECT_EQ(nextLevelCalls, before + 1) << c.what;
         state->levelLoadingFinished = true;
         Run(0.3f);
+    }
+}
+
+// A button that could only fail is not shown: the promotions without their package, the
+// rating prompt's store answer (and with it the two-answer prompt) without a store page.
+TEST_F(HudFixture, PromotionsAndTheStoreAnswerShowOnlyWhenConfigured) {
+    struct Env {
+        const char* name;
+        ~Env() { unsetenv(name); }
+    };
+    const Env vars[] = {{"SCRUBLA_PROMOTED_LUMORA"}, {"SCRUBLA_PROMOTED_VANTIQ"}, {"SCRUBLA_STORE_HOST"},
+                        {"SCRUBLA_STORE_PACKAGE_ID"}};
+    struct Reload {
+        ~Reload() { StoreConfig::Reload(); }
+    } reload;
+    const struct {
+        const char *lumora, *vantiq, *host;
+    } cases[] = {{nullptr, nullptr, nullptr}, {"org.lumora.app", nullptr, nullptr},
+                 {nullptr, "org.vantiq.app", "store.test"}, {"org.lumora.app", "org.vantiq.app", "store.test"}};
+    Application::SetInternetReachableOverride(true);
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.lumora ? "lumora " : "") + (c.vantiq ? "vantiq " : "") +
+                                 (c.host ? "store page" : "");
+        const std::pair<const Env&, const char*> set[] = {
+            {vars[0], c.lumora}, {vars[1], c.vantiq}, {vars[2], c.host}, {vars[3], c.host ? "org.scrubla.game" : nullptr}};
+        for (const auto& [var, value] : set) value ? setenv(var.name, value, 1) : unsetenv(var.name);
+        StoreConfig::Reload();
+        RatingController::Links().googlePlayLink.clear();
+        Engine::Get().Reset();
+        ASSERT_NO_FATAL_FAILURE(MakeHud());
+        EXPECT_EQ(hud->lumoraButton->activeSelf(), c.lumora != nullptr) << what;
+        EXPECT_EQ(hud->vantiqButton->activeSelf(), c.vantiq != nullptr) << what;
+
+        RemoteConfig::values().rateLevels = {5};
+        UserData::current()->level = 6;
+        UserData::current()->rated = false;
+        state->levelLoadingFinished = true;
+        hud->PlayLoadLevelAnimation(nullptr, true);
+        Run(0.1f);
+        EXPECT_EQ(Open(hud->ratingController.get()), c.host != nullptr) << what;
+        if (Open(hud->ratingController.get())) {
+            ASSERT_TRUE(hud->ratingController->storeButton) << what;
+            EXPECT_TRUE(hud->ratingController->storeButton->activeSelf()) << what;
+        }
+    }
+}
+
+// A multi-stage level shows one dot a stage under the description: done, being played,
+// ahead; a level of one stage shows none.
+TEST_F(HudFixture, StageDotsShowHowFarTheLevelIs) {
+    ASSERT_NO_FATAL_FAILURE(MakeHud());
+    StageDots* dots = hud->stageDots.get();
+    ASSERT_TRUE(dots);
+    const auto looks = [dots] {
+        std::vector<int> out;
+        for (int i = 0; i < 4; ++i) out.push_back(dots->Look(i));
+        return out;
+    };
+    const struct {
+        int done, count;
+        std::vector<int> looks;  // 0 done, 1 current, 2 ahead, -1 not shown
+    } cases[] = {{0, 3, {1, 2, 2, -1}}, {1, 3, {0, 1, 2, -1}}, {3, 3, {0, 0, 0, -1}}, {0, 1, {-1, -1, -1, -1}},
+                 {1, 4, {0, 1, 2, 2}},  {0, 2, {1, 2, -1, -1}}};
+    for (const auto& c : cases) {
+        hud->OnStageProgress(c.done, c.count);
+        EXPECT_EQ(looks(), c.looks) << c.done << "/" << c.count;
+        int active = 0;
+        for (Transform* t : dots->transform().children()) active += t->gameObject()->activeSelf();
+        EXPECT_EQ(active, c.count >= 2 ? c.count : 0) << c.done << "/" << c.count;
     }
 }
 
@@ -170,12 +242,35 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
     ASSERT_NO_FATAL_FAILURE(MakeHud());
     int reloads = 0;
     hud->ReloadLevelAction = [&] { ++reloads; };
-    hud->inputField->SetText("500");
-    hud->GoToLevel();
-    EXPECT_EQ(UserData::current()->level, 280);
-    hud->inputField->SetText("x");
-    hud->GoToLevel();
-    EXPECT_EQ(reloads, 1);
+    auto* rect = hud->inputField->gameObject()->GetComponent<RectTransform>();
+    const float restX = rect->anchoredPosition.x;
+    // What the player types into the shipped field, and what Go then does.
+    const struct {
+        const char* typed;
+        const char* shown;
+        int level;  // 0: no level, the field shakes
+    } typed[] = {{"12ab", "12", 12}, {"7x", "7", 7}, {"1234", "123", 123}, {"999", "999", 280}, {"0", "0", 1},
+                 {"abc", "", 0},     {"-3", "3", 3},  {"", "", 0}};
+    for (const auto& c : typed) {
+        hud->inputField->SetText("");
+        hud->inputField->ActivateInputField();
+        InputField::SendText(c.typed);
+        EXPECT_EQ(hud->inputField->text(), c.shown) << c.typed;
+        UserData::current()->level = 50;
+        const int before = reloads;
+        hud->GoToLevel();
+        EXPECT_EQ(reloads, before + (c.level ? 1 : 0)) << c.typed;
+        EXPECT_EQ(UserData::current()->level, c.level ? c.level : 50) << c.typed;
+        EXPECT_EQ(hud->levelEntryShaking(), c.level == 0) << c.typed;
+        if (c.level == 0) {
+            Run(CanvasController::kEntryShakeSeconds / 4);
+            EXPECT_NE(rect->anchoredPosition.x, restX) << c.typed;
+            hud->GoToLevel();  // again mid-shake: the field still comes back to its place
+        }
+        Run(CanvasController::kEntryShakeSeconds + 0.1f);
+        EXPECT_FALSE(hud->levelEntryShaking()) << c.typed;
+        EXPECT_EQ(rect->anchoredPosition.x, restX) << c.typed;
+    }
 }
 
 TEST(PromotionLink, MarketSchemeWithTheCampaign) {

@@ -216,11 +216,20 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
     }
 }
 
-TEST_F(DialogTest, RatingWithoutAStorePageStillMarksThePlayer) {
-    RatingController::Links().googlePlayLink.clear();
-    auto* d = Make<RatingController>("RatingController", "Yes");
+TEST_F(DialogTest, RatingWithoutAStorePageHidesItsStoreAnswerAndStillMarksThePlayer) {
+    auto* d = Make<RatingController>("RatingController", "Yes", R"(, "storeButton": "Canvas/Dialog/Panel/Button")");
     ASSERT_NE(d, nullptr);
     d->Show();
+    EXPECT_TRUE(d->storeButton->activeSelf());
+    EXPECT_TRUE(d->CanTakeRating());
+    d->Close();
+    Run(0.3f);
+    RatingController::Links().googlePlayLink.clear();
+    d->Show();
+    EXPECT_FALSE(d->storeButton->activeSelf());
+    EXPECT_FALSE(d->CanTakeRating());
+    d->isStarRate = true;  // stars still report the rating
+    EXPECT_TRUE(d->CanTakeRating());
     LogCapture cap;
     d->Yes();
     EXPECT_TRUE(UserData::current()->rated);

@@ -141,6 +141,11 @@ TEST_P(ShippedTexts, FitTheirBoxesInEveryLanguage) {
         {"event level grid", child("EventLevelView"), [&] { hud->ShowEventLevelPopup(); }},
         {"eraser popup", child("EraserPopup"), [&] { hud->SetEraserPopupVisible(true); }},
         {"reward screen", child("RewardScreen"), [&] { reward->Show(); }},
+        {"failed-stroke line", child("StrokeHint"),
+         [&] {  // as a stroke that left part of the target shows it
+             child("StrokeHint")->SetActive(true);
+             child("StrokeHint")->GetComponent<CanvasGroup>()->SetAlpha(1);
+         }},
     };
     for (const Screen& s : screens) {
         ASSERT_TRUE(s.root) << s.name;

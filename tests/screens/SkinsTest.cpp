@@ -5,6 +5,7 @@
 
 #include "engine/gfx/Renderer.h"
 #include "engine/persist/DataDirectory.h"
+#include "engine/persist/JsonRecord.h"
 #include "engine/tween/Tween.h"
 #include "erase/EraseBrushController.h"
 #include "erase/EraseRegistration.h"
@@ -18,6 +19,8 @@
 #include "screens/EraserButtonAnim.h"
 #include "screens/EraserPopup.h"
 #include "screens/HudFixture.h"
+#include "screens/LanguageController.h"
+#include "screens/LevelButtonBase.h"
 #include "screens/LevelViewController.h"
 #include "screens/RewardController.h"
 #include "shared/GameContext.h"
@@ -209,6 +212,39 @@ TEST_F(SkinsTest, AnOwnedSkinIsChosenByATapAndAStoredChoiceComesBackAfterARestar
     OpenPopup();
     EXPECT_EQ(popup->selectedView(), nullptr);
     EXPECT_EQ(Cell(7).layoutImage->color(), Rgba(1, 1, 1, 1));
+}
+
+// What the player earns or chooses on the HUD's screens is on disk at once, not at the
+// next quit: a game killed right after loses none of it.
+TEST_F(SkinsTest, UnlocksAndChoicesReachTheDiskAtOnce) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool(const UserData& stored)> kept;
+    } cases[] = {
+        {"a skin unlocked in the popup", [&] { OpenPopup(); WatchVideo([&] { popup->UnlockButtonPressed(4); }); },
+         [](const UserData& u) { return u.eraserId == "eraser_4" && u.unlockedEraserIds.size() == 2; }},
+        {"the reward screen's skin claimed",
+         [&] { reward->Show(); Run(0.3f); WatchVideo([&] { reward->Claim(); }); },
+         [&](const UserData& u) { return u.eraserId == reward->eraserProperty->id; }},
+        {"a level chosen in the grid", [] { ChooseLevel(17, 312, false, nullptr); },
+         [](const UserData& u) { return u.level == 17 && !u.selectEvent; }},
+        {"an event level chosen", [] { ChooseLevel(1, 1, true, nullptr); },
+         [](const UserData& u) { return u.levelEvent == 1 && u.selectEvent; }},
+        {"a language chosen", [&] { hud->languageController->SelectLanguage(3); },
+         [&](const UserData&) {
+             return PlayerPrefs::GetInt("language") ==
+                    static_cast<int>(hud->languageController->selections[3]->language);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        PlayerPrefs::Close();  // the process ends here: what was not written is gone
+        UserData stored;
+        ASSERT_TRUE(Json::FromText(PlayerPrefs::GetString(UserData::kStoreKey), stored)) << c.what;
+        EXPECT_TRUE(c.kept(stored)) << c.what << ": " << PlayerPrefs::GetString(UserData::kStoreKey);
+        Run(1);  // whatever the case opened settles
+    }
 }
 
 TEST_F(SkinsTest, TheRewardScreenLetsThePlayerDeclineOnlyAfterThreeSecondsAndPulsesTheClaim) {

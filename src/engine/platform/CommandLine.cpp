@@ -87,6 +87,18 @@ const std::vector<std::pair<std::string, Option>>& Options() {
                              o.safeArea = s;
                              return std::string();
                          }}},
+        {"--size", {true, "WxH", "window (or headless frame) size in pixels, e.g. 1080x2340 (default 540x960)",
+                    [](const std::string& v, CommandLineOptions& o) {
+                        const size_t x = v.find('x');
+                        int w = 0, h = 0;
+                        if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
+                            !ParseNumber(v.substr(x + 1), h) || w < CommandLine::kMinSize ||
+                            h < CommandLine::kMinSize || w > CommandLine::kMaxSize || h > CommandLine::kMaxSize)
+                            return "expects WIDTHxHEIGHT in pixels, each " + std::to_string(CommandLine::kMinSize) +
+                                   " to " + std::to_string(CommandLine::kMaxSize) + ", got \"" + v + "\"";
+                        o.size = Vec2i(w, h);
+                        return std::string();
+                    }}},
         {"--seed", {true, "N", "seed the game's random numbers (0 .. 18446744073709551615)",
                     [](const std::string& v, CommandLineOptions& o) {
                         uint64_t n = 0;

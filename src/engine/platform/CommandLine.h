@@ -12,6 +12,8 @@
 // option keeps its last value. Everything else about an option (does the scene exist, can
 // the screenshot be written) is checked by the game at start-up, before its first frame.
 // --safe-area simulates a notch: "TOP,BOTTOM,LEFT,RIGHT" pixel insets (engine/system/Screen.h).
+// --size WxH opens the window (or draws headless frames) at that size, each side
+// kMinSize..kMaxSize pixels: "1080x2340" is a 9:19.5 phone, "1440x1920" a 3:4 tablet.
 // An app's option is listed in Usage after the engine option it names in `listedAfter`
 // (at the end when that is empty or unknown); its `apply` runs when it is met and returns
 // "" or what is wrong with the value.
@@ -35,6 +37,7 @@ struct CommandLineOptions {
     bool headless = false;
     std::string screenshot;   // a .png path, written after the last frame
     std::optional<SafeAreaInsets> safeArea;
+    std::optional<Vec2i> size;  // window (or headless frame) in pixels; unset: the app's default
     std::string contentDir;   // the build's content folder unless given
     std::optional<uint64_t> seed;
     std::string logFile;
@@ -62,6 +65,7 @@ struct CommandLineResult {
 };
 
 namespace CommandLine {
+inline constexpr int kMinSize = 100, kMaxSize = 8192;
 CommandLineResult Parse(int argc, const char* const* argv, const std::vector<CommandLineOption>& extra = {});
 // Without the program name.
 CommandLineResult Parse(const std::vector<std::string>& args, const std::vector<CommandLineOption>& extra = {});

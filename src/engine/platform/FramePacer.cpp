@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/platform/Input.h"
+
 namespace eng {
 namespace {
 
@@ -26,14 +28,16 @@ void SleepOrInput(double seconds, bool wakeOnInput) {
 
 }  // namespace
 
-FramePacer::FramePacer(double refreshHz, Now now, Sleep sleep)
+FramePacer::FramePacer(double refreshHz, Now now, Sleep sleep, Active active)
     : hz_(refreshHz > 0 ? std::clamp(refreshHz, 30.0, 360.0) : kDefaultHz),
       now_(now ? std::move(now) : Now(SteadySeconds)),
       sleep_(sleep ? std::move(sleep) : Sleep(SleepOrInput)),
+      active_(active ? std::move(active) : Active(&Input::activeThisFrame)),
       last_(now_()) {}
 
 void FramePacer::Wait(bool background) {
-    const double p = period(background);
+    if (active_()) awakeUntil_ = now_() + kAwakeAfterInput;
+    const double p = period(background && now_() >= awakeUntil_);
     const double left = last_ + p - now_();
     if (left > p * Slack()) sleep_(left, background);
     last_ = now_();

@@ -35,6 +35,7 @@ struct State {
     std::string text;
     Vec2 mouse{0};
     Vec2 scroll{0};
+    int applied = 0;  // raw events applied by this frame's BeginFrame
 };
 
 State& S() {
@@ -98,6 +99,8 @@ bool Input::TakeKeyDown(KeyCode key) {
 void Input::SetBackQuits(bool quits) { S().backQuits = quits; }
 const std::string& Input::inputString() { return S().text; }
 Vec2 Input::mousePosition() { return S().mouse; }
+bool Input::activeThisFrame() { return S().applied > 0 || !S().queue.empty() || anyPointerDown(); }
+
 bool Input::anyPointerDown() {
     for (const Touch& t : S().touches)
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return true;
@@ -152,6 +155,7 @@ void Input::BeginFrame() {
     s.keysTaken.clear();
     s.text.clear();
     s.scroll = Vec2(0);
+    s.applied = 0;
     // Touches that ended last frame are gone; the others stand still until moved.
     for (size_t i = s.touches.size(); i-- > 0;)
         if (s.touches[i].phase == TouchPhase::Ended || s.touches[i].phase == TouchPhase::Canceled) {
@@ -175,6 +179,7 @@ void Input::BeginFrame() {
         if (t && (r.kind == RawKind::Up || r.kind == RawKind::Cancel) && t->phase == TouchPhase::Began) break;
         if (t && r.kind == RawKind::Down && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)) break;
         s.queue.pop_front();
+        ++s.applied;
         if (s.observer && IsPointer(r.kind)) s.observer({ToRecorded(r.kind), r.id, r.pos});
         if (r.id == -1 && r.kind != RawKind::Key && r.kind != RawKind::Text && r.kind != RawKind::Cancel)
             s.mouse = r.pos;
@@ -226,6 +231,7 @@ void Input::Clear() {
     s.text.clear();
     s.mouse = Vec2(0);
     s.scroll = Vec2(0);
+    s.applied = 0;
 }
 
 }  // namespace eng

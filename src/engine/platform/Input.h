@@ -89,6 +89,9 @@ public:
     // Mouse wheel turned this frame, in notches: y > 0 away from the player, x > 0 right.
     static Vec2 scrollDelta();
     static bool anyPointerDown();
+    // The player is at it: this frame applied an event of any kind (press, move, release,
+    // mouse, key, text, wheel), one waits for the next frame, or a pointer is held down.
+    static bool activeThisFrame();
 
     // Raw events, applied at the next Input phase in the order queued.
     static void QueuePointerDown(int pointerId, Vec2 position);

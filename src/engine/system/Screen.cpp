@@ -10,6 +10,7 @@ constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
 int gWidth = kDefaultWidth;
 int gHeight = kDefaultHeight;
 SafeAreaInsets gInsets;
+int gCoveredBottom = 0;
 }  // namespace
 
 std::optional<SafeAreaInsets> ParseSafeAreaInsets(const std::string& text) {
@@ -58,10 +59,14 @@ Rect Screen::safeArea() {
                 static_cast<float>(h)};
 }
 
+void Screen::SetCoveredBottom(int pixels) { gCoveredBottom = std::max(0, pixels); }
+int Screen::coveredBottom() { return gCoveredBottom; }
+
 void Screen::Reset() {
     gWidth = kDefaultWidth;
     gHeight = kDefaultHeight;
     gInsets = {};
+    gCoveredBottom = 0;
 }
 
 }  // namespace eng

@@ -8,6 +8,9 @@
 //
 // Without insets the safe area is the whole screen. Insets larger than the screen leave an
 // empty safe area at the clamped edge, never a negative size.
+// The covered bottom is a strip along the bottom edge that something drawn over the game
+// holds for the moment (an ad banner): its owner sets it while it shows and 0 when it
+// goes, and screens keep their controls above it.
 #pragma once
 
 #include <optional>
@@ -34,6 +37,9 @@ void SetSize(int width, int height);
 void SetSafeAreaInsets(const SafeAreaInsets& insets);
 SafeAreaInsets safeAreaInsets();
 Rect safeArea();
+// Pixels along the bottom edge covered for now (0: none).
+void SetCoveredBottom(int pixels);
+int coveredBottom();
 // Back to the default 540 x 960 with no insets (tests).
 void Reset();
 }  // namespace Screen

@@ -25,8 +25,9 @@ bool InputField::CanEdit() const {
 
 void InputField::SetText(const std::string& s) {
     std::string next = s;
+    if (contentType == ContentType::Digits) std::erase_if(next, [](char c) { return c < '0' || c > '9'; });
     if (characterLimit > 0) {
-        std::u32string cps = DecodeUtf8(s);
+        std::u32string cps = DecodeUtf8(next);
         if (cps.size() > size_t(characterLimit))
             next = EncodeUtf8(cps.substr(0, size_t(characterLimit)));
     }
@@ -110,6 +111,7 @@ void InputField::Reflect(FieldVisitor& f) {
     f.Field("textComponent", textComponent);
     f.Field("placeholder", placeholder);
     f.Field("characterLimit", characterLimit);
+    f.Field("contentType", contentType, {"Standard", "Digits"});
     f.Field("interactable", interactable);
 }
 

@@ -8,7 +8,8 @@
 //     eng::InputField::SendText("12");       // what the platform's text input calls
 //     eng::InputField::SendKey(eng::InputField::Key::Submit);
 //
-// characterLimit 0 means no limit (counted in code points). A field that is not
+// characterLimit 0 means no limit (counted in code points). contentType Digits keeps only
+// the digits 0-9 of whatever is typed or set ("12ab" becomes "12"). A field that is not
 // interactable (itself or a group above) cannot be focused and ignores typing.
 #pragma once
 
@@ -26,6 +27,7 @@ class Graphic;
 class InputField : public Component, public IPointerClickHandler, public IDeselectHandler {
   public:
     enum class Key { Backspace, Submit };
+    enum class ContentType { Standard, Digits };
 
     const std::string& text() const { return text_; }
     // Sets the string (cut to characterLimit) and tells onValueChanged when it changed.
@@ -33,6 +35,7 @@ class InputField : public Component, public IPointerClickHandler, public IDesele
     Ref<Text> textComponent;
     Ref<Graphic> placeholder;
     int characterLimit = 0;
+    ContentType contentType = ContentType::Standard;
     bool interactable = true;
 
     UiEvent<const std::string&> onValueChanged;

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/platform/Input.h"
+#include "engine/system/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -199,6 +200,10 @@ void HouseAdOverlay::Update() {
     RefreshBanner();
 }
 
+void HouseAdOverlay::OnDestroy() {
+    if (banner_ && banner_->activeSelf()) eng::Screen::SetCoveredBottom(0);
+}
+
 void HouseAdOverlay::Refresh() {
     const bool canClose = remainingCountdown_ <= 0;
     closeLabel_->SetText(canClose ? "\xC3\x97"
@@ -218,6 +223,18 @@ void HouseAdOverlay::RefreshBanner() {
     const HouseAds::BannerState state = b ? b->Banner() : HouseAds::BannerState{};
     const bool show = state.loaded && state.visible;
     if (banner_->activeSelf() != show) banner_->SetActive(show);
+    // The strip the game must keep its controls clear of, in screen pixels.
+    int covered = 0;
+    if (show)
+        if (auto* rt = banner_->GetComponent<eng::RectTransform>(); rt && rt->canvas()) {
+            eng::Vec2 corners[4];
+            rt->GetCanvasCorners(corners);
+            const eng::RectTransform* root = gameObject()->GetComponent<eng::RectTransform>();
+            const float canvasHeight = root ? root->size().y : 0;
+            if (canvasHeight > 0)
+                covered = int(std::ceil(corners[1].y / canvasHeight * float(eng::Screen::height())));
+        }
+    if (eng::Screen::coveredBottom() != covered) eng::Screen::SetCoveredBottom(covered);
     if (!show) return;
     bannerBack_->SetColor(state.background);
     if (state.creative.id != bannerCreativeId_) {

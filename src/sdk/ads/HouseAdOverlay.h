@@ -47,6 +47,7 @@ class HouseAdOverlay : public eng::Component {
     const eng::GameObject* closeButton() const { return close_.get(); }
 
     void Update() override;
+    void OnDestroy() override;
 
   private:
     void Build();

@@ -8,7 +8,7 @@ using eng::CommandLine::Parse;
 
 TEST(CommandLine, ReadsEveryOption) {
     auto r = Parse({"--data-dir", "/tmp/d", "--scene=gfx-demo", "--frames", "12", "--headless", "--screenshot",
-                    "out.PNG", "--safe-area", "80,20,0,4", "--content-dir", "c", "--seed",
+                    "out.PNG", "--safe-area", "80,20,0,4", "--size", "1080x2340", "--content-dir", "c", "--seed",
                     "18446744073709551615", "--log", "game.log", "--frames", "5"});
     ASSERT_TRUE(r.ok) << r.message;
     const auto& o = r.options;
@@ -19,6 +19,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.screenshot, "out.PNG");
     ASSERT_TRUE(o.safeArea);
     EXPECT_EQ(*o.safeArea, (eng::SafeAreaInsets{80, 20, 0, 4}));
+    EXPECT_EQ(o.size, eng::Vec2i(1080, 2340));
     EXPECT_EQ(o.contentDir, "c");
     EXPECT_EQ(o.seed, UINT64_MAX);
     EXPECT_EQ(o.logFile, "game.log");
@@ -54,6 +55,11 @@ TEST(CommandLine, RejectsUnknownAndMalformedOptionsWithTheirName) {
         {{"--seed", "-5"}, "--seed"},
         {{"--safe-area", "10,20,30"}, "--safe-area"},
         {{"--safe-area", "a"}, "--safe-area"},
+        {{"--size", "1080"}, "--size"},
+        {{"--size", "1080x"}, "--size"},
+        {{"--size", "99x960"}, "\"99x960\""},
+        {{"--size", "540x9000"}, "--size"},
+        {{"--size", "-540x960"}, "--size"},
     };
     for (const auto& c : cases) {
         auto r = Parse(c.args);
