@@ -9,6 +9,7 @@
 
 #include "app/DevOverlay.h"
 #include "app/FrameTimes.h"
+#include "app/ProblemScreen.h"
 #include "app/RenderTargets.h"
 #include "app/SceneList.h"
 #include "app/Session.h"
@@ -33,6 +34,8 @@
 #include "engine/system/Application.h"
 #include "engine/system/QuitSignals.h"
 #include "engine/system/Screen.h"
+#include "game/GameController.h"
+#include "sdk/analytics/EventSink.h"
 #include "shared/GameContext.h"
 
 namespace scr {
@@ -41,6 +44,10 @@ namespace {
 // Headless runs take fixed steps so that screenshots and autoplay come out the same on
 // every machine; a window follows the real clock.
 constexpr float kHeadlessStep = 1.0f / 60.0f;
+// How long quitting waits, at most, for a store another process holds and for the
+// analytics collector to take the last lines.
+constexpr double kQuitSaveWaitSeconds = 3;
+constexpr double kQuitFlushSeconds = 2;
 
 // Taken before main runs, so the launch time counts SDL, fonts, the store and the first scene.
 const auto kLaunched = std::chrono::steady_clock::now();
@@ -139,6 +146,13 @@ int RunGame(const AppOptions& app) {
     eng::CommandLineOptions options = app.engine;
     if (!options.dataDir.empty()) eng::PlayerPrefs::SetDataDirectory(options.dataDir);
     if (!CheckPaths(options)) return 2;
+    // Two games on one folder would each save over the other's progress. A replay plays
+    // on a throwaway folder of its own.
+    if (const std::string why = options.replayFile.empty() ? eng::DataDirectory::Claim() : ""; !why.empty()) {
+        eng::Log::Error("data folder ", eng::DataDirectory::Get(), ": ", why,
+                        "; close it first or choose another folder with --data-dir DIR");
+        return 2;
+    }
     eng::CommandLine::SetCurrent(options);
     // Input's frame hook goes first, so every pointer dispatch a module adds sees the
     // events of the current frame.
@@ -189,13 +203,16 @@ int RunGame(const AppOptions& app) {
     eng::Autoplay::Begin(app.autoplay);
     GameContext::Active().Get<AutoplayRequest>().levels = std::max(0, app.autoplay);
     eng::Scene* start = first.empty() ? nullptr : eng::SceneManager::LoadScene(first);
+    // Content that lets no level start: its line is shown over whatever there is and the run
+    // ends with 2 (a window stays until the player closes it; headless, once it is drawn).
+    bool cannotStart = false;
     if (start && start->buildFailed()) {
-        // The template's own error line said what is wrong; an empty screen would not.
+        // The template's own error line says what is wrong; an empty screen would not.
+        const std::string why = eng::Log::LastError();
         eng::Log::Error("start scene \"", first, "\" could not be built; stopping");
-        engine.Reset();
-        display.reset();
-        SDL_Quit();
-        return 2;
+        ShowProblemScreen(why);
+        cannotStart = true;
+        code = 2;
     }
     eng::Log::Info("scene ", first.empty() ? "(none)" : first, options.headless ? ", headless" : ", in a window",
                    ", data in ", eng::DataDirectory::Get());
@@ -226,6 +243,13 @@ int RunGame(const AppOptions& app) {
         display->Present(compose());
         times.End();
         if (++frames == 1) eng::Log::Info("first frame shown ", MillisecondsSince(kLaunched), " after launch");
+        if (cannotStart && (options.headless || app.autoplay > 0)) break;
+        if (GameController* gc = cannotStart ? nullptr : GameController::Current(); gc && !gc->startProblem().empty()) {
+            ShowProblemScreen(gc->startProblem());
+            cannotStart = true;
+            code = 2;
+            continue;
+        }
         if (const int c = AutoplayExit(eng::Autoplay::Check(), first); c >= 0) {
             code = c;
             break;
@@ -239,10 +263,13 @@ int RunGame(const AppOptions& app) {
     // Every way out (closed window, Escape, signal, --frames, autoplay) says goodbye once,
     // so the player's record is saved once; signals that come now only set a flag.
     engine.NotifyQuit();
-    // Settings written by scenes without a record keeper still reach the disk.
-    const bool saved = eng::PlayerPrefs::Save();
+    // Settings written by scenes without a record keeper still reach the disk. A store
+    // another process holds is waited for, a little.
+    const bool saved = eng::PlayerPrefs::SaveAtQuit(kQuitSaveWaitSeconds);
+    sdk::analytics::FlushAtQuit(kQuitFlushSeconds);
     eng::Log::Info("quit", signal ? std::string(" on ") + eng::QuitSignals::Name(signal) : std::string(),
-                   saved ? ", progress saved" : ", progress NOT saved", " after ", frames, " frames");
+                   saved ? ", progress saved" : ", progress NOT saved (" + eng::PlayerPrefs::SaveProblem() + ")",
+                   " after ", frames, " frames");
 
     if (!options.screenshot.empty()) {
         if (eng::WriteFramePNG(options.screenshot, compose()))

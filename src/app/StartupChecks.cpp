@@ -117,7 +117,16 @@ bool CheckDataDir() {
     ::unlink(probe.c_str());
     const std::string store = dir + "/prefs.db";
     if (fs::exists(fs::symlink_status(store))) {
-        const int s = ::open(store.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        // Anything but a plain file (a FIFO would block the open for ever) is refused
+        // before anything opens it.
+        struct stat st {};
+        if (::lstat(store.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            eng::Log::Error("preference store ", store, " is not a file (",
+                            S_ISDIR(st.st_mode) ? "a folder" : S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISFIFO(st.st_mode) ? "a FIFO" : "a special file",
+                            "); it was left untouched");
+            return false;
+        }
+        const int s = ::open(store.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         // A store we may only read is played from memory (the store says so itself);
         // anything else in its place (a folder, a link) cannot be played at all.
         if (s < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) return true;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 
 #include "engine/content/Assets.h"
 #include "engine/content/JsonFieldReader.h"
@@ -50,10 +51,17 @@ std::shared_ptr<EraserProperty> EraserProperty::LoadFile(const std::string& file
             err = std::string("field \"") + name + "\": missing sprite";
             return nullptr;
         }
-    if (p->scale < 0 || p->detectPointRadius < 0) {
-        err = "scale and detectPointRadius must not be negative";
-        return nullptr;
-    }
+    // A skin of scale or radius 0 clears nothing, a huge one clears everything: either makes
+    // every level unwinnable.
+    for (const auto& [name, value, lo, hi] : {std::tuple{"scale", p->scale, EraserProperty::kMinScale, EraserProperty::kMaxScale},
+                                              {"detectPointRadius", p->detectPointRadius, EraserProperty::kMinRadius,
+                                               EraserProperty::kMaxRadius}})
+        if (!(value >= lo && value <= hi)) {
+            std::ostringstream why;
+            why << "field \"" << name << "\": " << value << " is out of range (" << lo << " to " << hi << ")";
+            err = why.str();
+            return nullptr;
+        }
     return p;
 }
 

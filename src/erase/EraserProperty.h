@@ -10,8 +10,9 @@
 //     std::shared_ptr<scr::EraserProperty> skin = pool->Get(userData.eraserId);  // null if unknown
 // Traps: the mask sprite is stamped with the whole of its texture (0..1), so it must be a
 // texture of its own, not an atlas region. Get has no fallback: an unknown id gives null.
-// A skin file without both sprites is refused; a pool entry that fails to load is left
-// out with one error line, so the rest of the catalogue still works.
+// A skin file without both sprites, or with a scale or radius out of its range, is
+// refused; a pool entry that fails to load is left out with one error line naming the pool,
+// the entry and the field, so the rest of the catalogue still works.
 #pragma once
 
 #include <memory>
@@ -28,8 +29,11 @@ public:
     std::string id = "eraser_";
     std::shared_ptr<eng::Sprite> spriteDisplay;
     std::shared_ptr<eng::Sprite> spriteMask;
-    float scale = 1;              // 0..2
-    float detectPointRadius = 0.2f;  // 0..2, world units
+    float scale = 1;                 // kMinScale..kMaxScale
+    float detectPointRadius = 0.2f;  // kMinRadius..kMaxRadius, world units
+    // What a skin file may give; past these no level can be won with it.
+    static constexpr float kMinScale = 0.05f, kMaxScale = 2;
+    static constexpr float kMinRadius = 0.02f, kMaxRadius = 2;
 
     void Reflect(eng::FieldVisitor& f);
     // Null with `err` set when the file is not a usable skin.

@@ -1,5 +1,7 @@
 #include "erase/PointCollection.h"
 
+#include <string>
+
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -28,6 +30,9 @@ void PointCollection::Reflect(eng::FieldVisitor& f) {
     f.Field("isStatic", isStatic);
     f.Field("valid", valid);
     f.Field("points", *points);
+    if (points->size() > kMaxStagePoints)
+        f.Reject("points", std::to_string(points->size()) + " points, more than the " + std::to_string(kMaxStagePoints) +
+                               " a stage may hold");
 }
 
 }  // namespace scr

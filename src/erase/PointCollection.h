@@ -7,7 +7,8 @@
 // collection has its points turned into world positions once, in place, at that moment,
 // so its object must not move afterwards; a non-static one is placed at every test.
 // Traps: keep the collections of later stages inactive until their stage starts (every
-// registered group is judged), and never edit `points` after registration.
+// registered group is judged), and never edit `points` after registration. A collection
+// of more than kMaxStagePoints points is refused when its template is read.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,10 @@
 #include "engine/math/Types.h"
 
 namespace scr {
+
+// The most detection points a stage may hold, valid and invalid together (the shipped
+// levels hold a few dozen); one collection may not hold more either.
+inline constexpr size_t kMaxStagePoints = 1000;
 
 class PointCollection : public eng::Component {
 public:

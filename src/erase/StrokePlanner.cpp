@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <queue>
+#include <utility>
 
 #include "erase/PointDetectManager.h"
 #include "erase/Segment.h"
@@ -14,11 +16,99 @@ namespace {
 
 using eng::Vec2;
 
+// Below these counts the plain loops are fastest (and what every shipped level meets);
+// above them the work goes through buckets, so a plan costs about n log n in its points.
+constexpr size_t kPlainObstacles = 256;
+constexpr size_t kPlainOrder = 256;
+constexpr size_t kPlainChecks = size_t(1) << 20;  // points times path segments
+
 float PathDistance(const std::vector<Vec2>& path, Vec2 p) {
     if (path.size() == 1) return glm::length(p - path[0]);
     float best = std::numeric_limits<float>::max();
     for (size_t i = 1; i < path.size(); ++i) best = std::min(best, Segment::Make(path[i - 1], path[i]).GetDistance(p));
     return best;
+}
+
+// Items (points or segments) in square cells: a query visits only the cells a box covers.
+class Buckets {
+public:
+    Buckets(eng::Rect bounds, float cell, size_t expected) {
+        cell_ = std::max(cell, 1e-4f);
+        // Never more cells than a few per item, whatever the cell size asked.
+        const float area = std::max(bounds.width * bounds.height, 1e-8f);
+        cell_ = std::max(cell_, std::sqrt(area / float(std::max<size_t>(expected, 1) * 4)));
+        x0_ = bounds.x;
+        y0_ = bounds.y;
+        w_ = std::max(1, int(std::ceil(bounds.width / cell_)) + 1);
+        h_ = std::max(1, int(std::ceil(bounds.height / cell_)) + 1);
+        cells_.resize(size_t(w_) * size_t(h_));
+    }
+    void Add(Vec2 lo, Vec2 hi, uint32_t item) {
+        int ax, ay, bx, by;
+        Range(lo, hi, ax, ay, bx, by);
+        for (int y = ay; y <= by; ++y)
+            for (int x = ax; x <= bx; ++x) cells_[size_t(y) * size_t(w_) + size_t(x)].push_back(item);
+    }
+    // Calls f(item) for every item of the cells the box covers (an item may come twice).
+    template <class F>
+    void Visit(Vec2 lo, Vec2 hi, F&& f) const {
+        int ax, ay, bx, by;
+        Range(lo, hi, ax, ay, bx, by);
+        for (int y = ay; y <= by; ++y)
+            for (int x = ax; x <= bx; ++x)
+                for (uint32_t item : cells_[size_t(y) * size_t(w_) + size_t(x)]) f(item);
+    }
+    float cell() const { return cell_; }
+
+private:
+    void Range(Vec2 lo, Vec2 hi, int& ax, int& ay, int& bx, int& by) const {
+        auto cx = [&](float v) { return std::clamp(int(std::floor((v - x0_) / cell_)), 0, w_ - 1); };
+        auto cy = [&](float v) { return std::clamp(int(std::floor((v - y0_) / cell_)), 0, h_ - 1); };
+        ax = cx(lo.x), bx = cx(hi.x), ay = cy(lo.y), by = cy(hi.y);
+    }
+    float cell_ = 1, x0_ = 0, y0_ = 0;
+    int w_ = 1, h_ = 1;
+    std::vector<std::vector<uint32_t>> cells_;
+};
+
+eng::Rect BoundsOf(const std::vector<Vec2>& pts, float pad) {
+    Vec2 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
+    for (Vec2 q : pts) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    if (pts.empty()) lo = hi = Vec2(0);
+    return {lo.x - pad, lo.y - pad, hi.x - lo.x + 2 * pad, hi.y - lo.y + 2 * pad};
+}
+
+// For each point, whether some segment of the path comes within `radius` of it (strictly);
+// exact, through buckets when the plain loop would be long.
+std::vector<bool> Within(const std::vector<Vec2>& path, const std::vector<Vec2>& pts, float radius) {
+    std::vector<bool> out(pts.size(), false);
+    const size_t segments = path.size() > 1 ? path.size() - 1 : 1;
+    if (path.empty()) return out;
+    if (pts.size() * segments <= kPlainChecks) {
+        for (size_t i = 0; i < pts.size(); ++i) out[i] = PathDistance(path, pts[i]) < radius;
+        return out;
+    }
+    std::vector<Vec2> all = path;
+    all.insert(all.end(), pts.begin(), pts.end());
+    Buckets b(BoundsOf(all, radius), 2 * radius, segments);
+    const Vec2 r(radius);
+    if (path.size() == 1) {
+        b.Add(path[0] - r, path[0] + r, 0);
+    } else {
+        for (size_t k = 1; k < path.size(); ++k)
+            b.Add(glm::min(path[k - 1], path[k]) - r, glm::max(path[k - 1], path[k]) + r, uint32_t(k));
+    }
+    for (size_t i = 0; i < pts.size(); ++i) {
+        bool hit = false;
+        b.Visit(pts[i], pts[i], [&](uint32_t k) {
+            if (hit) return;
+            const float d = path.size() == 1 ? glm::length(pts[i] - path[0])
+                                             : Segment::Make(path[k - 1], path[k]).GetDistance(pts[i]);
+            hit = d < radius;
+        });
+        out[i] = hit;
+    }
+    return out;
 }
 
 // Occupancy grid over the play area: a cell is blocked when its centre is within the
@@ -29,6 +119,10 @@ class Grid {
 public:
     Grid(const StrokeProblem& p, std::vector<Vec2> obstacles, float clearance)
         : p_(p), obstacles_(std::move(obstacles)), clearance_(clearance) {
+        if (obstacles_.size() > kPlainObstacles) {
+            near_ = std::make_unique<Buckets>(BoundsOf(obstacles_, clearance_), clearance_, obstacles_.size());
+            for (size_t i = 0; i < obstacles_.size(); ++i) near_->Add(obstacles_[i], obstacles_[i], uint32_t(i));
+        }
         const float area = p.area.width * p.area.height;
         cell_ = std::max(0.01f, std::sqrt(area / 160000.0f));
         cell_ = std::min(cell_, std::max(0.005f, p.radius * 0.25f));
@@ -58,19 +152,35 @@ public:
                q.y >= p_.area.yMin() + p_.margin && q.y <= p_.area.yMax() - p_.margin;
     }
     // The distance from q to the nearest obstacle (a large number when there is none).
+    // With many obstacles it looks no farther than kRoomReach clearances: past that, every
+    // spot has room enough.
+    static constexpr float kRoomReach = 4;
     float Room(Vec2 q) const {
         float best = std::numeric_limits<float>::max();
-        for (Vec2 bad : obstacles_) best = std::min(best, glm::length(q - bad));
-        return best;
+        if (!near_) {
+            for (Vec2 bad : obstacles_) best = std::min(best, glm::length(q - bad));
+            return best;
+        }
+        const Vec2 reach(kRoomReach * clearance_);
+        near_->Visit(q - reach, q + reach, [&](uint32_t i) { best = std::min(best, glm::length(q - obstacles_[i])); });
+        return std::min(best, kRoomReach * clearance_ + 1e-3f);
     }
     bool Free(Vec2 q) const { return InArea(q) && Room(q) > clearance_; }
     // A straight move that keeps the clearance everywhere.
     bool Clear(Vec2 a, Vec2 b) const {
         if (!Free(a) || !Free(b)) return false;
         const Segment s = Segment::Make(a, b);
-        for (Vec2 bad : obstacles_)
-            if (s.GetDistance(bad) <= clearance_) return false;
-        return true;
+        if (!near_) {
+            for (Vec2 bad : obstacles_)
+                if (s.GetDistance(bad) <= clearance_) return false;
+            return true;
+        }
+        bool clear = true;
+        const Vec2 c(clearance_);
+        near_->Visit(glm::min(a, b) - c, glm::max(a, b) + c, [&](uint32_t i) {
+            clear = clear && s.GetDistance(obstacles_[i]) > clearance_;
+        });
+        return clear;
     }
     // A* from `from` to any free cell within `reach` of `goal`; empty when none.
     std::vector<Vec2> Search(Vec2 from, Vec2 goal, float reach) const {
@@ -80,8 +190,26 @@ public:
             return y * w_ + x;
         };
         const int n = w_ * h_;
-        std::vector<float> cost(static_cast<size_t>(n), std::numeric_limits<float>::max());
-        std::vector<int> from_(static_cast<size_t>(n), -1);
+        // The search's tables live with the grid: a plan of many legs fills them once.
+        // A cell's entries count only when its stamp is this search's.
+        if (stamp_.size() != size_t(n)) {
+            stamp_.assign(size_t(n), 0);
+            costs_.resize(size_t(n));
+            froms_.resize(size_t(n));
+        }
+        ++search_;
+        auto cost = [&](int k) -> float& {
+            if (stamp_[size_t(k)] != search_) {
+                stamp_[size_t(k)] = search_;
+                costs_[size_t(k)] = std::numeric_limits<float>::max();
+                froms_[size_t(k)] = -1;
+            }
+            return costs_[size_t(k)];
+        };
+        auto from_ = [&](int k) -> int& {
+            cost(k);
+            return froms_[size_t(k)];
+        };
         struct Item {
             float f, g;
             int cell;
@@ -89,7 +217,7 @@ public:
         };
         std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
         const int start = cellOf(from);
-        cost[static_cast<size_t>(start)] = 0;
+        cost(start) = 0;
         open.push({glm::length(goal - from), 0, start});
         const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1}, dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
         while (!open.empty()) {
@@ -97,11 +225,11 @@ public:
             open.pop();
             const int c = top.cell, cx = c % w_, cy = c / w_;
             const Vec2 q = Centre(cx, cy);
-            if (top.g > cost[static_cast<size_t>(c)]) continue;  // a better way was found since
+            if (top.g > cost(c)) continue;  // a better way was found since
             const bool here = !blocked_[static_cast<size_t>(c)];
             if (here && glm::length(q - goal) < reach) {
                 std::vector<Vec2> out;
-                for (int k = c; k != -1 && k != start; k = from_[static_cast<size_t>(k)])
+                for (int k = c; k != -1 && k != start; k = from_(k))
                     out.push_back(Centre(k % w_, k / w_));
                 std::reverse(out.begin(), out.end());
                 return out;
@@ -113,10 +241,10 @@ public:
                 if (blocked_[Index(nx, ny)] && here) continue;
                 const int k = ny * w_ + nx;
                 const Vec2 nq = Centre(nx, ny);
-                const float g = cost[static_cast<size_t>(c)] + glm::length(nq - q);
-                if (g < cost[static_cast<size_t>(k)]) {
-                    cost[static_cast<size_t>(k)] = g;
-                    from_[static_cast<size_t>(k)] = c;
+                const float g = cost(c) + glm::length(nq - q);
+                if (g < cost(k)) {
+                    cost(k) = g;
+                    from_(k) = c;
                     open.push({g + glm::length(goal - nq), g, k});
                 }
             }
@@ -132,6 +260,11 @@ private:
     float cell_ = 0.02f;
     int w_ = 1, h_ = 1;
     std::vector<uint8_t> blocked_;
+    std::unique_ptr<Buckets> near_;  // the obstacles by place, when there are many
+    mutable std::vector<uint32_t> stamp_;
+    mutable std::vector<float> costs_;
+    mutable std::vector<int> froms_;
+    mutable uint32_t search_ = 0;
 };
 
 // Every place an invalid point visits, thinned to a fraction of the margin apart.
@@ -147,8 +280,63 @@ std::vector<Vec2> Obstacles(const StrokeProblem& p) {
 
 bool HasTrack(const std::vector<std::vector<Vec2>>& tracks, size_t i) { return i < tracks.size() && !tracks[i].empty(); }
 
+// Position along a Hilbert curve over a 2^16 grid: near on the curve is near in the plane.
+uint64_t HilbertIndex(uint32_t x, uint32_t y) {
+    constexpr uint32_t n = 1u << 16;
+    uint64_t d = 0;
+    for (uint32_t s = n / 2; s > 0; s /= 2) {
+        const uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = n - 1 - x;
+                y = n - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// Many points: the order of a Hilbert curve (a sort), then 2-opt within a short window, a
+// few passes: n log n, where the plain order below is n squared.
+std::vector<int> CurveOrder(const std::vector<Vec2>& pts) {
+    const eng::Rect box = BoundsOf(pts, 0);
+    const float sx = box.width > 0 ? 65535.0f / box.width : 0, sy = box.height > 0 ? 65535.0f / box.height : 0;
+    std::vector<std::pair<uint64_t, int>> keyed(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const auto x = uint32_t(std::clamp((pts[i].x - box.x) * sx, 0.0f, 65535.0f));
+        const auto y = uint32_t(std::clamp((pts[i].y - box.y) * sy, 0.0f, 65535.0f));
+        keyed[i] = {HilbertIndex(x, y), int(i)};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> order(pts.size());
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+    const int n = int(order.size());
+    constexpr int kWindow = 12, kPasses = 4;
+    auto at = [&](int i) { return pts[size_t(order[size_t(i)])]; };
+    for (int pass = 0; pass < kPasses; ++pass) {
+        bool improved = false;
+        for (int i = 0; i + 2 < n; ++i)
+            for (int j = i + 2; j < n && j <= i + kWindow; ++j) {
+                float before = glm::length(at(i) - at(i + 1)), after = glm::length(at(i) - at(j));
+                if (j + 1 < n) {
+                    before += glm::length(at(j) - at(j + 1));
+                    after += glm::length(at(i + 1) - at(j + 1));
+                }
+                if (after < before - 1e-5f) {
+                    std::reverse(order.begin() + i + 1, order.begin() + j + 1);
+                    improved = true;
+                }
+            }
+        if (!improved) break;
+    }
+    return order;
+}
+
 // Visiting order: nearest first from the leftmost point, then 2-opt on the open path.
 std::vector<int> VisitOrder(const std::vector<Vec2>& pts) {
+    if (pts.size() > kPlainOrder) return CurveOrder(pts);
     const int n = static_cast<int>(pts.size());
     std::vector<int> order;
     std::vector<bool> used(static_cast<size_t>(n), false);
@@ -234,25 +422,40 @@ StrokeProblem StrokeProblem::FromRegistry(const PointDetectManager& registry, fl
 
 bool StrokeSatisfies(const std::vector<Vec2>& path, const StrokeProblem& problem) {
     if (path.empty()) return false;
+    // Every place that counts, once: still valid points and the tracks of moving ones
+    // (where any place of its track will do), then every place an invalid point goes.
+    std::vector<Vec2> valid, invalid = problem.invalidPoints;
+    std::vector<size_t> owner;  // the valid point a place belongs to
     for (size_t i = 0; i < problem.validPoints.size(); ++i) {
         if (!HasTrack(problem.validTracks, i)) {
-            if (!(PathDistance(path, problem.validPoints[i]) < problem.radius)) return false;
+            valid.push_back(problem.validPoints[i]);
+            owner.push_back(i);
             continue;
         }
-        bool reached = false;
-        for (Vec2 q : problem.validTracks[i]) reached = reached || PathDistance(path, q) < problem.radius;
-        if (!reached) return false;
+        for (Vec2 q : problem.validTracks[i]) {
+            valid.push_back(q);
+            owner.push_back(i);
+        }
     }
-    for (Vec2 b : problem.invalidPoints)
-        if (PathDistance(path, b) < problem.radius) return false;
-    for (const auto& track : problem.invalidTracks)
-        for (Vec2 b : track)
-            if (PathDistance(path, b) < problem.radius) return false;
+    for (const auto& track : problem.invalidTracks) invalid.insert(invalid.end(), track.begin(), track.end());
+    const std::vector<bool> reached = Within(path, valid, problem.radius);
+    std::vector<bool> done(problem.validPoints.size(), false);
+    for (size_t k = 0; k < valid.size(); ++k) done[owner[k]] = done[owner[k]] || reached[k];
+    for (bool d : done)
+        if (!d) return false;
+    for (bool touched : Within(path, invalid, problem.radius))
+        if (touched) return false;
     return true;
 }
 
 StrokePlan PlanStroke(const StrokeProblem& problem) {
     StrokePlan plan;
+    const size_t points = problem.validPoints.size() + problem.invalidPoints.size();
+    if (points > problem.maxPoints) {
+        plan.reason = "the stage has " + std::to_string(points) + " points, more than the " +
+                      std::to_string(problem.maxPoints) + " a plan takes";
+        return plan;
+    }
     const float reach = problem.radius - problem.margin;
     if (reach <= 0) {
         plan.reason = "brush radius too small for the eraser's lag";

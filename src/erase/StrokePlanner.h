@@ -17,13 +17,17 @@
 // an invalid point visits, and for a moving valid point it goes to a free spot on that
 // point's track and waits there (a `dwell`: the eraser keeps stirring within kDwellStir
 // until the point has come by and been erased), so it holds whatever the animation's phase.
-// Cost: the grid has at most 160000 cells whose blocking is worked out once per plan.
+// Cost: the grid has at most 160000 cells whose blocking is worked out once per plan; with
+// many points the order comes from a space-filling curve and the obstacles and the rule's
+// checks go through buckets, so a plan costs about n log n in its points. A stage with
+// more than `maxPoints` points is refused with a reason.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/math/Types.h"
+#include "erase/PointCollection.h"
 
 namespace scr {
 
@@ -42,6 +46,8 @@ struct StrokeProblem {
     std::vector<std::vector<eng::Vec2>> validTracks, invalidTracks;
     // Per valid point, where it sits in the registry (group, index); FromRegistry fills it.
     std::vector<std::pair<int, int>> validIds;
+    // The most points (valid and invalid) a plan takes: what a stage may hold.
+    size_t maxPoints = kMaxStagePoints;
 
     bool Moving() const;
 

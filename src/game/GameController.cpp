@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/system/Toast.h"
 #include "audio/AudioManager.h"
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
@@ -25,7 +26,7 @@
 namespace scr {
 namespace {
 
-std::string SubsceneName(int index) { return "LevelSubscene_" + std::to_string(index); }
+std::string SubsceneName(int index) { return LevelIndexData::SubsceneName(index); }
 
 // Levels whose win is a milestone of its own for analytics and attribution.
 struct WinMilestone {
@@ -70,8 +71,8 @@ void GameController::Awake() {
     if (!levelIndexData)
         catalogueProblem_ = "no level catalogue is set";
     else
-        catalogueProblem_ = levelIndexData->Problem();
-    if (!catalogueProblem_.empty()) eng::Log::Error("level catalogue: ", catalogueProblem_, "; no level can start");
+        catalogueProblem_ = levelIndexData->Problem(&eng::SceneManager::IsRegistered);
+    if (!catalogueProblem_.empty()) CannotStart(catalogueProblem_ + "; no level can start");
     if (canvasController) {
         canvasController->gameState = gameState;
         if (catalogueProblem_.empty()) StartCoroutine(PreloadFirstLevel());
@@ -128,8 +129,7 @@ bool GameController::BeginLoad() {
         eng::Log::Info("a level is still loading; the new request is ignored");
         return false;
     }
-    if (!catalogueProblem_.empty()) {
-        eng::Log::Error("level ", UserData::current()->level, " cannot start: the level catalogue ", catalogueProblem_);
+    if (!catalogueProblem_.empty()) {  // said once, at creation
         gameState->levelLoadingFinished = true;
         return false;
     }
@@ -169,8 +169,8 @@ eng::Routine GameController::LoadLevel() {
         while (known && !gameState->levelLoadingFinished && RealNow() - waitStart < kHandOverTimeout)
             co_await eng::NextFrame{};
         if (!gameState->levelLoadingFinished) {
-            eng::Log::Error(name, known ? " did not hand over its levels" : " is not a scene", "; level ", E,
-                            " cannot start");
+            CannotStart(name + (known ? " did not hand over its levels" : " is not a scene") + "; level " +
+                        std::to_string(E) + " cannot start");
             previousSubsceneIndex = -1;  // the next load asks again
             requestedScene_.clear();
             gameState->levelLoadingFinished = true;
@@ -231,21 +231,30 @@ void GameController::PreloadLevelArt(int level) {
 
 bool GameController::InstantiateLevel(int effective, int subIndex) {
     if (subIndex < 0 || size_t(subIndex) >= levelPrefabArray.size() || !levelPrefabArray[size_t(subIndex)]) {
-        eng::Log::Error("level ", effective, ": ", requestedScene_, " holds ", levelPrefabArray.size(),
-                        " levels, there is none at index ", subIndex, "; the level is not started");
+        CannotStart("level " + std::to_string(effective) + ": subIndices[" + std::to_string(effective - 1) + "] is " +
+                    std::to_string(subIndex) + " in " +
+                    (levelIndexData->file.empty() ? std::string("the level catalogue") : levelIndexData->file) + ", but " + requestedScene_ + " holds " +
+                    std::to_string(levelPrefabArray.size()) + " levels; the level is not started");
         return false;
     }
     const auto& tpl = levelPrefabArray[size_t(subIndex)];
+    const std::string errorBefore = eng::Log::LastError();
     eng::GameObject* root = tpl->Instantiate(nullptr, gameObject()->scene());
     LevelController* lc = root ? root->GetComponent<LevelController>() : nullptr;
     std::string why = !root ? "its template could not be made" : !lc ? "its template has no LevelController" : lc->Problem();
     if (!why.empty()) {
-        eng::Log::Error("level ", effective, " (", tpl->file(), "): ", why, "; the level is not started");
+        // The template's own line names the object and the field; the screen shows that one.
+        const std::string errorNow = eng::Log::LastError();
+        if (!root && errorNow != errorBefore) why += " (" + errorNow + ")";
+        CannotStart("level " + std::to_string(effective) + " (" + tpl->file() + "): " + why +
+                    "; the level is not started");
         if (root) eng::Destroy(root);
         return false;
     }
     levelController = lc;
     levelTemplate_ = tpl;
+    levelShown_ = true;
+    startProblem_.clear();
     return true;
 }
 
@@ -290,6 +299,17 @@ bool GameController::RestartLevelFrom(std::shared_ptr<eng::Template> tpl) {
 void GameController::RefreshHud() {
     if (levelController && canvasController)
         canvasController->OnLevelStart(UserData::current()->level, levelController->designId, levelController->description);
+}
+
+void GameController::CannotStart(const std::string& line) {
+    eng::Log::Error(line);
+    // Before any level of the run has played, nothing is on screen but the HUD: the run's
+    // problem, which the app shows and stops on. Later the player can go elsewhere.
+    if (!levelShown_) {
+        if (startProblem_.empty()) startProblem_ = line;
+    } else {
+        eng::Toast::Show(line);
+    }
 }
 
 void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<eng::Template>>& prefabList,
@@ -410,9 +430,13 @@ void GameController::OnHintRewarded(int serial) {
         if (erasingController->PointerDownCount() == 0) hintController->PlayAnimation();
     }
     AppEventTracker::PushEvent_Rewarded_Ads("hint", true);
+    // The ad manager has counted this ad already; a hint counts it again, so the seventh
+    // can be reached here, and is then sent from here.
     TempData& t = UserData::current()->tempData;
     t.useHintCount += 1;
+    t.rewardedAdsCount += 1;
     if (t.useHintCount == 5) AppEventTracker::PushEvent_5Hints();
+    if (t.rewardedAdsCount == 7) AppEventTracker::PushEvent_7RewardedAds();
 }
 
 void GameController::OnHintAdFailed() {

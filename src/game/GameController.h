@@ -9,16 +9,19 @@
 //     -> sub-scene "LevelSubscene_<s>" loaded additively (the previous one unloaded)
 //     -> the sub-scene's SubLevelPoolController hands over its templates
 //     -> template p instantiated, stage 0 started.
-// Sound behaviour around bad content: a catalogue that cannot wrap or is missing gives one
-// error line at start-up and no level is ever started; a level whose indices point past
-// its sub-scene's list, whose template fails or has no playable stage gives one error line
-// naming the level and is not started; a sub-scene that never hands over gives one error
-// line after kHandOverTimeout seconds and the cover comes down. Only one level load runs
-// at a time: a next press or reload arriving meanwhile is ignored.
+// Sound behaviour around bad content: a catalogue that cannot wrap, is missing or names a
+// sub-scene that is no scene gives one error line at start-up and no level is ever started;
+// a level whose indices point past its sub-scene's list, whose template fails or has no
+// playable stage gives one error line naming the level and its file and is not started; a
+// sub-scene that never hands over gives one error line after kHandOverTimeout seconds and
+// the cover comes down. While no level of the run has been shown, the first such line is
+// the run's startProblem() (the app shows it and exits with 2); later it shows as a toast.
+// Only one level load runs at a time: a next press or reload arriving meanwhile is ignored.
 // Hints: HintButton asks for a rewarded ad; its reward puts the stage into hint mode (the
 // eraser works on the stage's hint layers only, invalid points are forgiven, the layers
 // pulse) unless the level was cleared, reloaded or changed while the ad played. The ad
-// manager counts every rewarded ad itself, so a hint adds only to the hint counter.
+// manager counts every rewarded ad itself and a granted hint counts it once more (2 per
+// hint ad), sending the seven-ads event when its own increment makes the count 7.
 #pragma once
 
 #include <chrono>
@@ -117,6 +120,9 @@ public:
     int levelSerial() const { return levelSerial_; }
     // Empty while the catalogue can be played.
     const std::string& catalogueProblem() const { return catalogueProblem_; }
+    // Why the run cannot play at all (a catalogue that cannot be played, or a first level
+    // that cannot start), in one line naming the file; empty once a level has been shown.
+    const std::string& startProblem() const { return startProblem_; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -131,6 +137,8 @@ private:
     // ready, with the files of its sub-scene when that is another one; all of it is held
     // until the next call.
     void PreloadLevelArt(int level);
+    // A level that cannot start: its line (see startProblem).
+    void CannotStart(const std::string& line);
     eng::Routine PreloadFirstLevel();
 
     eng::Ref<LevelController> levelController;
@@ -151,6 +159,8 @@ private:
     long loadBeganFrame_ = 0;
     std::string requestedScene_;
     std::string catalogueProblem_;
+    std::string startProblem_;
+    bool levelShown_ = false;
     std::vector<std::shared_ptr<void>> nextLevelArt_;
     std::shared_ptr<eng::Template> levelTemplate_;
 };

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/Assets.h"
 #include "engine/content/JsonFieldReader.h"
 #include "engine/core/Log.h"
 
@@ -40,6 +41,14 @@ bool ReadRecord(const std::string& file, const char* kind, T& record, std::strin
     return true;
 }
 
+// Lines name content files as the content folder does ("levels/level_index.json").
+std::string ContentPath(const std::string& file) {
+    const std::string dir = eng::Assets::ContentDir();
+    if (!dir.empty() && file.size() > dir.size() + 1 && file.compare(0, dir.size(), dir) == 0 && file[dir.size()] == '/')
+        return file.substr(dir.size() + 1);
+    return file;
+}
+
 }  // namespace
 
 void LevelIndexData::GetLevelIndex(int level, int& subsceneIndex, int& subIndex) const {
@@ -58,18 +67,33 @@ void LevelIndexData::Find() const {
     }
 }
 
-std::string LevelIndexData::Problem() const {
+std::string LevelIndexData::Problem(const std::function<bool(const std::string&)>& isScene) const {
+    const std::string at = (file.empty() ? std::string("the level catalogue") : file) + ": ";
+    auto n = [](size_t v) { return std::to_string(v); };
+    if (subsceneIndices.size() != subIndices.size()) {
+        const size_t level = std::min(subsceneIndices.size(), subIndices.size()) + 1;
+        return at + "subsceneIndices has " + n(subsceneIndices.size()) + " entries and subIndices " +
+               n(subIndices.size()) + ", so level " + n(level) + " has no " +
+               (subsceneIndices.size() < subIndices.size() ? "sub-scene" : "place in its sub-scene");
+    }
+    if (levelIconIndices_Config_1.size() != subIndices.size())
+        return at + "levelIconIndices_Config_1 has " + n(levelIconIndices_Config_1.size()) + " entries for " +
+               n(subIndices.size()) + " levels";
     if (MaxLevel() <= kWrapStart)
-        return "it holds " + std::to_string(MaxLevel()) + " levels; more than " + std::to_string(kWrapStart) +
-               " are needed";
-    if (subsceneIndices.size() < subIndices.size())
-        return "subsceneIndices has " + std::to_string(subsceneIndices.size()) + " entries for " +
-               std::to_string(MaxLevel()) + " levels";
-    for (int i = 0; i < MaxLevel(); ++i)
-        if (subsceneIndices[size_t(i)] < 0 || subIndices[size_t(i)] < 0)
-            return "level " + std::to_string(i + 1) + " has a negative index";
+        return at + "subIndices has " + n(subIndices.size()) + " levels; more than " + n(kWrapStart) + " are needed";
+    for (size_t i = 0; i < subIndices.size(); ++i) {
+        const std::string level = " (level " + n(i + 1) + ")";
+        if (subsceneIndices[i] < 0)
+            return at + "subsceneIndices[" + n(i) + "] is " + std::to_string(subsceneIndices[i]) + level;
+        if (subIndices[i] < 0) return at + "subIndices[" + n(i) + "] is " + std::to_string(subIndices[i]) + level;
+        if (isScene && !isScene(SubsceneName(subsceneIndices[i])))
+            return at + "subsceneIndices[" + n(i) + "] is " + std::to_string(subsceneIndices[i]) + level + ", but " +
+                   SubsceneName(subsceneIndices[i]) + " is not a scene";
+    }
     return {};
 }
+
+std::string LevelIndexData::SubsceneName(int index) { return "LevelSubscene_" + std::to_string(index); }
 
 void LevelIndexData::Reflect(eng::FieldVisitor& f) {
     f.Field("subsceneIndices", subsceneIndices);
@@ -80,6 +104,7 @@ void LevelIndexData::Reflect(eng::FieldVisitor& f) {
 std::shared_ptr<LevelIndexData> LevelIndexData::LoadFile(const std::string& file, std::string& err) {
     auto data = std::make_shared<LevelIndexData>();
     if (!ReadRecord(file, "LevelIndexData", *data, err)) return nullptr;
+    data->file = ContentPath(file);
     return data;
 }
 

@@ -13,6 +13,7 @@
 // levels past N cycle over the designed levels 20..N-1.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,12 @@ public:
     void GetLevelIndex(int level, int& subsceneIndex, int& subIndex) const;
     // Authoring check: logs "value-firstIndex" for every icon index used more than once.
     void Find() const;
-    // Empty when every designed level has both indices and the game can wrap around.
-    std::string Problem() const;
+    // Empty when the three tables are of one length, every designed level has both indices
+    // (naming a scene, when `isScene` is given) and the game can wrap around; else one line
+    // naming the file, the field and the level.
+    std::string Problem(const std::function<bool(const std::string&)>& isScene = {}) const;
+    static std::string SubsceneName(int index);
+    std::string file;  // the content path it was read from
 
     void Reflect(eng::FieldVisitor& f);
     static std::shared_ptr<LevelIndexData> LoadFile(const std::string& file, std::string& err);

@@ -43,10 +43,15 @@ public:
 
     Stage& GetStage(int idx) { return stages[size_t(idx)]; }
     int StageCount() const { return int(stages.size()); }
-    // Empty when the level can be played; otherwise what is wrong with it.
+    // Empty when the level can be played; otherwise what is wrong with it: no stage, a
+    // stage without layers, or one whose detection points give nothing to erase or more
+    // than a stage may hold (read from the instantiated level, before it is played).
     std::string Problem() const;
 
     void Reflect(eng::FieldVisitor& f) override;
+
+private:
+    std::string PointsProblem() const;
 };
 
 }  // namespace scr

@@ -58,16 +58,9 @@ Catalogue ReadCatalogue() {
         cat.problems.push_back(std::string(kIndexFile) + ": " + err);
         return cat;
     }
-    if (std::string p = index->Problem(); !p.empty())
-        cat.problems.push_back(std::string(kIndexFile) + ": " + p);
-    if (index->subsceneIndices.size() != index->subIndices.size())
-        cat.problems.push_back(std::string(kIndexFile) + ": subsceneIndices has " +
-                               std::to_string(index->subsceneIndices.size()) +
-                               " entries, subIndices " + std::to_string(index->subIndices.size()));
-    if (index->levelIconIndices_Config_1.size() != index->subIndices.size())
-        cat.problems.push_back(std::string(kIndexFile) + ": levelIconIndices_Config_1 has " +
-                               std::to_string(index->levelIconIndices_Config_1.size()) +
-                               " entries for " + std::to_string(index->MaxLevel()) + " levels");
+    // The game's own start-up check, which names the file, the field and the level; the
+    // entries below are still read one by one, so every other fault is listed too.
+    if (std::string p = index->Problem(); !p.empty()) cat.problems.push_back(p);
     {
         // Find reports every icon index used twice as "value-firstIndex".
         eng::LogCapture found;

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "player/UserData.h"
 #include "screens/SkinRewards.h"
+#include "services/AppEventTracker.h"
 
 namespace scr {
 
@@ -62,6 +63,10 @@ void RewardController::Claim() {
     std::shared_ptr<EraserProperty> skin = eraserProperty;
     eng::Ref<EraseBrushController> brush = brushController;
     RequestSkinVideo("unlock_eraser_reward", [self, skin, brush] {
+        // A claim counts its video once more on top of the ad manager's count.
+        if (UserData* user = UserData::current()) {
+            if (++user->tempData.rewardedAdsCount == 7) AppEventTracker::PushEvent_7RewardedAds();
+        }
         if (!skin) return;
         if (UserData::current()) UserData::current()->eraserId = skin->id;
         AddUnlockedEraser(skin->id);

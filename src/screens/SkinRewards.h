@@ -3,8 +3,8 @@
 //
 //     RequestSkinVideo("unlock_eraser_popup", [=] { /* the player earned it */ });
 // The request goes to the ad manager; with no video ready the warning dialog shows and
-// the failure event goes out; an ad closed early runs nothing. The ad manager alone counts
-// rewarded videos (one per video watched), so nothing here touches that counter.
+// the failure event goes out; an ad closed early runs nothing. The ad manager counts every
+// rewarded video; of the two screens only the reward screen's claim counts its video again.
 #pragma once
 
 #include <functional>

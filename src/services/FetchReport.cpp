@@ -38,6 +38,8 @@ bool ReportFetch(TaskStatus task) {
                 eng::Log::Info("Fetch failed for unknown reason");
             return false;
         case LastFetchStatus::Success:
+            for (const auto& problem : info.documentProblems)
+                eng::Log::Warning("remote config: the document's ", problem, "; left out");
             return true;
     }
     return false;

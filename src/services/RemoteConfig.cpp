@@ -1,12 +1,11 @@
 #include "services/RemoteConfig.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-
-#include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/persist/PlayerPrefs.h"
@@ -40,22 +39,62 @@ bool ParseInt32(const std::string& piece, int& out) {
 }
 }  // namespace
 
+std::string RemoteConfig::Shortened(const std::string& text) {
+    if (text.size() <= kLoggedTextLength) return text;
+    // Cut on a character boundary, so the line stays valid UTF-8.
+    size_t cut = kLoggedTextLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 RemoteValues& RemoteConfig::values() { return GameContext::Active().Get<RemoteValues>(); }
 
+namespace {
+
+std::string Number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// A string that parsed to no level at all switches the rating prompt and the rate-level
+// lock off; whoever set it hears of it once per string in a run.
+void WarnIfNoRateLevels(const char* what) {
+    RemoteValues& v = RemoteConfig::values();
+    if (!v.rateLevels.empty() || v.warnedRateData == v.levelRateData) return;
+    v.warnedRateData = v.levelRateData;
+    eng::Log::Warning(what, " levelRateData \"", RemoteConfig::Shortened(v.levelRateData),
+                      "\" gives no rate levels: no rating prompt and no rate-level lock this run");
+}
+
+}  // namespace
+
 void RemoteConfig::LoadCachedValue() {
-    // The store is outside input too: a damaged value falls back to what is in force.
-    auto seconds = [](float v, float fallback) {
-        return std::isfinite(v) && v >= 0 ? std::min(v, float(kMaxIntervalSeconds)) : fallback;
+    // The store is outside input too: a damaged value falls back to what is in force, with
+    // one line naming the key.
+    auto seconds = [](const char* key, float& field) {
+        const float v = eng::PlayerPrefs::GetFloat(key, field);
+        if (std::isfinite(v) && v >= 0 && v <= float(kMaxIntervalSeconds)) {
+            field = v;
+            return;
+        }
+        eng::Log::Warning("cached value ", key, " ", Number(v), " is out of range (0 to ", kMaxIntervalSeconds,
+                          " seconds); ", Number(field), " is used");
     };
-    values().interstitialAds_Interval =
-        seconds(eng::PlayerPrefs::GetFloat("ads_interval", values().interstitialAds_Interval),
-                values().interstitialAds_Interval);
-    values().interstitialAds_StartDelay =
-        seconds(eng::PlayerPrefs::GetFloat("ads_start", values().interstitialAds_StartDelay),
-                values().interstitialAds_StartDelay);
-    values().forceAds_LevelStart = std::max(0, eng::PlayerPrefs::GetInt("ads_level", values().forceAds_LevelStart));
+    seconds("ads_interval", values().interstitialAds_Interval);
+    seconds("ads_start", values().interstitialAds_StartDelay);
+    const int level = eng::PlayerPrefs::GetInt("ads_level", values().forceAds_LevelStart);
+    if (level >= 0)
+        values().forceAds_LevelStart = level;
+    else
+        eng::Log::Warning("cached value ads_level ", level, " is below 0; ", values().forceAds_LevelStart, " is used");
     values().levelRateData = eng::PlayerPrefs::GetString("levelRateData", values().levelRateData);
-    ParseRateLevelData();
+    if (!ParseRateLevelData()) {
+        values().warnedRateData = values().levelRateData;
+        eng::Log::Warning("cached value levelRateData \"", Shortened(values().levelRateData),
+                          "\" does not parse: no rate levels until a valid one is fetched");
+    }
+    WarnIfNoRateLevels("cached value");
 }
 
 void RemoteConfig::InitializeService() {
@@ -86,10 +125,20 @@ void RemoteConfig::FetchComplete(sdk::remote_config::TaskStatus task) {
 }
 
 void RemoteConfig::RefrectProperties() {
+    ReadFetchedValues();
+    eng::Log::Warning("Force Ads Interval: ", values().interstitialAds_Interval);
+    eng::Log::Warning("interstitialAds_StartDelay: ", values().interstitialAds_StartDelay);
+    eng::Log::Warning("LevelStart Ads: ", values().forceAds_LevelStart);
+    eng::Log::Warning("levelRateData: ", Shortened(values().levelRateData));
+    SaveDefaultValue();
+}
+
+void RemoteConfig::ReadFetchedValues() {
     auto& service = sdk::remote_config::Service();
     // Remote values are checked where they enter: a wrong type or an absurd value keeps
     // what is in force, with one line naming the key.
     const auto interval = service.GetValue("ads_interval").AsDouble();
+    // NaN and the infinities compare false both ways: a clamp would let them through.
     if (interval && std::isfinite(*interval))
         values().interstitialAds_Interval = float(std::clamp(*interval, 0.0, kMaxIntervalSeconds));
     else
@@ -106,19 +155,16 @@ void RemoteConfig::RefrectProperties() {
         const std::string previous = values().levelRateData;
         values().levelRateData = *rate;
         if (!ParseRateLevelData()) {
-            eng::Log::Warning("remote value levelRateData does not parse; keeping \"", previous,
-                              "\"");
+            eng::Log::Warning("remote value levelRateData \"", Shortened(*rate), "\" does not parse; keeping \"",
+                              Shortened(previous), "\"");
             values().levelRateData = previous;
+        } else {
+            WarnIfNoRateLevels("remote value");
         }
     } else {
-        eng::Log::Warning("remote value levelRateData is not text; keeping \"", values().levelRateData,
+        eng::Log::Warning("remote value levelRateData is not text; keeping \"", Shortened(values().levelRateData),
                           "\"");
     }
-    eng::Log::Warning("Force Ads Interval: ", values().interstitialAds_Interval);
-    eng::Log::Warning("interstitialAds_StartDelay: ", values().interstitialAds_StartDelay);
-    eng::Log::Warning("LevelStart Ads: ", values().forceAds_LevelStart);
-    eng::Log::Warning("levelRateData: ", values().levelRateData);
-    SaveDefaultValue();
 }
 
 bool RemoteConfig::ParseRateLevelData() {

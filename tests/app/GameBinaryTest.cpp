@@ -1,4 +1,7 @@
 // Runs the real game binary as a child process, the way scripts and CI start it.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -112,6 +115,49 @@ TEST_F(GameBinary, TheGameStartsInTheMainSceneAndWarnsOnlyOfItsSubscenes) {
     Outcome first = Start({"--headless", "--frames", "1", "--data-dir", (dir / "data").string()});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.err.find("pool_0 was loaded"), std::string::npos) << first.err;
+}
+
+// A catalogue that lets no level start: one line naming the file, the field and the level,
+// on screen over the dark panel instead of an empty picture, and exit code 2.
+TEST_F(GameBinary, ACatalogueThatCannotPlayIsShownAndEndsTheRunWithTwo) {
+    // The shipped content but for its catalogue.
+    const fs::path shipped = fs::path(SCRUBLA_BUILD_DIR) / "content", content = dir / "shipped";
+    fs::create_directories(content / "levels");
+    for (const auto& e : fs::directory_iterator(shipped))
+        if (e.path().filename() != "levels") fs::create_symlink(e.path(), content / e.path().filename());
+    for (const auto& e : fs::directory_iterator(shipped / "levels"))
+        if (e.path().filename() != "level_index.json") fs::create_symlink(e.path(), content / "levels" / e.path().filename());
+    const nlohmann::json good = nlohmann::json::parse(ReadAll(shipped / "levels/level_index.json"));
+    const std::string n = std::to_string(good["subIndices"].size());
+    struct Case {
+        std::function<void(nlohmann::json&)> damage;
+        std::string line;
+    };
+    for (const Case& c : std::vector<Case>{
+             {[](nlohmann::json& j) { j["subsceneIndices"][5] = 99; },
+              "levels/level_index.json: subsceneIndices[5] is 99 (level 6), but LevelSubscene_99 is not a scene"},
+             {[](nlohmann::json& j) { j["subIndices"].erase(0); },
+              "levels/level_index.json: subsceneIndices has " + n + " entries and subIndices " +
+                  std::to_string(good["subIndices"].size() - 1) + ", so level " + n + " has no place in its sub-scene"},
+             {[](nlohmann::json& j) { j["subIndices"][0] = 999; },
+              "level 1: subIndices[0] is 999 in levels/level_index.json, but LevelSubscene_0 holds"},
+         }) {
+        SCOPED_TRACE(c.line);
+        nlohmann::json index = good;
+        c.damage(index);
+        std::ofstream(content / "levels/level_index.json") << index.dump();
+        const fs::path shot = dir / "problem.png";
+        Outcome r = Start({"--headless", "--frames", "240", "--content-dir", content.string(), "--data-dir",
+                           (dir / "data").string(), "--screenshot", shot.string()});
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("[error] " + c.line), std::string::npos) << r.err;
+        int w = 0, h = 0, channels = 0;
+        unsigned char* px = stbi_load(shot.c_str(), &w, &h, &channels, 4);
+        ASSERT_TRUE(px);
+        // The bright start screen lies under the panel; its corner shows the panel's dark.
+        EXPECT_LT(std::max({px[0], px[1], px[2]}), 60) << "no panel over the screen";
+        stbi_image_free(px);
+    }
 }
 
 // The number of designed levels: the length of the catalogue's subIndices table.

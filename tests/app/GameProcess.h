@@ -97,6 +97,8 @@ class GameProcess {
         return pid_;
     }
 
+    pid_t pid() const { return pid_; }
+
     // Reads the child's stderr until a line holds `fragment`; false at its end.
     bool WaitForLine(const std::string& fragment) {
         while (err_.find(fragment) == std::string::npos)

@@ -28,9 +28,7 @@ TEST(Startup, EveryPathOptionIsCheckedBeforeTheRunWithThePathAndTheReason) {
         {{"--data-dir", file + "/data"}, file + "/data", "cannot be created"},
         // Nobody, root included, may create files in sysfs folders.
         {{"--data-dir", "/sys"}, "/sys", "cannot be written"},
-        {{"--data-dir", (d / "store-is-a-folder").string()},
-         "prefs.db",
-         "cannot be opened read-write"},
+        {{"--data-dir", (d / "store-is-a-folder").string()}, "prefs.db", "is not a file (a folder)"},
         {{"--screenshot", (d / "missing" / "shot.png").string()},
          (d / "missing").string(),
          "does not exist"},

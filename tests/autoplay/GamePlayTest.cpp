@@ -1,5 +1,6 @@
 // The shipped main scene played in-process by its own autoplayer: the same pointer path as
 // --autoplay, with the rating dialog switched on so the player has to answer it.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,7 +79,8 @@ protected:
         Input::Install();
         Graphics::SetScreenSize(540, 960);
         RegisterTemplateScene("main", "scenes/main.json");
-        for (int k = 0; k < 3; ++k)
+        // Every sub-scene the catalogue names, as the game registers them.
+        for (int k = 0; std::filesystem::exists(Assets::Resolve("scenes/LevelSubscene_" + std::to_string(k) + ".json")); ++k)
             RegisterTemplateScene("LevelSubscene_" + std::to_string(k), "scenes/LevelSubscene_" + std::to_string(k) + ".json");
     }
     void TearDown() override {

@@ -98,5 +98,34 @@ TEST_F(SkinFiles, PoolFindsFirstByIdAndRefusesBrokenSkins) {
     EXPECT_TRUE(cap.Contains("asset notalist.json"));
 }
 
+// A skin that detects or stamps nothing, or everything, makes every level unwinnable: it is
+// refused with its field and value, and the bounds themselves load.
+TEST_F(SkinFiles, ScaleAndRadiusOutsideTheirRangeAreRefusedByName) {
+    struct Case {
+        const char* fields;
+        const char* error;  // empty: loads
+    };
+    for (const Case& c : {
+             Case{R"("scale": 0.05, "detectPointRadius": 0.02)", ""},
+             Case{R"("scale": 2, "detectPointRadius": 2)", ""},
+             Case{R"("scale": 0, "detectPointRadius": 0.3)", R"(field "scale": 0 is out of range (0.05 to 2))"},
+             Case{R"("scale": 1e9, "detectPointRadius": 0.3)", R"(field "scale": 1e+09 is out of range (0.05 to 2))"},
+             Case{R"("scale": 1, "detectPointRadius": 0)",
+                  R"(field "detectPointRadius": 0 is out of range (0.02 to 2))"},
+             Case{R"("scale": 1, "detectPointRadius": 1e9)",
+                  R"(field "detectPointRadius": 1e+09 is out of range (0.02 to 2))"},
+             Case{R"("scale": 1, "detectPointRadius": -1)",
+                  R"(field "detectPointRadius": -1 is out of range (0.02 to 2))"},
+         }) {
+        SCOPED_TRACE(c.fields);
+        Write("skin.json", std::string(R"({"spriteDisplay": "art/disc.png", "spriteMask": "art/disc.png", )") +
+                               c.fields + "}");
+        std::string err;
+        const auto skin = EraserProperty::LoadFile(dir + "/skin.json", err);
+        EXPECT_EQ(err, c.error);
+        EXPECT_EQ(skin == nullptr, *c.error != 0);
+    }
+}
+
 }  // namespace
 }  // namespace erasetest

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "erase/Segment.h"
 #include "erase/StrokePlanner.h"
 
 using namespace eng;
@@ -143,3 +144,66 @@ TEST(StrokePlannerTest, MovingPointsAreAvoidedEverywhereTheyGoAndWaitedFor) {
 }
 
 }  // namespace
+
+namespace {
+// A fixed scatter, so every run plans the same problem.
+std::vector<Vec2> Scatter(size_t n, float x0, float x1, float y0, float y1, uint32_t seed) {
+    std::vector<Vec2> out;
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float u = float(seed >> 8) / float(1 << 24);
+        seed = seed * 1664525u + 1013904223u;
+        const float v = float(seed >> 8) / float(1 << 24);
+        out.push_back({x0 + (x1 - x0) * u, y0 + (y1 - y0) * v});
+    }
+    return out;
+}
+}  // namespace
+
+// Past the stage's bound the planner says so at once; within a raised bound, many points
+// (where the plan goes through its buckets and its curve order) still give a stroke that
+// holds the rule, by the plain check of every point against every leg.
+TEST(StrokePlannerTest, ManyPointsArePlannedByTheRuleOrRefusedPastTheBound) {
+    StrokeProblem p;
+    p.radius = 0.05f;
+    p.area = {-4, -4, 8, 8};
+    p.validPoints = Scatter(kMaxStagePoints + 1, -3, 3, -3, 0, 1);
+    StrokePlan plan = PlanStroke(p);
+    EXPECT_FALSE(plan.ok);
+    EXPECT_EQ(plan.reason, "the stage has 1001 points, more than the 1000 a plan takes");
+
+    p.validPoints = Scatter(3000, -3, 3, -3, -0.5f, 2);
+    p.invalidPoints = Scatter(800, -3, 3, 0.5f, 3, 3);
+    p.maxPoints = 10000;
+    plan = PlanStroke(p);
+    ASSERT_TRUE(plan.ok) << plan.reason;
+    auto near = [&](Vec2 q) {
+        for (size_t i = 0; i + 1 < plan.path.size(); ++i)
+            if (Segment::Make(plan.path[i], plan.path[i + 1]).GetDistance(q) < p.radius) return true;
+        return plan.path.size() == 1 && glm::length(q - plan.path[0]) < p.radius;
+    };
+    size_t missed = 0, touched = 0;
+    for (Vec2 q : p.validPoints) missed += !near(q);
+    for (Vec2 q : p.invalidPoints) touched += near(q);
+    EXPECT_EQ(missed, 0u);
+    EXPECT_EQ(touched, 0u);
+    EXPECT_TRUE(StrokeSatisfies(plan.path, p));
+    // The bucketed check is as exact as the plain one: thousands of places just inside the
+    // radius of some leg all count as reached, and one just outside every leg does not.
+    StrokeProblem probes;
+    probes.radius = p.radius;
+    uint32_t seed = 7;
+    for (size_t k = 0; k < 3000; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const size_t leg = (seed >> 8) % (plan.path.size() - 1);
+        const float t = float((seed >> 4) & 255) / 255.0f, angle = float(seed % 6283) / 1000.0f;
+        const Vec2 on = plan.path[leg] + (plan.path[leg + 1] - plan.path[leg]) * t;
+        const Vec2 q = on + Vec2(std::cos(angle), std::sin(angle)) * (p.radius * 0.98f);
+        if (near(q)) probes.validPoints.push_back(q);
+    }
+    ASSERT_GT(probes.validPoints.size(), 2000u);
+    EXPECT_TRUE(StrokeSatisfies(plan.path, probes));
+    probes.invalidPoints = probes.validPoints;
+    probes.validPoints.clear();
+    EXPECT_FALSE(StrokeSatisfies(plan.path, probes));
+}

@@ -1,4 +1,5 @@
 #include "engine/gfx/ParticleSystem.h"
+#include "engine/system/Toast.h"
 #include "game/GameFixture.h"
 #include "shared/GameContext.h"
 #include "support/RecordedEvents.h"
@@ -76,7 +77,7 @@ TEST_F(GameFixture, TheNextLevelsArtIsDecodedOnceALevelIsShownAndHeldUntilItLoad
     Build(Scenes22(), Positions22());
     // Level 2 draws art that level 1 does not use.
     nlohmann::json doc = pools[0]->levelPrefabs_1[1]->document();
-    doc["children"][0]["components"][0]["sprite"] = "art/erase/sandbox_bg.png";
+    doc["children"][1]["components"][0]["sprite"] = "art/erase/sandbox_bg.png";
     pools[0]->levelPrefabs_1[1] = Template::FromJson(doc, "test/Level_1.json");
     const auto heldElsewhere = [] {
         std::weak_ptr<Sprite> seen = Assets::Load<Sprite>("art/erase/sandbox_bg.png");
@@ -216,7 +217,10 @@ TEST_F(GameFixture, ACatalogueThatCannotWrapStartsNoLevelWithoutACrash) {
     EXPECT_GE(cap.Count(LogLevel::Error), 1);
 }
 
-TEST_F(GameFixture, BadIndicesAndEmptyTemplatesRefuseTheirLevelAndTheNextStillPlays) {
+// Each refused level gives one line naming it and its file. Until a level has been shown
+// the first such line is the run's start problem (the app shows it and stops); after that a
+// refused level is told on screen as a toast and the run goes on.
+TEST_F(GameFixture, BadIndicesAndBadTemplatesRefuseTheirLevelAndTheNextStillPlays) {
     auto positions = Positions22();
     positions[1] = 30;  // level 2 points past its sub-scene's list
     Build(Scenes22(), Positions22());
@@ -224,26 +228,49 @@ TEST_F(GameFixture, BadIndicesAndEmptyTemplatesRefuseTheirLevelAndTheNextStillPl
     pools[0]->levelPrefabs_1[2] = Template::FromJson(
         {{"name", "Empty"}, {"components", {{{"type", "LevelController"}, {"stages", nlohmann::json::array()}}}}},
         "test/empty.json");
+    nlohmann::json pointless = pools[0]->levelPrefabs_1[5]->document();
+    pointless["children"].erase(0);  // stage 0's detection points
+    pools[0]->levelPrefabs_1[5] = Template::FromJson(pointless, "test/pointless.json");
+    std::vector<std::string> toasts;
+    Toast::SetHandler([&toasts](const std::string& m) { toasts.push_back(m); });
+    struct Step {
+        int level;
+        const char* line;  // empty: the level plays
+        bool startProblem;
+    };
     LogCapture cap;
     StartGame(2);
     FinishLoadingBar();
-    ASSERT_GT(FramesUntilLoaded(), 0);
-    EXPECT_FALSE(game->level());
-    EXPECT_TRUE(cap.Contains("level 2: LevelSubscene_0 holds 10 levels, there is none at index 30"));
-
-    // A template without stages is refused by name, and the next level still plays.
-    UserData::current()->level = 3;
-    game->ReloadLevel();
-    ASSERT_GT(FramesUntilLoaded(), 0);
-    EXPECT_FALSE(game->level());
-    EXPECT_TRUE(cap.Contains("level 3 (test/empty.json): it has no stage; the level is not started"));
-    Frames(1);
-    EXPECT_TRUE(Engine::Get().FindObjectsOfType<LevelController>(true).empty());
-    UserData::current()->level = 4;
-    game->ReloadLevel();
-    ASSERT_GT(FramesUntilLoaded(), 0);
-    ASSERT_TRUE(game->level());
-    EXPECT_EQ(game->level()->designId, 3);
+    const std::string first =
+        "level 2: subIndices[1] is 30 in the level catalogue, but LevelSubscene_0 holds 10 levels; the level is not started";
+    for (const Step& s : {Step{2, first.c_str(), true},
+                          Step{3, "level 3 (test/empty.json): it has no stage; the level is not started", true},
+                          Step{4, "", false},
+                          Step{6, "level 6 (test/pointless.json): stages[0]: no valid point wakes with it, so any "
+                                  "stroke would win it; the level is not started",
+                               false}}) {
+        SCOPED_TRACE(s.level);
+        if (s.level != 2) {
+            UserData::current()->level = s.level;
+            game->ReloadLevel();
+        }
+        ASSERT_GT(FramesUntilLoaded(), 0);
+        EXPECT_EQ(game->startProblem(), s.startProblem ? first : "");
+        if (*s.line == 0) {
+            ASSERT_TRUE(game->level());
+            EXPECT_EQ(game->level()->designId, s.level - 1);
+            continue;
+        }
+        EXPECT_FALSE(game->level());
+        EXPECT_TRUE(cap.Contains(s.line)) << s.line;
+        EXPECT_EQ(toasts.size(), s.startProblem ? 0u : 1u);
+        Frames(1);
+        EXPECT_TRUE(Engine::Get().FindObjectsOfType<LevelController>(true).empty());
+    }
+    EXPECT_EQ(toasts, std::vector<std::string>{std::string("level 6 (test/pointless.json): stages[0]: no valid point "
+                                                           "wakes with it, so any stroke would win it; the level is "
+                                                           "not started")});
+    Toast::SetHandler({});
 }
 
 TEST_F(GameFixture, AStoredEraserOutsideTheCatalogueFallsBackToTheFirstSkin) {
@@ -287,7 +314,8 @@ TEST_F(GameFixture, EveryWayToAnotherLevelClearsTheOldOne) {
         UserData::current()->level = 1;
         game->ReloadLevel();
         ASSERT_GT(FramesUntilLoaded(), 0);
-        ASSERT_EQ(PointDetectManager::Current()->pointGroups.size(), 2u);
+        // Its stage's own point, and the two collections added here.
+        ASSERT_EQ(PointDetectManager::Current()->pointGroups.size(), 3u);
         hint->SetTargets(game->level()->GetStage(0).hintMasks);
         hint->PlayAnimation();
         RenderTextureCache::Instance()->clearThreshold = 1;
@@ -307,7 +335,7 @@ TEST_F(GameFixture, EveryWayToAnotherLevelClearsTheOldOne) {
         EXPECT_EQ(hint->targetCount(), 0u);
         EXPECT_TRUE(RenderTextureCache::Instance()->States().empty());
         ASSERT_GT(FramesUntilLoaded(), 0);
-        EXPECT_TRUE(PointDetectManager::Current()->pointGroups.empty()) << "the new level has no points";
+        EXPECT_EQ(PointDetectManager::Current()->pointGroups.size(), 1u) << "only the new level's own point";
         EXPECT_EQ(Engine::Get().FindObjectsOfType<LevelController>(true).size(), 1u);
         RenderTextureCache::Instance()->clearThreshold = 1000;
     }

@@ -67,6 +67,16 @@ inline std::shared_ptr<Template> LevelTemplate(int designId, int stages) {
         nlohmann::json st = {{"rendererMasks", {root + "/" + cover}}, {"hintMasks", {root + "/" + cover}}};
         st["objectEnabled"] = root + "/" + next;
         stageList.push_back(st);
+        // The stage's detection point wakes with it: stage 0's with the level, the others'
+        // with the state the stage before switches on.
+        nlohmann::json points = {{"name", "Points_" + std::to_string(i)},
+                                 {"components",
+                                  nlohmann::json::array({{{"type", "PointCollection"},
+                                                          {"points", nlohmann::json::array({nlohmann::json::array({0, 0})})}}})}};
+        if (i == 0)
+            children.push_back(points);
+        else
+            children.back()["children"] = nlohmann::json::array({points});
         children.push_back({{"name", cover},
                             {"components",
                              {{{"type", "SpriteRenderer"}, {"sprite", "art/erase/sandbox_cover.png"}},
@@ -88,6 +98,7 @@ protected:
         index = std::make_shared<LevelIndexData>();
         index->subsceneIndices = subscenes;
         index->subIndices = positions;
+        for (size_t i = 0; i < positions.size(); ++i) index->levelIconIndices_Config_1.push_back(int(i));
         int scenes = 0;
         for (int s : subscenes) scenes = std::max(scenes, s + 1);
         for (int s = 0; s < scenes; ++s) {

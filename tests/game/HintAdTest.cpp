@@ -1,5 +1,5 @@
 // The hint paid for through the real ad manager, its scripted ad service and the tracker:
-// one watched ad is one rewarded ad in the record, and each milestone is sent once.
+// one watched hint ad counts twice in the record, and each milestone is sent once.
 #include "game/GameFixture.h"
 #include "engine/persist/DataDirectory.h"
 #include "engine/system/Application.h"
@@ -75,26 +75,43 @@ protected:
     sdk::analytics::RecordingAnalytics* analytics = nullptr;
 };
 
-TEST_F(HintAd, OneWatchedAdIsOneRewardedAdAndEachMilestoneIsSentOnce) {
+// The ad manager counts a watched ad and the granted hint counts it again: 2 per hint ad.
+// The seven-ads event goes out from whichever increment makes the count 7: the hint's own
+// (after its success event) or the manager's (before it, at the reward).
+TEST_F(HintAd, AHintAdCountsTwiceAndTheSeventhIsSentByTheIncrementThatMakesIt) {
     TempData& t = UserData::current()->tempData;
-    t.useHintCount = 4;
-    t.rewardedAdsCount = 5;
-    WatchHintAd();
-    ASSERT_TRUE(game->hintActive());
-    EXPECT_EQ(t.useHintCount, 5);
-    EXPECT_EQ(t.rewardedAdsCount, 6) << "the hint adds nothing to the manager's count";
-    EXPECT_EQ(Sent("Feature_RewardedHint5"), 1);
-    EXPECT_EQ(Sent("Feature_7RewardedAds"), 0);
-
-    game->OnStageCompleted();  // the second stage, a second hint
-    EXPECT_FALSE(game->hintActive());
-    EXPECT_FALSE(PointDetectManager::Current()->invalidPointsDisabled) << "a new stage counts every point";
-    WatchHintAd();
-    ASSERT_TRUE(game->hintActive());
-    EXPECT_EQ(t.useHintCount, 6);
-    EXPECT_EQ(t.rewardedAdsCount, 7);
-    EXPECT_EQ(Sent("Feature_RewardedHint5"), 1);
-    EXPECT_EQ(Sent("Feature_7RewardedAds"), 1);
+    // The hint's success event and the seven-ads event, in the order they were sent.
+    auto order = [this] {
+        std::vector<std::string> out;
+        for (const auto& r : analytics->records) {
+            if (r.name == "Feature_7RewardedAds") out.push_back("7ads");
+            if (r.name != "ad_status") continue;
+            for (const auto& p : r.parameters)
+                if (p.name == "status_Ad_position" && p.value == "hint") out.push_back("hint");
+        }
+        return out;
+    };
+    struct Case {
+        int hintsBefore, adsBefore, adsAfter;
+        std::vector<std::string> order;
+        int fiveHints;
+    };
+    const Case cases[] = {
+        {4, 5, 7, {"hint", "7ads"}, 1},                  // the hint's increment makes it 7
+        {5, 6, 8, {"hint", "7ads", "7ads", "hint"}, 1},  // the manager's does
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adsBefore);
+        if (&c != cases) game->OnStageCompleted();  // the second stage, a second hint
+        t.useHintCount = c.hintsBefore;
+        t.rewardedAdsCount = c.adsBefore;
+        WatchHintAd();
+        ASSERT_TRUE(game->hintActive());
+        EXPECT_EQ(t.useHintCount, c.hintsBefore + 1);
+        EXPECT_EQ(t.rewardedAdsCount, c.adsAfter);
+        EXPECT_EQ(order(), c.order);
+        EXPECT_EQ(Sent("Feature_RewardedHint5"), c.fiveHints);
+    }
 }
 
 TEST_F(HintAd, AVideoClosedEarlyGrantsNothingAndNoAdShowsTheWarning) {

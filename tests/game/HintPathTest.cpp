@@ -117,8 +117,8 @@ TEST_F(HintPath, InvalidPointsCountUntilAHintThenOnlyTheHintLayersAreErased) {
     EXPECT_FALSE(hint->pulsing()) << "the stroke that won the level does not start the pulse again";
     EXPECT_EQ(HintEvents(), std::vector<std::string>{"hint _succeed"});
     EXPECT_EQ(UserData::current()->tempData.useHintCount, 1);
-    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 0)
-        << "the ad manager counts the ad, the hint does not";
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 1)
+        << "the hint counts its ad once, on top of the ad manager (not here: the ad is faked)";
 }
 
 TEST_F(HintPath, HintModeEndsWithTheStageAndTheNextLevelCountsInvalidPointsAgain) {

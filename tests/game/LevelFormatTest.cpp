@@ -110,24 +110,36 @@ TEST_F(LevelFormat, FindReportsIconsUsedTwiceWithTheirFirstIndex) {
     EXPECT_EQ(cap.lines()[0].level, LogLevel::Info);
 }
 
-TEST_F(LevelFormat, CataloguesThatCannotBePlayedAreNamed) {
+TEST_F(LevelFormat, CataloguesThatCannotBePlayedAreNamedByFileFieldAndLevel) {
     struct Case {
-        std::vector<int> scenes, subs;
-        const char* fragment;
+        std::vector<int> scenes, subs, icons;
+        const char* line;  // empty: playable
     };
-    const std::vector<int> ok21(21, 0);
-    for (const Case& c : {Case{std::vector<int>(20, 0), std::vector<int>(20, 0), "more than 20"},
-                          Case{std::vector<int>(20, 0), ok21, "subsceneIndices has 20"},
-                          Case{ok21, std::vector<int>(21, -1), "level 1 has a negative"},
-                          Case{ok21, ok21, ""}}) {
+    const std::vector<int> ok21(21, 0), twenty(20, 0);
+    auto with = [](std::vector<int> v, size_t i, int x) {
+        v[i] = x;
+        return v;
+    };
+    const auto isScene = [](const std::string& name) { return name == "LevelSubscene_0"; };
+    for (const Case& c : {
+             Case{twenty, twenty, twenty, "c.json: subIndices has 20 levels; more than 20 are needed"},
+             Case{twenty, ok21, ok21,
+                  "c.json: subsceneIndices has 20 entries and subIndices 21, so level 21 has no sub-scene"},
+             Case{ok21, twenty, ok21,
+                  "c.json: subsceneIndices has 21 entries and subIndices 20, so level 21 has no place in its sub-scene"},
+             Case{ok21, ok21, twenty, "c.json: levelIconIndices_Config_1 has 20 entries for 21 levels"},
+             Case{with(ok21, 4, -2), ok21, ok21, "c.json: subsceneIndices[4] is -2 (level 5)"},
+             Case{ok21, with(ok21, 20, -1), ok21, "c.json: subIndices[20] is -1 (level 21)"},
+             Case{with(ok21, 6, 99), ok21, ok21,
+                  "c.json: subsceneIndices[6] is 99 (level 7), but LevelSubscene_99 is not a scene"},
+             Case{ok21, ok21, ok21, ""},
+         }) {
         LevelIndexData d;
+        d.file = "c.json";
         d.subsceneIndices = c.scenes;
         d.subIndices = c.subs;
-        const std::string why = d.Problem();
-        if (*c.fragment == 0)
-            EXPECT_EQ(why, "");
-        else
-            EXPECT_NE(why.find(c.fragment), std::string::npos) << why;
+        d.levelIconIndices_Config_1 = c.icons;
+        EXPECT_EQ(d.Problem(isScene), c.line);
     }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "ServicesFixture.h"
@@ -148,14 +151,139 @@ TEST_F(NotificationTest, DueRemindersShowOnceAndMoveToTheSameClockHourNextDay) {
     EXPECT_EQ(shown.size(), 2u);
 }
 
-TEST_F(NotificationTest, ADamagedScheduleIsReplacedWithOneLine) {
+// Each damaged schedule: one warning naming the file and the field, the damaged entry left
+// out (the good ones kept), the file kept aside, and the schedule still works.
+TEST_F(NotificationTest, ADamagedScheduleGivesOneLineNamingTheFieldAndKeepsWhatIsGood) {
+    const std::string good = R"({"id":1,"channel":"channel_id","title":"t","fire_time":100,"repeat_seconds":86400})";
+    struct Case {
+        std::string text;
+        std::string line;  // a piece of the one warning
+        size_t kept;       // reminders that survive the read
+        const char* aside; // the name the file is kept under, "" when nothing was read
+    };
+    const Case cases[] = {
+        {R"({"next_id":"x","scheduled":[]})", R"(next_id: expected a whole number, got "x")", 0, "damaged"},
+        {R"({"next_id":1,"scheduled":[{"id":1,"title":5,"fire_time":100}]})",
+         "scheduled[0].title: expected a string, got 5", 0, "damaged"},
+        {R"({"scheduled":[)" + good + R"(,{"id":2,"fire_time":"soon"}]})",
+         R"(scheduled[1].fire_time: expected a whole number, got "soon")", 1, "damaged"},
+        {R"({"scheduled":[{"id":1,"title":"t"}]})", "scheduled[0].fire_time: missing", 0, "damaged"},
+        {R"({"scheduled":[{"id":1,"fire_time":1e18}]})", "scheduled[0].fire_time: 1000000000000000000 is out of range", 0,
+         "damaged"},
+        {R"({"scheduled":[{"id":1,"fire_time":5,"repeat_seconds":-1}]})", "scheduled[0].repeat_seconds: -1 is out of range",
+         0, "damaged"},
+        {R"({"scheduled":{"id":1}})", "scheduled: expected an array", 0, "damaged"},
+        {R"({"channels":[7],"scheduled":[)" + good + "]}", "channels[0]: expected an object, got 7", 1, "damaged"},
+        {R"({"next_id":2147483647,"scheduled":[)" + good + "]}", "", 1, ""},
+        {"[not a schedule", "is not a reminder schedule (line 1, column", 0, "unreadable"},
+        {"[1, 2]", "is not a reminder schedule (expected an object", 0, "unreadable"},
+        {std::string(200, '[') + std::string(200, ']'), "is not a reminder schedule", 0, "unreadable"},
+        {"{\"pad\":\"" + std::string(2 << 20, 'x') + "\"}", "cannot be read (", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        TempDir d;
+        const std::string path = d.path + "/reminders.json";
+        { std::ofstream(path) << c.text; }
+        n::DesktopNotifications schedule(path);
+        eng::LogCapture cap;
+        n::Notification x;
+        x.fireTime = 5000;
+        const int id = schedule.SendNotification(x, "channel_id");
+        const auto after = schedule.scheduled();
+        EXPECT_EQ(after.size(), c.kept + 1);
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(after.back().id, id);
+        EXPECT_EQ(cap.Count(eng::LogLevel::Warning), c.line.empty() ? 0 : 1);
+        EXPECT_EQ(cap.Count(eng::LogLevel::Error), 0);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(cap.Contains(path) && cap.Contains(c.line)) << (cap.lines().empty() ? "" : cap.lines().front().text);
+        }
+        int keptAside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(d.path)) {
+            const std::string name = e.path().filename().string();
+            if (!*c.aside || name.rfind(std::string("reminders.json.") + c.aside + "-", 0) != 0) continue;
+            ++keptAside;
+            std::ifstream in(e.path());
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+        }
+        EXPECT_EQ(keptAside, *c.aside ? 1 : 0);
+    }
+}
+
+TEST_F(NotificationTest, AFifoInPlaceOfTheScheduleIsReplacedAndNeverWaitedOn) {
     const std::string path = dir.path + "/reminders.json";
-    { std::ofstream(path) << "[not a schedule"; }
-    n::DesktopNotifications d(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    n::DesktopNotifications schedule(path);
     eng::LogCapture cap;
     n::Notification x;
     x.fireTime = 5;
+    schedule.SendNotification(x, "channel_id");
+    EXPECT_TRUE(cap.Contains("it is not a regular file"));
+    EXPECT_EQ(schedule.scheduled().size(), 1u);
+}
+
+TEST_F(NotificationTest, TheScheduleIsWrittenPrivateAndNeverThroughALink) {
+    const std::string path = dir.path + "/reminders.json";
+    const std::string victim = dir.path + "/victim";
+    { std::ofstream(victim) << "keep"; }
+    // Links planted at the names an older writer used for its temporary file.
+    std::filesystem::create_symlink(victim, path + ".tmp");
+    ::umask(0);
+    n::DesktopNotifications schedule(path);
+    n::Notification x;
+    x.fireTime = 5;
+    schedule.SendNotification(x, "channel_id");
+    ::umask(022);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << "a temporary file was left";
+}
+
+TEST_F(NotificationTest, CatchingUpIsCountedAndAReminderThatCouldNotShowStaysDue) {
+    struct Case {
+        std::time_t fire;
+        long repeat;
+        std::time_t now;
+        std::time_t next;
+    };
+    const std::time_t evening = Local(2026, 3, 20, 20, 0);
+    const Case cases[] = {
+        {0, 1, 10000000000, 10000000001},  // every second since 1970
+        {1000, 7, 1000, 1007},
+        {1000, 7, 1006, 1007},
+        {1000, 7, 1007, 1014},
+        {evening, 86400, evening, Local(2026, 3, 21, 20, 0)},
+        // Across the start of summer time, nine days late: the clock hour stays.
+        {evening, 86400, Local(2026, 3, 29, 21, 0), Local(2026, 3, 30, 20, 0)},
+        {evening, 86400, Local(2026, 3, 29, 19, 59), Local(2026, 3, 29, 20, 0)},
+        {evening, 2 * 86400, Local(2026, 3, 29, 19, 59), Local(2026, 3, 30, 20, 0)},
+        {evening, 86400, Local(2030, 1, 1, 0, 0), Local(2030, 1, 1, 20, 0)},
+        {0, 86400 * 366, 253402300000, n::NextAfter(0, 86400 * 366, 253402300000)},
+    };
+    for (const Case& c : cases) {
+        const std::time_t got = n::NextAfter(c.fire, c.repeat, c.now);
+        EXPECT_EQ(got, c.next) << c.fire << " every " << c.repeat << " at " << c.now;
+        EXPECT_GT(got, c.now);
+        EXPECT_LE(got - c.repeat, c.now + 3600) << "skipped a time";
+    }
+
+    n::DesktopNotifications d(dir.path + "/reminders.json");
+    n::Notification x;
+    x.title = "t";
+    x.fireTime = evening;
+    x.repeatSeconds = 86400;
     d.SendNotification(x, "channel_id");
-    EXPECT_EQ(cap.Count(eng::LogLevel::Error), 1);
-    EXPECT_EQ(d.scheduled().size(), 1u);
+    int notShown = 0;
+    EXPECT_EQ(d.ShowDue(evening + 60, [](const n::Notification&) { return false; }, &notShown), 0);
+    EXPECT_EQ(notShown, 1);
+    EXPECT_EQ(d.scheduled().at(0).notification.fireTime, evening) << "moved on although nobody saw it";
+    EXPECT_EQ(d.ShowDue(evening + 120, [](const n::Notification&) { return true; }, &notShown), 1);
+    EXPECT_EQ(notShown, 0);
+    EXPECT_EQ(d.scheduled().at(0).notification.fireTime, Local(2026, 3, 21, 20, 0));
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <limits>
+#include <functional>
 #include <thread>
 
 #include "ServicesFixture.h"
@@ -119,7 +120,7 @@ TEST_F(RemoteConfigTest, ADamagedCachedIntervalGivesWayToTheValueInForce) {
         {std::numeric_limits<float>::quiet_NaN(), 20, 25},
         {std::numeric_limits<float>::infinity(), 20, 25},
         {-1, 20, 25},
-        {1e30f, 3600, 3600},
+        {1e30f, 20, 25},
         {12.5f, 12.5f, 12.5f},
     };
     for (const Case& c : cases) {
@@ -166,39 +167,54 @@ TEST_F(RemoteConfigTest, FailedFetchesKeepTheValuesInForce) {
     }
 }
 
+namespace {
+// How many log lines hold `fragment`.
+int LinesWith(const eng::LogCapture& cap, const std::string& fragment) {
+    int n = 0;
+    for (const auto& l : cap.lines()) n += l.text.find(fragment) != std::string::npos;
+    return n;
+}
+std::string ManyLevels(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += (i > 1 ? "|" : "") + std::to_string(i);
+    return s;
+}
+std::vector<int> OneTo(int n) {
+    std::vector<int> v;
+    for (int i = 1; i <= n; ++i) v.push_back(i);
+    return v;
+}
+}  // namespace
+
 TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
+    const std::vector<int> builtIn{10, 30, 70, 120, 180, 250};
     struct Case {
-        const char* body;
+        std::string body;
         float interval;
         int level;
         std::vector<int> levels;
-        const char* warning;
-        const char* rate = "10|30|70|120|180|250";  // the text in force, cached as it is
+        std::vector<std::string> warnings;  // each in exactly one line
     };
     const Case cases[] = {
         {R"({"ads_interval": "soon", "ads_level": [1], "levelRateData": {"a": 1}})",
          20,
          5,
-         {10, 30, 70, 120, 180, 250},
-         "ads_interval is not a number"},
-        {R"({"ads_interval": -5, "ads_level": 99999999999})",
-         0,
-         INT_MAX,
-         {10, 30, 70, 120, 180, 250},
-         nullptr},
-        {R"({"ads_interval": 1e30, "ads_level": -3})",
-         3600,
-         0,
-         {10, 30, 70, 120, 180, 250},
-         nullptr},
-        {R"({"ads_interval": "NaN"})", 20, 5, {10, 30, 70, 120, 180, 250}, "ads_interval is not a number"},
-        {R"({"levelRateData": "5|word|15"})",
-         20,
-         5,
-         {10, 30, 70, 120, 180, 250},
-         "levelRateData does not parse"},
+         builtIn,
+         {"ads_interval is not a number", R"(document's field "ads_level": expected a number, text or true/false, got [1])",
+          R"(document's field "levelRateData": expected a number)"}},
+        {R"({"ads_interval": "NaN"})", 20, 5, builtIn, {"ads_interval is not a number"}},
+        {R"({"ads_interval": "inf"})", 20, 5, builtIn, {"ads_interval is not a number"}},
+        {R"({"ads_interval": -5, "ads_level": 99999999999})", 0, INT_MAX, builtIn, {}},
+        {R"({"ads_interval": 1e30, "ads_level": -3})", 3600, 0, builtIn, {}},
+        {R"({"levelRateData": "5|word|15"})", 20, 5, builtIn, {R"(levelRateData "5|word|15" does not parse)"}},
+        {R"({"levelRateData": "5,a,7"})", 20, 5, {}, {R"(levelRateData "5,a,7" gives no rate levels)"}},
+        {R"({"levelRateData": ""})", 20, 5, {}, {R"(levelRateData "" gives no rate levels)"}},
+        {R"({"levelRateData": ")" + ManyLevels(10000) + R"("})", 20, 5, OneTo(10000), {"... (48893 characters)"}},
+        {R"({"deep": )" + std::string(40, '[') + std::string(40, ']') + "}", 20, 5, builtIn,
+         {"fetch failed (the document is not a JSON object (line 1, column"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 80));
         HttpServer server([&](const HttpServer::Request&) {
             return HttpServer::Reply{200, c.body};
         });
@@ -206,16 +222,72 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         eng::PlayerPrefs::DeleteAll();
         eng::LogCapture cap;
         RunWithSource(server.Url("/c"), cap);
-        EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval) << c.body;
-        EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, c.level) << c.body;
-        EXPECT_EQ(RemoteConfig::values().rateLevels, c.levels) << c.body;
-        EXPECT_EQ(RemoteConfig::values().levelRateData, c.rate) << c.body;
-        if (c.warning) {
-            EXPECT_TRUE(cap.Contains(c.warning)) << c.body;
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval);
+        EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, c.level);
+        EXPECT_TRUE(RemoteConfig::values().rateLevels == c.levels);
+        // A rate text that gives the built-in levels is the built-in text: one that does not
+        // parse is neither kept nor cached.
+        if (c.levels == builtIn) {
+            EXPECT_EQ(RemoteConfig::values().levelRateData, "10|30|70|120|180|250");
         }
+        for (const auto& w : c.warnings) EXPECT_EQ(LinesWith(cap, w), 1) << w;
+        // Remote text reaches the log shortened.
+        for (const auto& l : cap.lines()) EXPECT_LT(l.text.size(), 400u) << l.text.substr(0, 120);
         // What is cached is what is in force, so the next run starts from sound values.
-        EXPECT_EQ(eng::PlayerPrefs::GetString("levelRateData"), RemoteConfig::values().levelRateData)
-            << c.body;
+        EXPECT_EQ(eng::PlayerPrefs::GetString("levelRateData", RemoteConfig::values().levelRateData),
+                  RemoteConfig::values().levelRateData);
+    }
+}
+
+// Cached values are outside input too: one line names each one replaced, and a rate string
+// without levels is told once a run, though the cache and the fetch both bring it.
+TEST_F(RemoteConfigTest, DamagedCachedValuesGiveWayWithOneLineEach) {
+    struct Case {
+        std::function<void()> store;
+        float interval, startDelay;
+        int level;
+        std::vector<int> levels;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {[] { eng::PlayerPrefs::SetFloat("ads_interval", -1e30f); }, 20, 25, 5, {10, 30, 70, 120, 180, 250},
+         "cached value ads_interval -1e+30 is out of range (0 to 3600 seconds); 20 is used"},
+        {[] { eng::PlayerPrefs::SetFloat("ads_start", 1e9f); }, 20, 25, 5, {10, 30, 70, 120, 180, 250},
+         "cached value ads_start 1e+09 is out of range"},
+        {[] { eng::PlayerPrefs::SetInt("ads_level", -7); }, 20, 25, 5, {10, 30, 70, 120, 180, 250},
+         "cached value ads_level -7 is below 0; 5 is used"},
+        {[] { eng::PlayerPrefs::SetString("levelRateData", "1|x|"); }, 20, 25, 5, {},
+         R"(cached value levelRateData "1|x|" does not parse)"},
+        {[] { eng::PlayerPrefs::SetString("levelRateData", "5,a,7"); }, 20, 25, 5, {},
+         R"(levelRateData "5,a,7" gives no rate levels)"},
+        {[] { eng::PlayerPrefs::SetFloat("ads_interval", 7.5f); }, 7.5f, 25, 5, {10, 30, 70, 120, 180, 250}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        HttpServer server([&](const HttpServer::Request&) {
+            return HttpServer::Reply{200, R"({"levelRateData": "5,a,7"})"};
+        });
+        Restart();
+        eng::PlayerPrefs::DeleteAll();
+        c.store();
+        eng::PlayerPrefs::Save();
+        Restart();
+        RemoteConfig::values() = {};
+        eng::LogCapture cap;
+        RemoteConfig::LoadCachedValue();
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_Interval, c.interval);
+        EXPECT_EQ(RemoteConfig::values().interstitialAds_StartDelay, c.startDelay);
+        EXPECT_EQ(RemoteConfig::values().forceAds_LevelStart, c.level);
+        EXPECT_EQ(RemoteConfig::values().rateLevels, c.levels);
+        if (c.warning.empty()) {
+            EXPECT_EQ(cap.Count(eng::LogLevel::Warning), 0);
+        } else {
+            EXPECT_EQ(cap.Count(eng::LogLevel::Warning), 1);
+            EXPECT_EQ(LinesWith(cap, c.warning), 1);
+        }
+        if (c.warning.find("5,a,7") == std::string::npos) continue;
+        RunWithSource(server.Url("/c"), cap);  // the fetch brings the same string again
+        EXPECT_EQ(LinesWith(cap, "gives no rate levels"), 1);
     }
 }
 

@@ -6,7 +6,7 @@
 //     Fetch(server.Url("/config.json"));
 //
 // A handler may block (to play a slow host) until Release() is called; the destructor
-// releases it too.
+// releases it too. A reply may be lost (the connection closes unanswered) or endless.
 #pragma once
 
 #include <arpa/inet.h>
@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class HttpServer {
@@ -29,9 +30,14 @@ class HttpServer {
         std::string method, path, body;
     };
     struct Reply {
+        Reply(int s = 200, std::string b = "", std::string type = "application/json")
+            : status(s), body(std::move(b)), contentType(std::move(type)) {}
         int status = 200;
         std::string body;
         std::string contentType = "application/json";
+        std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Location", url}
+        bool lost = false;     // close without any answer, as a reply lost on the way
+        bool endless = false;  // a body that never ends, until the client hangs up
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -124,10 +130,18 @@ class HttpServer {
             h = handler_;
         }
         const Reply reply = h(r);
-        if (stop_) return;
-        const std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
-                                " X\r\nContent-Type: " + reply.contentType +
-                                "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+        if (stop_ || reply.lost) return;
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: " + reply.contentType;
+        for (const auto& [name, value] : reply.headers) head += "\r\n" + name + ": " + value;
+        if (reply.endless) {
+            head += "\r\nConnection: close\r\n\r\n";
+            if (::send(c, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
+            const std::string chunk(64 << 10, 'x');
+            while (!stop_ && ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+            }
+            return;
+        }
+        const std::string out = head + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
                                 "\r\nConnection: close\r\n\r\n" + reply.body;
         ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
     }

@@ -210,10 +210,22 @@ TEST_F(LevelCheck, CatalogueAndTextFaultsAreNamed) {
     Write("levels/level_index.json", index);
     r = Check();
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: it holds 20 levels"),
+    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: subIndices has 20 levels; more than 20 are needed"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("repeats an icon"), std::string::npos) << r.out;
+    // Tables of unequal length name the level that has lost its place.
+    index = good;
+    index["subIndices"].get_ref<json::array_t&>().pop_back();
+    Write("levels/level_index.json", index);
+    r = Check();
+    EXPECT_EQ(r.code, 1);
+    const std::string n = std::to_string(good["subIndices"].size());
+    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: subsceneIndices has " + n + " entries and subIndices " +
+                         std::to_string(good["subIndices"].size() - 1) + ", so level " + n +
+                         " has no place in its sub-scene\n"),
+              std::string::npos)
+        << r.out;
     Write("levels/level_index.json", good);
 
     // The fixture's key again, later in the table: one text missing, one that the

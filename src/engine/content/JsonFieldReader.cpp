@@ -73,6 +73,26 @@ void JsonFieldReader::Field(const char* name, int& v) {
     Fail(name, "expected a whole number, got " + DescribeJson(*j));
 }
 
+void JsonFieldReader::Field(const char* name, int64_t& v) {
+    const json* j = Find(name);
+    if (!j) return;
+    if (j->is_number_unsigned() && j->get<uint64_t>() > uint64_t(INT64_MAX))
+        return Fail(name, "number out of range: " + DescribeJson(*j));
+    if (j->is_number_integer()) {
+        v = j->get<int64_t>();
+        return;
+    }
+    if (j->is_number_float()) {
+        // 2^63 itself is out of range; every double below it converts exactly.
+        const double d = j->get<double>();
+        if (std::floor(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+            v = static_cast<int64_t>(d);
+            return;
+        }
+    }
+    Fail(name, "expected a whole number, got " + DescribeJson(*j));
+}
+
 void JsonFieldReader::Field(const char* name, float& v) {
     const json* j = Find(name);
     if (!j) return;

@@ -3,7 +3,8 @@
 //     eng::JsonFieldReader r(json);   component->Reflect(r);
 //     if (!r.ok()) Log::Error(r.errorField(), ": ", r.error());
 // Value forms:
-//     bool, int, float, string      JSON scalars (an int must be a whole number)
+//     bool, int, int64_t, float,    JSON scalars (an integer must be a whole number in
+//     string                        its type's range)
 //     Vec2 / Vec2i / Vec3           [x, y] / [x, y] / [x, y, z], or {"x":..,"y":..,"z":..}
 //     Rgba                          [r, g, b, a] in 0..1 (a optional) or "#RRGGBB" / "#RRGGBBAA"
 //     enumerations                  their number, or one of their names as a string
@@ -61,6 +62,7 @@ public:
 
     void Field(const char* name, bool& v) override;
     void Field(const char* name, int& v) override;
+    void Field(const char* name, int64_t& v) override;
     void Field(const char* name, float& v) override;
     void Field(const char* name, std::string& v) override;
     void Field(const char* name, Vec2& v) override;
@@ -100,5 +102,43 @@ private:
     std::string error_;
     std::string errorField_;
 };
+
+// Reads one record from a JSON object; "" when it read, else the field path and why,
+// joined to `at` ("scheduled[2].title: expected a string, got 5"). The record may be half
+// filled when it did not read.
+template <class T>
+std::string ReadRecord(const nlohmann::json& object, T& record, const std::string& at = "") {
+    if (!object.is_object()) return (at.empty() ? "" : at + ": ") + "expected an object, got " + DescribeJson(object);
+    JsonFieldReader r(object);
+    record.Reflect(r);
+    if (r.ok()) return {};
+    const std::string field = at.empty() ? r.errorField() : r.errorField().empty() ? at : at + "." + r.errorField();
+    return field + ": " + r.error();
+}
+
+// Reads every element of the array `object[key]` into a record of its own, for stored
+// lists where one damaged entry must not cost the others: an element that does not read
+// is left out and named in `problems` ("scheduled[2].title: expected a string, got 5").
+// An absent key gives an empty list; a key that is not an array gives one problem.
+template <class T>
+std::vector<T> ReadRecords(const nlohmann::json& object, const char* key, std::vector<std::string>& problems) {
+    std::vector<T> out;
+    if (!object.is_object()) return out;
+    const auto it = object.find(key);
+    if (it == object.end()) return out;
+    if (!it->is_array()) {
+        problems.push_back(std::string(key) + ": expected an array, got " + DescribeJson(*it));
+        return out;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        T record{};
+        const std::string why = ReadRecord((*it)[i], record, std::string(key) + "[" + std::to_string(i) + "]");
+        if (why.empty())
+            out.push_back(std::move(record));
+        else
+            problems.push_back(why);
+    }
+    return out;
+}
 
 }  // namespace eng

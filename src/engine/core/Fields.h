@@ -11,6 +11,7 @@
 // A visitor only touches fields it has a value for, so defaults stay where nothing is said.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
 
     virtual void Field(const char* name, bool& v) = 0;
     virtual void Field(const char* name, int& v) = 0;
+    // Times in seconds, sizes; few records have them, so a visitor may pass them by.
+    virtual void Field(const char* /*name*/, int64_t& /*v*/) {}
     virtual void Field(const char* name, float& v) = 0;
     virtual void Field(const char* name, std::string& v) = 0;
     virtual void Field(const char* name, Vec2& v) = 0;

@@ -10,6 +10,7 @@
 namespace eng {
 namespace {
 std::mutex gMutex;
+std::string gLastError;
 LogCapture* gCapture = nullptr;
 std::ofstream gFile;
 LogLevel gStderrLevel = LogLevel::Info;
@@ -54,6 +55,7 @@ void Log::Write(LogLevel level, const std::string& raw) {
     // terminal sequence in one cannot forge a line or repaint the terminal.
     const std::string text = Escape(raw);
     std::lock_guard<std::mutex> lock(gMutex);
+    if (level == LogLevel::Error) gLastError = text;
     if (gCapture) {
         gCapture->lines_.push_back({level, text});
         return;
@@ -75,6 +77,11 @@ void Log::SetFile(const std::string& path) {
 }
 
 void Log::SetStderrLevel(LogLevel level) { gStderrLevel = level; }
+
+std::string Log::LastError() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gLastError;
+}
 
 LogCapture::LogCapture() {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -28,6 +28,8 @@ std::string Escape(const std::string& text);
 void SetFile(const std::string& path);
 // Lines below this level are not printed to stderr (captures still see them).
 void SetStderrLevel(LogLevel level);
+// The last error line written (as it shows), for a screen that must say why it stopped.
+std::string LastError();
 
 template <class... A>
 std::string Concat(const A&... a) {

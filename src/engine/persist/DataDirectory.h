@@ -14,4 +14,11 @@ namespace eng::DataDirectory {
 void Set(const std::string& dir);  // empty = back to the default
 std::string Get();                 // resolved path, not created
 std::string Ensure();              // created (with parents) or "" on failure
+
+// A running game holds the folder: an advisory lock on "running.lock" in it, kept until
+// the process ends (or Release). Claim returns "" when this process holds it now, else
+// why not ("in use by another running game (process 1234)"). Commands that only read or
+// replace their own file (--due-reminders, --check-levels) take no such lock.
+std::string Claim();
+void Release();
 }  // namespace eng::DataDirectory

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,8 @@ struct Store {
     std::set<std::string> dirty;  // keys changed since the last save (set or deleted)
     bool clearAll = false;        // DeleteAll since the last save
     bool readOnly = false;        // playing from memory, the file untouched; told once
+    bool busyTold = false;        // the lock of another process was told (once a streak)
+    std::string problem;          // why the last save failed, naming the file; "" after one went
     // Keys whose stored row has a form we cannot read: their row is copied to a backup
     // key before a save replaces or deletes it.
     std::set<std::string> unreadable;
@@ -57,6 +61,11 @@ std::mutex gMutex;
 Store gStore;
 
 const char* kFileName = "prefs.db";
+// A save point waits this long for another process's lock before it leaves the changes
+// for the next save, so a locked store never holds up a frame for long.
+constexpr int kSavePointWaitMs = 100;
+// Reading the store at start-up may wait longer: the whole record depends on it.
+constexpr int kOpenWaitMs = 2000;
 const char* kSidecars[] = {"-journal", "-wal", "-shm"};
 
 std::string DbError(sqlite3* db, int rc) {
@@ -161,7 +170,7 @@ OpenResult TryOpen(Store& s, std::string& problem, bool readOnly = false) {
         s.CloseDb();
         return Classify(rc);
     }
-    sqlite3_busy_timeout(s.db, 2000);
+    sqlite3_busy_timeout(s.db, kOpenWaitMs);
     auto fail = [&](int code) {
         problem = DbError(s.db, code);
         s.CloseDb();
@@ -271,15 +280,29 @@ void Open(Store& s) {
     s.dirty.clear();
     s.clearAll = false;
     s.readOnly = false;
+    s.busyTold = false;
+    s.problem.clear();
     s.unreadable.clear();
     std::string dir = DataDirectory::Ensure();
     if (dir.empty()) return;  // Ensure logged it; the store lives in memory
     s.path = dir + "/" + kFileName;
+    // Anything but a plain file in its place (a FIFO would block the open for ever, a
+    // folder or a link is somebody else's) is left exactly as it is.
+    struct stat st {};
+    if (::lstat(s.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        s.readOnly = true;
+        s.problem = s.path + " is not a regular file";
+        Log::Error("Preference store ", s.path, " is not a regular file (",
+                   S_ISDIR(st.st_mode) ? "a folder" : S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISFIFO(st.st_mode) ? "a FIFO" : "a special file",
+                   "); it is left untouched and preferences stay in memory this run");
+        return;
+    }
 
     std::string problem;
     OpenResult r = TryOpen(s, problem);
     if (r == OpenResult::Ok) return;
     if (r == OpenResult::Busy) {
+        s.problem = s.path + " was locked by another process when the game started";
         Log::Error("Preference store ", s.path, " is in use by another process (", problem,
                    "); preferences stay in memory this run");
         return;
@@ -291,6 +314,7 @@ void Open(Store& s) {
         s.CloseDb();
         s.unreadable.clear();
         s.readOnly = true;
+        s.problem = s.path + " cannot be written (" + problem + ")";
         Log::Warning("Preference store ", s.path, " cannot be written (", problem,
                      "): playing from memory, progress will not be saved this run");
         return;
@@ -342,10 +366,12 @@ bool CopyRowAside(sqlite3* db, const std::string& key, std::string& backup, int&
     return rc == SQLITE_DONE;
 }
 
-bool WritePending(Store& s, std::string& problem) {
+bool WritePending(Store& s, std::string& problem, bool& busy) {
     int rc = SQLITE_OK;
+    busy = false;
     if (!Exec(s.db, "BEGIN IMMEDIATE", &rc)) {
         problem = DbError(s.db, rc);
+        busy = Classify(rc) == OpenResult::Busy;
         return false;
     }
     bool ok = true;
@@ -392,6 +418,7 @@ bool WritePending(Store& s, std::string& problem) {
     if (ok) ok = Exec(s.db, "COMMIT", &rc);
     if (!ok) {
         problem = DbError(s.db, rc);
+        busy = Classify(rc) == OpenResult::Busy;
         Exec(s.db, "ROLLBACK");
         return false;
     }
@@ -474,23 +501,77 @@ void PlayerPrefs::DeleteAll() {
     gStore.clearAll = true;
 }
 
-bool PlayerPrefs::Save() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    Open(gStore);
-    if (gStore.dirty.empty() && !gStore.clearAll) return true;
-    if (!gStore.db) {
-        if (gStore.readOnly) return false;  // the player was told when the store opened
-        Log::Error("Preferences not saved: no usable store file in ", DataDirectory::Get());
-        return false;
+namespace {
+
+enum class SaveOutcome { Saved, Busy, Failed };
+
+// One attempt, with gMutex held; a failure that is another process's lock is quiet here.
+SaveOutcome SaveLocked(Store& s) {
+    Open(s);
+    if (s.dirty.empty() && !s.clearAll) return SaveOutcome::Saved;
+    if (!s.db) {
+        // Told once: when the store opened, or at the first save that found none. A store
+        // that was locked at the start is not opened later: its values were never read, so
+        // this run's would overwrite the player's.
+        if (s.readOnly || !s.problem.empty()) return SaveOutcome::Failed;
+        s.problem = "no usable store file in " + DataDirectory::Get();
+        Log::Error("Preferences not saved: ", s.problem);
+        return SaveOutcome::Failed;
     }
     std::string problem;
-    if (!WritePending(gStore, problem)) {
-        Log::Error("Preferences not saved to ", gStore.path, ": ", problem);
-        return false;
+    bool busy = false;
+    sqlite3_busy_timeout(s.db, kSavePointWaitMs);
+    if (!WritePending(s, problem, busy)) {
+        if (busy) {
+            s.problem = s.path + " is locked by another process";
+            return SaveOutcome::Busy;
+        }
+        s.problem = s.path + ": " + problem;
+        Log::Error("Preferences not saved to ", s.problem);
+        return SaveOutcome::Failed;
     }
-    gStore.dirty.clear();
-    gStore.clearAll = false;
-    return true;
+    s.dirty.clear();
+    s.clearAll = false;
+    s.busyTold = false;
+    s.problem.clear();
+    return SaveOutcome::Saved;
+}
+
+}  // namespace
+
+bool PlayerPrefs::Save() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    const SaveOutcome r = SaveLocked(gStore);
+    if (r == SaveOutcome::Busy && !gStore.busyTold) {
+        gStore.busyTold = true;
+        Log::Warning("Preference store ", gStore.path,
+                     " is locked by another process; the changes are kept and saved at the next save point");
+    }
+    return r == SaveOutcome::Saved;
+}
+
+bool PlayerPrefs::SaveAtQuit(double waitSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    bool told = false;
+    while (true) {
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            const SaveOutcome r = SaveLocked(gStore);
+            if (r != SaveOutcome::Busy) return r == SaveOutcome::Saved;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (!told) {
+                told = true;
+                Log::Warning("waiting up to ", waitSeconds, " s for the preference store ", gStore.path,
+                             ", which another process holds locked");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSavePointWaitMs));
+    }
+}
+
+std::string PlayerPrefs::SaveProblem() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gStore.problem;
 }
 
 void PlayerPrefs::SetDataDirectory(const std::string& dir) {

@@ -14,7 +14,11 @@
 // not ours, is moved aside ("prefs.db.corrupt-<time>", never deleted), one error line is
 // logged and a fresh store is used. A file we may not write (permissions, read-only
 // media) is read if it can be and never touched: the run plays from memory after one
-// warning, and Save reports false. A file another process holds stays in memory too.
+// warning, and Save reports false; so is anything but a plain file in its place (a FIFO,
+// a folder, a link), which is not even opened. A file another process holds at start-up
+// stays in memory too. A save that finds the file locked by another process keeps its
+// changes for the next save (after one warning) instead of holding up the frame;
+// SaveAtQuit waits a bounded time for the lock, saying what it waits for.
 // A row of a form we cannot read (a blob, an unknown kind) reads as absent and is kept:
 // the save that replaces its key first copies it to "<key>_unreadable[_N]".
 // Main loop use; calls are serialised by a lock, so another thread does no harm.
@@ -38,6 +42,12 @@ class PlayerPrefs {
     // Writes the changes since the last Save; false (and one error line) when they could
     // not be written, in which case they stay pending for the next Save.
     static bool Save();
+    // The last save of the run: like Save, but a lock of another process is waited for,
+    // up to `waitSeconds`.
+    static bool SaveAtQuit(double waitSeconds);
+    // Why the last save failed, naming the file ("/d/prefs.db is locked by another
+    // process"); "" when it went through.
+    static std::string SaveProblem();
 
     // The folder from --data-dir (empty = default). Closes an open store first, dropping
     // unsaved changes, so call it at start-up.

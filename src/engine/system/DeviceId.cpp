@@ -6,24 +6,25 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <random>
 
 #include "engine/core/Log.h"
 #include "engine/persist/DataDirectory.h"
+#include "engine/persist/PrivateFile.h"
 
 namespace eng {
 namespace {
 std::mutex gMutex;
 std::string gCached;
 
+// An identifier is one short line; anything else in its place (a FIFO, a huge file) is
+// damage, read no further.
 std::string ReadId(const std::string& path, bool& present) {
-    std::ifstream in(path);
-    present = static_cast<bool>(in);
-    std::string line;
-    std::getline(in, line, '\n');
-    return line;
+    std::string text, why;
+    const ReadResult r = ReadRegularFile(path, 256, text, why);
+    present = r != ReadResult::Missing;
+    return text.substr(0, text.find('\n'));
 }
 
 // Written to a temporary file and renamed, so a crash never leaves half an identifier.

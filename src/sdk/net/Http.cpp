@@ -60,8 +60,19 @@ const CurlApi& Curl() {
     return api;
 }
 
+struct Body {
+    std::string* text;
+    size_t maxBytes;
+    bool tooLarge = false;
+};
+
 size_t Collect(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    Body& b = *static_cast<Body*>(out);
+    if (b.text->size() + size * count > b.maxBytes) {
+        b.tooLarge = true;
+        return 0;  // curl ends the transfer
+    }
+    b.text->append(data, size * count);
     return size * count;
 }
 
@@ -86,9 +97,9 @@ int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 Response Perform(const std::string& url, const std::string* postBody,
                  const std::string& contentType, double timeoutSeconds,
-                 const std::atomic<bool>* cancel) {
+                 const std::atomic<bool>* cancel, size_t maxBytes) {
     Response r;
-    if (!IsSupportedUrl(url)) {
+    if (postBody ? !IsUploadUrl(url) : !IsSupportedUrl(url)) {
         r.error = "unsupported URL scheme";
         return r;
     }
@@ -103,16 +114,19 @@ Response Perform(const std::string& url, const std::string* postBody,
         return r;
     }
     curl_slist* headers = nullptr;
+    Body body{&r.body, maxBytes};
     api.easy_setopt(c, CURLOPT_URL, url.c_str());
-    api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, postBody ? "http,https" : "http,https,file");
+    // A secure source stays secure: no redirect from https down to http.
+    api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, RedirectSchemes(url));
+    api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, postBody ? 0L : 1L);
     api.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    api.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
     api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutSeconds * 1000));
     api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutSeconds * 1000));
     api.easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-    api.easy_setopt(c, CURLOPT_WRITEDATA, &r.body);
+    api.easy_setopt(c, CURLOPT_WRITEDATA, &body);
     api.easy_setopt(c, CURLOPT_HEADERFUNCTION, Header);
     api.easy_setopt(c, CURLOPT_HEADERDATA, &r.retryAfter);
     if (cancel) {
@@ -136,9 +150,12 @@ Response Perform(const std::string& url, const std::string* postBody,
         }
     } else {
         r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        const bool tooLarge = body.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
         r.error = r.timedOut                          ? "timeout"
                   : code == CURLE_ABORTED_BY_CALLBACK ? "cancelled"
-                                                      : api.easy_strerror(code);
+                  : tooLarge ? "the reply is larger than " + std::to_string(maxBytes) + " bytes"
+                             : api.easy_strerror(code);
+        r.body.clear();
     }
     api.slist_free_all(headers);
     api.easy_cleanup(c);
@@ -147,16 +164,25 @@ Response Perform(const std::string& url, const std::string* postBody,
 }  // namespace
 
 bool IsSupportedUrl(const std::string& url) {
-    return StartsWith(url, "http://") || StartsWith(url, "https://") || StartsWith(url, "file:");
+    return IsUploadUrl(url) || StartsWith(url, "file:");
 }
 
-Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel) {
-    return Perform(url, nullptr, "", timeoutSeconds, cancel);
+const char* RedirectSchemes(const std::string& url) {
+    return StartsWith(url, "https://") ? "https" : "http,https";
+}
+
+bool IsUploadUrl(const std::string& url) {
+    return StartsWith(url, "http://") || StartsWith(url, "https://");
+}
+
+Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel,
+             size_t maxBytes) {
+    return Perform(url, nullptr, "", timeoutSeconds, cancel, maxBytes);
 }
 
 Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              double timeoutSeconds, const std::atomic<bool>* cancel) {
-    return Perform(url, &body, contentType, timeoutSeconds, cancel);
+              double timeoutSeconds, const std::atomic<bool>* cancel, size_t maxBytes) {
+    return Perform(url, &body, contentType, timeoutSeconds, cancel, maxBytes);
 }
 
 }  // namespace sdk::net

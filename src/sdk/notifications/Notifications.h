@@ -5,7 +5,9 @@
 //     n.CancelAllScheduledNotifications();
 //     n.SendNotification(reminder, "channel_id");
 //
-// The desktop backend keeps the schedule in "reminders.json" in the data folder;
+// The desktop backend keeps the schedule in "reminders.json" in the data folder, replaced
+// whole and atomically by whichever process writes it (the game, --due-reminders); a
+// damaged file or entry gives one warning naming the field and is kept aside;
 // `scrubla --due-reminders` (ShowDueReminders) shows what is due through the desktop's
 // notification service (notify-send) and moves each reminder to its next day, so a user
 // timer can run it every few minutes. Times are local: a daily reminder keeps its clock
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@ struct Channel {
     bool enableVibration = false;
     int lockScreenVisibility = 0;
     std::vector<long> vibrationPattern;
+    bool operator==(const Channel&) const = default;
 };
 
 struct Notification {
@@ -39,6 +43,7 @@ struct Notification {
     bool shouldAutoCancel = false;
     int number = 0;
     std::string group, sortKey, intentData;
+    bool operator==(const Notification&) const = default;
 };
 
 class INotifications {
@@ -61,12 +66,30 @@ std::time_t Now();
 std::time_t NextDailyAt(std::time_t now, int hour);
 // The same local clock time `days` calendar days later.
 std::time_t AddLocalDays(std::time_t t, int days);
+// The first of t, t + repeat, t + 2 repeat ... after `now` (calendar days for whole days),
+// counted, not stepped; t itself when it is after `now` or nothing repeats.
+std::time_t NextAfter(std::time_t t, long repeatSeconds, std::time_t now);
 
 struct Scheduled {
     int id = 0;
     std::string channelId;
     Notification notification;
+    bool operator==(const Scheduled&) const = default;
 };
+
+// The desktop backend's schedule file, and its text form.
+struct Schedule {
+    std::vector<Channel> channels;
+    std::vector<Scheduled> scheduled;
+    int nextId = 1;
+    bool operator==(const Schedule&) const = default;
+};
+// What a schedule file's text holds: nullopt (with `why`) when it is not a schedule at
+// all; otherwise what reads, each field or entry left out named in `problems`
+// ("scheduled[2].title: expected a string, got 5").
+std::optional<Schedule> ParseSchedule(const std::string& text, std::vector<std::string>& problems,
+                                      std::string& why);
+std::string ScheduleText(const Schedule& schedule);
 
 // The desktop backend's schedule file, read and written whole.
 class DesktopNotifications : public INotifications {
@@ -79,15 +102,15 @@ class DesktopNotifications : public INotifications {
 
     std::vector<Scheduled> scheduled() const;
     // Shows what is due at `now` through `show` (once per reminder, however many days
-    // were missed), moves repeating ones to their next time and drops one-offs.
-    // Returns how many were shown.
-    int ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show);
+    // were missed), moves repeating ones to their first time after `now` and drops shown
+    // one-offs. A reminder `show` could not show stays as it is, due. Returns how many were
+    // shown; `notShown` gets how many could not be.
+    int ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show, int* notShown = nullptr);
     const std::string& path() const { return path_; }
 
   private:
-    struct State;
-    bool Read(State& s) const;
-    void Write(const State& s) const;
+    void Read(Schedule& s) const;
+    void Write(const Schedule& s) const;
     std::string path_;
 };
 

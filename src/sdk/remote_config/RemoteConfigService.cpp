@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "sdk/core/Worker.h"
 #include "sdk/net/Http.h"
@@ -54,18 +55,22 @@ class DesktopRemoteConfig : public RemoteConfigStore {
             info_.lastFetchStatus = LastFetchStatus::Pending;
         }
         worker_.Post([this, done = std::move(done)] {
-            const net::Response r = net::Get(url_, timeout_, &cancel_);
+            const net::Response r = net::Get(url_, timeout_, &cancel_, kMaxDocumentBytes);
             TaskStatus task = TaskStatus::Faulted;
             if (r.status == 429) {
                 FetchFailed(FetchFailureReason::Throttled, "throttled",
                             NowMs() + int64_t(std::max(1.0, r.retryAfter) * 1000));
             } else if (!r.ok()) {
                 FetchFailed(FetchFailureReason::Error, r.error);
-            } else if (auto values = ParseDocument(r.body)) {
-                FetchSucceeded(std::move(*values), NowMs());
-                task = TaskStatus::Completed;
             } else {
-                FetchFailed(FetchFailureReason::Invalid, "the document is not a JSON object");
+                std::vector<std::string> problems;
+                std::string why;
+                if (auto values = ParseDocument(r.body, &problems, &why)) {
+                    FetchSucceeded(std::move(*values), NowMs(), std::move(problems));
+                    task = TaskStatus::Completed;
+                } else {
+                    FetchFailed(FetchFailureReason::Invalid, "the document is not a JSON object (" + why + ")");
+                }
             }
             if (done) done(task);
         });
@@ -139,9 +144,11 @@ ConfigInfo RemoteConfigStore::Info() const {
     return info_;
 }
 
-void RemoteConfigStore::FetchSucceeded(std::map<std::string, Value> values, int64_t nowMs) {
+void RemoteConfigStore::FetchSucceeded(std::map<std::string, Value> values, int64_t nowMs,
+                                       std::vector<std::string> problems) {
     std::lock_guard<std::mutex> lock(mutex_);
     fetched_ = std::move(values);
+    info_.documentProblems = std::move(problems);
     info_.lastFetchStatus = LastFetchStatus::Success;
     info_.fetchTime = nowMs;
 }
@@ -156,12 +163,23 @@ void RemoteConfigStore::FetchFailed(FetchFailureReason reason, std::string text,
 }
 
 std::optional<std::map<std::string, Value>> RemoteConfigStore::ParseDocument(
-    const std::string& text) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    const std::string& text, std::vector<std::string>* problems, std::string* why) {
+    nlohmann::json j;
+    std::string err;
+    if (!eng::ParseJson(text, j, err, kMaxDocumentDepth) || !j.is_object()) {
+        if (why) *why = err.empty() ? "expected an object, got " + eng::DescribeJson(j) : err;
+        return std::nullopt;
+    }
     std::map<std::string, Value> out;
+    size_t skipped = 0;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const auto& v = it.value();
+        if (!v.is_boolean() && !v.is_number() && !v.is_string()) {
+            if (problems && ++skipped <= kMaxDocumentProblems)
+                problems->push_back("field " + eng::DescribeJson(nlohmann::json(it.key())) +
+                                    ": expected a number, text or true/false, got " + eng::DescribeJson(v));
+            continue;
+        }
         if (v.is_boolean())
             out[it.key()] = v.get<bool>();
         else if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))
@@ -173,6 +191,8 @@ std::optional<std::map<std::string, Value>> RemoteConfigStore::ParseDocument(
         else if (v.is_string())
             out[it.key()] = v.get<std::string>();
     }
+    if (problems && skipped > kMaxDocumentProblems)
+        problems->push_back("and " + std::to_string(skipped - kMaxDocumentProblems) + " more fields of other kinds");
     return out;
 }
 

@@ -11,7 +11,9 @@
 // https or file) on a worker thread, giving up after "remote_config_timeout" seconds
 // (default 10). An HTTP 429 counts as throttled until its Retry-After. With no URL the
 // service is not configured and a fetch ends at once as cancelled, so defaults serve.
-// Values: numbers, strings and booleans; anything else in the document reads as absent.
+// Values: numbers, strings and booleans; anything else in the document reads as absent
+// and is named in Info().documentProblems. A document larger than kMaxDocumentBytes, or
+// nested deeper than kMaxDocumentDepth, fails the fetch.
 // Traps: `done` runs on the worker thread, and the backend writes no log line there (the
 // reason of a failure is in Info().failureText). A value that does not convert gives nullopt;
 // callers keep what they had.
@@ -25,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace sdk::remote_config {
 
@@ -38,6 +41,8 @@ struct ConfigInfo {
     int64_t throttledEndTime = 0;  // ms since the epoch, UTC
     int64_t fetchTime = 0;         // ms since the epoch, UTC, of the last successful fetch
     std::string failureText;       // why the last fetch failed, fit for a log line
+    // Fields of the last fetched document that were left out, each "field \"k\": why".
+    std::vector<std::string> documentProblems;
 };
 
 using Value = std::variant<double, int64_t, std::string, bool>;
@@ -81,10 +86,19 @@ class RemoteConfigStore : public IRemoteConfig {
     ConfigInfo Info() const override;
 
     // Records the end of a fetch (any thread).
-    void FetchSucceeded(std::map<std::string, Value> values, int64_t nowMs);
+    void FetchSucceeded(std::map<std::string, Value> values, int64_t nowMs,
+                        std::vector<std::string> problems = {});
     void FetchFailed(FetchFailureReason reason, std::string text, int64_t throttledEndMs = 0);
-    // The JSON object's usable values, or nullopt when the text is not a JSON object.
-    static std::optional<std::map<std::string, Value>> ParseDocument(const std::string& text);
+    // The JSON object's usable values, or nullopt (with `why`) when the text is not a JSON
+    // object of at most kMaxDocumentDepth levels. A value of another kind (null, an array,
+    // an object) is left out and named in `problems` (at most kMaxDocumentProblems).
+    static constexpr int kMaxDocumentDepth = 16;
+    static constexpr size_t kMaxDocumentProblems = 8;
+    // The largest document a fetch takes.
+    static constexpr size_t kMaxDocumentBytes = 256 << 10;
+    static std::optional<std::map<std::string, Value>> ParseDocument(const std::string& text,
+                                                                     std::vector<std::string>* problems = nullptr,
+                                                                     std::string* why = nullptr);
 
   protected:
     mutable std::mutex mutex_;

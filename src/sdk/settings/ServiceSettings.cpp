@@ -3,16 +3,19 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/persist/DataDirectory.h"
+#include "engine/persist/PrivateFile.h"
 
 namespace sdk::settings {
 
 namespace {
+// A settings file is a few dozen lines.
+constexpr size_t kMaxFileBytes = 64 << 10;
 std::mutex mutex;
 bool loaded = false;
 std::map<std::string, std::string> fileValues;
@@ -29,8 +32,12 @@ void LoadFileLocked() {
     if (loaded) return;
     loaded = true;
     fileValues.clear();
-    std::ifstream in(FilePath());
-    if (!in) return;
+    std::string text, why;
+    const auto read = eng::ReadRegularFile(FilePath(), kMaxFileBytes, text, why);
+    if (read == eng::ReadResult::Refused)
+        eng::Log::Error("services.conf: ", FilePath(), " cannot be read (", why, "); the services use their defaults");
+    if (read != eng::ReadResult::Ok) return;
+    std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

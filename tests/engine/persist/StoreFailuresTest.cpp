@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/persist/PlayerPrefs.h"
@@ -192,3 +194,109 @@ TEST_F(StoreFailuresTest, ARowWeCannotReadIsCopiedAsideBeforeItsKeyIsWritten) {
 }
 
 }  // namespace
+
+// Anything but a plain file where the store goes is refused at once, never opened, never
+// moved, and the run plays from memory.
+TEST_F(StoreFailuresTest, ANonFileInPlaceOfTheStoreIsLeftAloneWithoutWaiting) {
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& p) { fs::create_directories(p); }},
+        {"a symbolic link", [this](const std::string& p) {
+             std::ofstream(dir.path + "/elsewhere") << "x";
+             fs::create_symlink(dir.path + "/elsewhere", p);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PlayerPrefs::Close();
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const std::string file = PlayerPrefs::FilePath();
+        c.make(file);
+        eng::LogCapture cap;
+        PlayerPrefs::SetInt("level", 8);
+        EXPECT_EQ(PlayerPrefs::GetInt("level"), 8);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        ASSERT_EQ(cap.lines().size(), 1u);
+        EXPECT_NE(cap.lines()[0].text.find(std::string("is not a regular file (") + c.kind), std::string::npos)
+            << cap.lines()[0].text;
+        EXPECT_NE(PlayerPrefs::SaveProblem().find(file), std::string::npos);
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "it was replaced";
+        EXPECT_EQ(CountWith(data, ".corrupt-"), 0);
+    }
+}
+
+// Another process holds the store: a save point keeps the changes for the next one (told
+// once, without holding up the frame), and the save at quit waits for the lock, saying so.
+// Locked before it could be read, the store is never written this run: what the run
+// holds is not the player's record, and saving it would overwrite theirs. One line says so.
+TEST_F(StoreFailuresTest, AStoreLockedAtTheStartIsToldOnceAndNeverOverwritten) {
+    PlayerPrefs::SetInt("level", 30);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(PlayerPrefs::FilePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        eng::LogCapture cap;
+        EXPECT_EQ(PlayerPrefs::GetInt("level"), 0);
+        for (int level : {1, 2}) {
+            PlayerPrefs::SetInt("level", level);
+            EXPECT_FALSE(PlayerPrefs::Save());
+        }
+        EXPECT_FALSE(PlayerPrefs::SaveAtQuit(0.1));
+        ASSERT_EQ(cap.lines().size(), 1u) << "told when the store opened, not at every save";
+        EXPECT_EQ(cap.lines()[0].text, "Preference store " + PlayerPrefs::FilePath() +
+                                           " is in use by another process (database is locked); preferences stay "
+                                           "in memory this run");
+        EXPECT_EQ(PlayerPrefs::SaveProblem(), PlayerPrefs::FilePath() + " was locked by another process when the game started");
+    }
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(PlayerPrefs::Save()) << "not opened later either";
+    PlayerPrefs::Close();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 30);
+}
+
+TEST_F(StoreFailuresTest, ALockedStoreIsRetriedAtTheNextSaveAndWaitedForAtQuit) {
+    PlayerPrefs::SetInt("level", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(PlayerPrefs::FilePath().c_str(), &other), SQLITE_OK);
+    auto hold = [&] { ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
+    auto release = [&] { ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); };
+
+    hold();
+    eng::LogCapture cap;
+    PlayerPrefs::SetInt("level", 2);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("level", 3);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(cap.Count(eng::LogLevel::Warning), 1) << "told once, not at every save point";
+    EXPECT_TRUE(cap.Contains("is locked by another process; the changes are kept"));
+    EXPECT_EQ(PlayerPrefs::SaveProblem(), PlayerPrefs::FilePath() + " is locked by another process");
+    release();
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::SaveProblem(), "");
+
+    hold();
+    PlayerPrefs::SetInt("level", 4);
+    EXPECT_FALSE(PlayerPrefs::SaveAtQuit(0.3)) << "the lock was held all the while";
+    cap.clear();
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release();
+    });
+    EXPECT_TRUE(PlayerPrefs::SaveAtQuit(20));
+    later.join();
+    EXPECT_TRUE(cap.Contains("waiting up to 20 s for the preference store " + PlayerPrefs::FilePath()));
+    sqlite3_close(other);
+    PlayerPrefs::Close();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 4) << "the last session's progress was dropped";
+}
