@@ -32,7 +32,7 @@ std::vector<eng::CommandLineOption> GameOptions(AppOptions& o) {
              o.findingsFile = v;
              return std::string();
          }},
-        {"--edit", true, "N", "open designed level N in the level editor (see the README's \"Making a level\")",
+        {"--edit", true, "N", "open designed level N in the level editor (see docs/content.md, \"Making a level\")",
          "--findings",
          [&o](const std::string& v) { return eng::CommandLine::PositiveInt(v, o.edit, "a level number of at least 1"); }},
         {"--watch", false, "", "reload the level, its art, the texts and the skins when their files change", "--edit",
