@@ -14,9 +14,7 @@ namespace bench {
 // elsewhere falls back to the usual search.
 inline std::string BuiltContent() {
     const std::string built = eng::ContentDir::BinaryDir() + "/../content";
-    return std::filesystem::is_directory(built + "/art/erase")
-               ? built
-               : eng::CommandLine::DefaultContentDir();
+    return std::filesystem::is_directory(built + "/art/erase") ? built : eng::CommandLine::DefaultContentDir();
 }
 
 // A full redraw each time: the frame renderer would otherwise redraw nothing of a frame

@@ -16,8 +16,8 @@
 #include "engine/gfx/Shader.h"
 #include "erase/ErasingController.h"
 
-#include "support/Textures.h"
 #include "shared/GameContext.h"
+#include "support/Textures.h"
 
 using namespace eng;
 using namespace scr;
@@ -82,7 +82,8 @@ struct Scene {
     ~Scene() { Engine::Get().Reset(); }
 };
 
-void Frames(benchmark::State& state, bool fast, FilterMode sampling, int stamps, int masks, int maskSize, bool content) {
+void Frames(benchmark::State& state, bool fast, FilterMode sampling, int stamps, int masks, int maskSize,
+            bool content) {
     RendererMask::updateMode = fast ? RendererMask::UpdateMode::Fast : RendererMask::UpdateMode::Reference;
     Scene scene(masks, stamps, sampling, maskSize, content);
     // Forward over fresh picture each frame (an erased texel costs less), in rows 0.4
@@ -121,12 +122,13 @@ void Frames(benchmark::State& state, bool fast, FilterMode sampling, int stamps,
 }
 
 void EraseFrame(benchmark::State& state) {
-    Frames(state, state.range(0) == 1, state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear, int(state.range(2)),
-           int(state.range(3)), int(state.range(4)), false);
+    Frames(state, state.range(0) == 1, state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear,
+           int(state.range(2)), int(state.range(3)), int(state.range(4)), false);
 }
 
 void EraseFrameContent(benchmark::State& state) {
-    Frames(state, state.range(0) == 1, state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear, 13, 4, 256, true);
+    Frames(state, state.range(0) == 1, state.range(1) == 0 ? FilterMode::Point : FilterMode::Bilinear, 13, 4, 256,
+           true);
 }
 
 void Args(benchmark::internal::Benchmark* b) {

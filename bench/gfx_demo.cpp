@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 
 #include "demo/GfxDemo.h"
+#include "demo/UiDemo.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -16,7 +17,6 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/ui/Ui.h"
-#include "demo/UiDemo.h"
 
 namespace {
 

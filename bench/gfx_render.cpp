@@ -102,7 +102,8 @@ void BM_Fill512(benchmark::State& state, const char* shader, eng::TextureFormat 
         eng::Graphics::DrawMeshNow(quad, eng::Mat4(1));
         benchmark::DoNotOptimize(rt.data());
     }
-    state.counters["texels/s"] = benchmark::Counter(double(state.iterations()) * 512 * 512, benchmark::Counter::kIsRate);
+    state.counters["texels/s"] =
+        benchmark::Counter(double(state.iterations()) * 512 * 512, benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_Fill512, sprite_rgba, "sprite", eng::TextureFormat::RGBA8);
 BENCHMARK_CAPTURE(BM_Fill512, sprite_point_rgba, "sprite", eng::TextureFormat::RGBA8, eng::FilterMode::Point);

@@ -22,19 +22,19 @@
 #include "erase/EraseRegistration.h"
 #include "game/GameController.h"
 #include "game/GameRegistration.h"
-#include "player/PlayerRecordRegistration.h"
 #include "game/TutorialController.h"
-#include "player/UserData.h"
 #include "localization/LocalizationRegistration.h"
-#include "services/ServicesRegistration.h"
-#include "support/TempDir.h"
+#include "player/PlayerRecordRegistration.h"
+#include "player/UserData.h"
 #include "screens/CanvasController.h"
 #include "screens/DialogRegistration.h"
 #include "screens/EraserButtonAnim.h"
 #include "screens/SceneUtilityRegistration.h"
 #include "screens/ScreenFittingRegistration.h"
 #include "screens/SettingsManager.h"
+#include "services/ServicesRegistration.h"
 #include "shared/GameContext.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ namespace {
 template <class F>
 void CountRedrawn(benchmark::State& state, F& fr) {
     if constexpr (requires { fr.lastRedrawArea(); })
-        state.counters["redrawn %"] = 100.0 * double(fr.lastRedrawArea()) /
-                                      (double(fr.target().width()) * fr.target().height());
+        state.counters["redrawn %"] =
+            100.0 * double(fr.lastRedrawArea()) / (double(fr.target().width()) * fr.target().height());
 }
 
 void LoadMain(int width, int height) {
@@ -102,8 +102,7 @@ void BM_MainSmallChangeFrame(benchmark::State& state) {
     if (auto* anim = eng::FindObjectOfType<scr::EraserButtonAnim>()) button = &anim->transform();
     eng::Transform* hand = nullptr;
     if (auto* game = scr::GameController::Current(); game && game->tutorialController)
-        if (auto* t = game->tutorialController->current(); t && t->handObject)
-            hand = &t->handObject->transform();
+        if (auto* t = game->tutorialController->current(); t && t->handObject) hand = &t->handObject->transform();
     if (!button || !hand) {
         state.SkipWithError("the main scene has no skins button or no tutorial hand");
         return;
@@ -134,21 +133,9 @@ void BM_MainFullFrame(benchmark::State& state) {
     eng::Engine::Get().Reset();
 }
 
-BENCHMARK(BM_MainUnchangedFrame)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(BM_MainSmallChangeFrame)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(BM_MainFullFrame)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_MainUnchangedFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MainSmallChangeFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MainFullFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -35,12 +35,18 @@ std::shared_ptr<void> LoadAs(const std::string& path, std::string* why) {
 }
 
 const Kind kKinds[] = {
-    {".json", LoadAs<eng::Template>},        {".png", LoadAs<eng::Texture2D>},
-    {".sprite.json", LoadAs<eng::Sprite>},   {".mat.json", LoadAs<eng::Material>},
-    {".skeleton.json", LoadAs<eng::SkeletonData>}, {".skin.json", LoadAs<eng::SpriteSkinData>},
-    {".controller.json", LoadAs<eng::AnimatorController>}, {".font.json", LoadAs<eng::Font>},
-    {".wav", LoadAs<eng::AudioClip>},        {".json", LoadAs<scr::AudioDataPool>},
-    {".eraser.json", LoadAs<scr::EraserProperty>}, {".json", LoadAs<scr::EraserPropertyPool>},
+    {".json", LoadAs<eng::Template>},
+    {".png", LoadAs<eng::Texture2D>},
+    {".sprite.json", LoadAs<eng::Sprite>},
+    {".mat.json", LoadAs<eng::Material>},
+    {".skeleton.json", LoadAs<eng::SkeletonData>},
+    {".skin.json", LoadAs<eng::SpriteSkinData>},
+    {".controller.json", LoadAs<eng::AnimatorController>},
+    {".font.json", LoadAs<eng::Font>},
+    {".wav", LoadAs<eng::AudioClip>},
+    {".json", LoadAs<scr::AudioDataPool>},
+    {".eraser.json", LoadAs<scr::EraserProperty>},
+    {".json", LoadAs<scr::EraserPropertyPool>},
     {".tsv", LoadAs<eng::TextAsset>},
 };
 

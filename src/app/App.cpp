@@ -18,7 +18,6 @@
 #include "autoplay/Autoplayer.h"
 #include "editor/LevelEditor.h"
 #include "editor/LiveReload.h"
-#include "levelcheck/LevelCheck.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,6 +34,7 @@
 #include "engine/system/QuitSignals.h"
 #include "engine/system/Screen.h"
 #include "game/GameController.h"
+#include "levelcheck/LevelCheck.h"
 #include "sdk/analytics/EventSink.h"
 #include "shared/GameContext.h"
 
@@ -89,7 +89,8 @@ std::unique_ptr<eng::Display> OpenDisplay(const eng::CommandLineOptions& o, eng:
             window.width = w;
             window.height = h;
         } else {
-            eng::Log::Error("SCRUBLA_WINDOW_SIZE: expected WIDTHxHEIGHT, got \"", s, "\"; keeping ", size.x, "x", size.y);
+            eng::Log::Error("SCRUBLA_WINDOW_SIZE: expected WIDTHxHEIGHT, got \"", s, "\"; keeping ", size.x, "x",
+                            size.y);
         }
     }
     auto display = eng::Display::Windowed(window, &err);
@@ -110,7 +111,8 @@ eng::FrameView CurrentFrame() {
     if (t.empty() || t.format() != eng::TextureFormat::RGBA8) return {};
     const auto& fr = eng::FrameRenderer::Get();
     const eng::IntRect c = fr.changedRect();
-    return {t.data(), t.width(), t.height(), true, fr.frameNumber(), fr.changedFrom(), c.xMin, c.yMin, c.width(), c.height()};
+    return {t.data(),         t.width(), t.height(), true,      fr.frameNumber(),
+            fr.changedFrom(), c.xMin,    c.yMin,     c.width(), c.height()};
 }
 
 // The frame with the level editor's layer, when the editor runs.
@@ -123,9 +125,7 @@ eng::FrameView Composed() {
 int AutoplayExit(eng::Autoplay::Verdict v, const std::string& scene) {
     using V = eng::Autoplay::Verdict;
     switch (v) {
-        case V::Unclaimed:
-            eng::Log::Error("--autoplay: scene \"", scene, "\" has nothing to play");
-            return 2;
+        case V::Unclaimed: eng::Log::Error("--autoplay: scene \"", scene, "\" has nothing to play"); return 2;
         case V::Stalled:
             eng::Log::Error("autoplay (", eng::Autoplay::Player(), "): no progress in ", eng::Autoplay::StallFrames(),
                             " frames; stopped");

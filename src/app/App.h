@@ -13,4 +13,4 @@ int RunGame(const AppOptions& options);
 int RunLevelCheck(const AppOptions& options);
 // --new-level NAME: the level scaffold (editor/NewLevel.h).
 int RunNewLevel(const AppOptions& options);
-}
+}  // namespace scr

@@ -21,7 +21,8 @@ std::vector<eng::CommandLineOption> GameOptions(AppOptions& o) {
              o.checkLevels = true;
              return std::string();
          }},
-        {"--check-file", true, "PATH", "with --check-levels: check only this level file (a content path)", "--check-levels",
+        {"--check-file", true, "PATH", "with --check-levels: check only this level file (a content path)",
+         "--check-levels",
          [&o](const std::string& v) {
              o.checkFile = v;
              o.checkLevels = true;
@@ -34,13 +35,16 @@ std::vector<eng::CommandLineOption> GameOptions(AppOptions& o) {
          }},
         {"--edit", true, "N", "open designed level N in the level editor (see docs/content.md, \"Making a level\")",
          "--findings",
-         [&o](const std::string& v) { return eng::CommandLine::PositiveInt(v, o.edit, "a level number of at least 1"); }},
+         [&o](const std::string& v) {
+             return eng::CommandLine::PositiveInt(v, o.edit, "a level number of at least 1");
+         }},
         {"--watch", false, "", "reload the level, its art, the texts and the skins when their files change", "--edit",
          [&o](const std::string&) {
              o.watch = true;
              return std::string();
          }},
-        {"--new-level", true, "NAME", "make a level from the SVG files NAME_back, NAME_target1.. in art/levels", "--watch",
+        {"--new-level", true, "NAME", "make a level from the SVG files NAME_back, NAME_target1.. in art/levels",
+         "--watch",
          [&o](const std::string& v) {
              o.newLevel = v;
              return std::string();

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/SceneList.h"
 #include "app/Session.h"
+#include "editor/NewLevel.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,7 +15,6 @@
 #include "engine/platform/ContentDir.h"
 #include "engine/platform/Input.h"
 #include "engine/system/Screen.h"
-#include "editor/NewLevel.h"
 #include "levelcheck/LevelCheck.h"
 
 namespace scr {
@@ -23,9 +23,8 @@ int RunLevelCheck(const AppOptions& app) {
     const eng::CommandLineOptions& options = app.engine;
     std::error_code ec;
     if (options.contentDir.empty() || !std::filesystem::is_directory(options.contentDir, ec)) {
-        eng::Log::Error(options.contentDir.empty()
-                            ? eng::ContentDir::NotFoundMessage()
-                            : "content folder " + options.contentDir + " does not exist");
+        eng::Log::Error(options.contentDir.empty() ? eng::ContentDir::NotFoundMessage()
+                                                   : "content folder " + options.contentDir + " does not exist");
         return 2;
     }
     eng::CommandLine::SetCurrent(options);

@@ -16,8 +16,7 @@ constexpr int kMargin = 8;
 }  // namespace
 
 DevOverlay::DevOverlay(const eng::CommandLineOptions& o)
-    : show_(o.fpsOverlay),
-      targetsDir_(o.dumpTargetsDir.empty() ? "render-targets" : o.dumpTargetsDir) {}
+    : show_(o.fpsOverlay), targetsDir_(o.dumpTargetsDir.empty() ? "render-targets" : o.dumpTargetsDir) {}
 
 void DevOverlay::FrameStart() {
     start_ = Clock::now();
@@ -30,8 +29,7 @@ void DevOverlay::FrameStart() {
 
 void DevOverlay::AfterStep(long frame) {
     if (eng::Input::GetKeyDown(eng::KeyCode::F3)) show_ = !show_;
-    if (eng::Input::GetKeyDown(eng::KeyCode::F9))
-        WriteRenderTargets(targetsDir_, "f" + std::to_string(frame) + "-");
+    if (eng::Input::GetKeyDown(eng::KeyCode::F9)) WriteRenderTargets(targetsDir_, "f" + std::to_string(frame) + "-");
 }
 
 void DevOverlay::FrameEnd() {
@@ -39,8 +37,7 @@ void DevOverlay::FrameEnd() {
     workSum_ += std::chrono::duration<double>(end - start_).count();
     if (started_) ++samples_;
     started_ = true;
-    if (std::chrono::duration<double>(end - windowStart_).count() >= kWindowSeconds &&
-        samples_ > 0) {
+    if (std::chrono::duration<double>(end - windowStart_).count() >= kWindowSeconds && samples_ > 0) {
         UpdateLabel();
         intervalSum_ = workSum_ = 0;
         samples_ = 0;
@@ -52,8 +49,8 @@ void DevOverlay::UpdateLabel() {
     const double interval = intervalSum_ / samples_;
     const double work = workSum_ / (samples_ + 1);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%.1f fps   %.2f ms a frame   %.2f ms work",
-                  interval > 0 ? 1.0 / interval : 0.0, interval * 1000.0, work * 1000.0);
+    std::snprintf(buf, sizeof buf, "%.1f fps   %.2f ms a frame   %.2f ms work", interval > 0 ? 1.0 / interval : 0.0,
+                  interval * 1000.0, work * 1000.0);
     label_ = buf;
     labelW_ = labelH_ = 0;
     labelPixels_.clear();
@@ -69,8 +66,8 @@ void DevOverlay::DrawLabel(int width, int height) {
     }
     // A dark plate behind white text at the bottom edge, centred: the HUD's buttons sit in
     // the corners and the title at the top. Rows count from the bottom (frames are bottom-up).
-    const int plateW = std::min(width, labelW_ + 2 * kMargin),
-              plateH = std::min(height, labelH_ + kMargin), left = (width - plateW) / 2;
+    const int plateW = std::min(width, labelW_ + 2 * kMargin), plateH = std::min(height, labelH_ + kMargin),
+              left = (width - plateW) / 2;
     for (int y = 0; y < plateH; ++y) {
         uint8_t* row = copy_.data() + (static_cast<size_t>(plateH - 1 - y) * width + left) * 4;
         for (int x = 0; x < plateW; ++x) {
@@ -98,8 +95,7 @@ eng::FrameView DevOverlay::Compose(const eng::FrameView& frame) {
         // The label code writes bottom-up rows; flip a top-down copy into that order.
         for (int y = 0; y < frame.height; ++y)
             std::memcpy(copy_.data() + static_cast<size_t>(frame.height - 1 - y) * frame.width * 4,
-                        frame.rgba + static_cast<size_t>(y) * frame.width * 4,
-                        static_cast<size_t>(frame.width) * 4);
+                        frame.rgba + static_cast<size_t>(y) * frame.width * 4, static_cast<size_t>(frame.width) * 4);
         v.bottomUp = true;
     }
     DrawLabel(frame.width, frame.height);

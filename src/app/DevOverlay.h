@@ -23,7 +23,7 @@
 namespace scr {
 
 class DevOverlay {
-  public:
+public:
     explicit DevOverlay(const eng::CommandLineOptions& options);
     void FrameStart();
     // Reads this frame's F3 and F9.
@@ -34,7 +34,7 @@ class DevOverlay {
     bool showing() const { return show_; }
     const std::string& label() const { return label_; }
 
-  private:
+private:
     using Clock = std::chrono::steady_clock;
     void UpdateLabel();
     void DrawLabel(int width, int height);

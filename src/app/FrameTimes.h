@@ -18,7 +18,7 @@
 namespace scr {
 
 class FrameTimes {
-  public:
+public:
     FrameTimes();
     ~FrameTimes();
     FrameTimes(const FrameTimes&) = delete;
@@ -27,7 +27,7 @@ class FrameTimes {
     void Begin();
     void End();
 
-  private:
+private:
     struct Entry {
         long frame;
         float ms;

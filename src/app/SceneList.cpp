@@ -4,30 +4,30 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/AudioManager.h"
+#include "autoplay/Autoplayer.h"
+#include "demo/GfxDemo.h"
+#include "demo/UiDemo.h"
+#include "editor/LevelEditor.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/anim/SkeletonAnimation.h"
 #include "engine/gfx/Gfx.h"
-#include "demo/GfxDemo.h"
 #include "engine/ui/Ui.h"
-#include "demo/UiDemo.h"
-#include "audio/AudioManager.h"
-#include "autoplay/Autoplayer.h"
 #include "erase/EraseRegistration.h"
 #include "erase/EraseSandbox.h"
 #include "erase/PixelEraserRegistration.h"
 #include "game/GameRegistration.h"
+#include "levelcheck/LevelScene.h"
+#include "localization/LocalizationRegistration.h"
 #include "player/PlayerRecordRegistration.h"
 #include "screens/CanvasController.h"
-#include "screens/ScreenFittingRegistration.h"
-#include "localization/LocalizationRegistration.h"
-#include "screens/SettingsManager.h"
-#include "screens/SceneUtilityRegistration.h"
 #include "screens/DialogRegistration.h"
-#include "editor/LevelEditor.h"
-#include "levelcheck/LevelScene.h"
+#include "screens/SceneUtilityRegistration.h"
+#include "screens/ScreenFittingRegistration.h"
+#include "screens/SettingsManager.h"
 #include "services/ServicesRegistration.h"
 
 namespace scr {
@@ -53,9 +53,7 @@ void RegisterModules() {
     RegisterEditorComponents();
 }
 
-void ShutdownModules() {
-    eng::ui::Shutdown();
-}
+void ShutdownModules() { eng::ui::Shutdown(); }
 
 namespace {
 // Every scenes/NAME.json of the content folder is a scene NAME, so a designer can add a

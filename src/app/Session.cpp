@@ -14,8 +14,6 @@ void StartSession() {
     };
 }
 
-void EndSession() {
-    GameContext::Shutdown();
-}
+void EndSession() { GameContext::Shutdown(); }
 
 }  // namespace scr

@@ -20,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Reason() {
-    return std::strerror(errno);
-}
+std::string Reason() { return std::strerror(errno); }
 
 bool IsDir(const std::string& path) {
     struct stat st {};
@@ -100,8 +98,7 @@ bool CheckContent(eng::CommandLineOptions& o) {
 bool CheckDataDir() {
     const std::string dir = eng::DataDirectory::Get();
     if (fs::exists(dir) && !IsDir(dir)) {
-        eng::Log::Error("data folder ", dir,
-                        " is a file, not a folder (choose one with --data-dir DIR)");
+        eng::Log::Error("data folder ", dir, " is a file, not a folder (choose one with --data-dir DIR)");
         return false;
     }
     // Ensure says itself why the folder cannot be made.
@@ -122,7 +119,10 @@ bool CheckDataDir() {
         struct stat st {};
         if (::lstat(store.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             eng::Log::Error("preference store ", store, " is not a file (",
-                            S_ISDIR(st.st_mode) ? "a folder" : S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISFIFO(st.st_mode) ? "a FIFO" : "a special file",
+                            S_ISDIR(st.st_mode)    ? "a folder"
+                            : S_ISLNK(st.st_mode)  ? "a symbolic link"
+                            : S_ISFIFO(st.st_mode) ? "a FIFO"
+                                                   : "a special file",
                             "); it was left untouched");
             return false;
         }
@@ -157,8 +157,7 @@ std::vector<std::string> ContentDirCandidates() {
 }
 
 bool CheckPaths(eng::CommandLineOptions& o) {
-    return CheckLog(o.logFile) && CheckContent(o) && CheckDataDir() &&
-           CheckScreenshot(o.screenshot);
+    return CheckLog(o.logFile) && CheckContent(o) && CheckDataDir() && CheckScreenshot(o.screenshot);
 }
 
 }  // namespace scr

@@ -21,10 +21,10 @@ namespace {
 // What the game reads from its store: the player's record, settings, language, cached
 // remote values. A replay starts from the recorded values, whatever the replaying
 // machine has saved.
-const char* const kStoredKeys[] = {
-    "user_data",     "language",        "sfx",       "bgm",       "sound",         "music",
-    "vibrate",       "ads_interval",    "ads_start", "ads_level", "levelRateData", "fullads_enable",
-    "banner_enable", "startapp_enable", "time"};
+const char* const kStoredKeys[] = {"user_data",     "language",        "sfx",           "bgm",
+                                   "sound",         "music",           "vibrate",       "ads_interval",
+                                   "ads_start",     "ads_level",       "levelRateData", "fullads_enable",
+                                   "banner_enable", "startapp_enable", "time"};
 
 // The store answers a typed read of another type with the default, so two defaults
 // tell the type.
@@ -92,8 +92,8 @@ bool StrokeSession::Prepare(const eng::CommandLineOptions& o, int autoplay) {
             return false;
         }
         if (r.gameVersion != SCRUBLA_VERSION)
-            eng::Log::Warning("replay ", replayPath_, " was recorded by scrubla ", r.gameVersion,
-                              ", this is ", SCRUBLA_VERSION);
+            eng::Log::Warning("replay ", replayPath_, " was recorded by scrubla ", r.gameVersion, ", this is ",
+                              SCRUBLA_VERSION);
         char tmpl[] = "/tmp/scrubla-replay-XXXXXX";
         if (!mkdtemp(tmpl)) {
             eng::Log::Error("--replay: cannot make a throwaway data folder under /tmp");
@@ -119,9 +119,7 @@ bool StrokeSession::Prepare(const eng::CommandLineOptions& o, int autoplay) {
     return true;
 }
 
-eng::Vec2i StrokeSession::GameSize(eng::Vec2i otherwise) const {
-    return replay_ ? replay_->record().size : otherwise;
-}
+eng::Vec2i StrokeSession::GameSize(eng::Vec2i otherwise) const { return replay_ ? replay_->record().size : otherwise; }
 
 std::string StrokeSession::Scene(const std::string& otherwise) const {
     return replay_ && !replay_->record().scene.empty() ? replay_->record().scene : otherwise;
@@ -140,14 +138,12 @@ bool StrokeSession::Begin(eng::Vec2i gameSize, const std::string& scene) {
     if (replay_) {
         const eng::Vec2i want = replay_->record().size;
         if (want != gameSize)
-            eng::Log::Warning("replay: the game area is ", gameSize.x, "x", gameSize.y,
-                              ", the recording's ", want.x, "x", want.y,
-                              "; positions are scaled, so masks may differ");
+            eng::Log::Warning("replay: the game area is ", gameSize.x, "x", gameSize.y, ", the recording's ", want.x,
+                              "x", want.y, "; positions are scaled, so masks may differ");
         replay_->Attach(eng::Vec2(static_cast<float>(gameSize.x) / static_cast<float>(want.x),
                                   static_cast<float>(gameSize.y) / static_cast<float>(want.y)));
-        ObserveJudgements([this](bool completed) {
-            replay_->Judgement(eng::Time::frameCount, completed ? "complete" : "failed");
-        });
+        ObserveJudgements(
+            [this](bool completed) { replay_->Judgement(eng::Time::frameCount, completed ? "complete" : "failed"); });
         return true;
     }
     if (recordPath_.empty()) return true;
@@ -168,9 +164,8 @@ bool StrokeSession::Begin(eng::Vec2i gameSize, const std::string& scene) {
         return false;
     }
     recorder_->Attach();
-    ObserveJudgements([this](bool completed) {
-        recorder_->Judgement(eng::Time::frameCount, completed ? "complete" : "failed");
-    });
+    ObserveJudgements(
+        [this](bool completed) { recorder_->Judgement(eng::Time::frameCount, completed ? "complete" : "failed"); });
     return true;
 }
 
@@ -186,8 +181,8 @@ int StrokeSession::Finish(long frames, int code) {
     ObserveJudgements(nullptr);
     if (recorder_) {
         recorder_->Finish(frames, DigestRenderTargets());
-        eng::Log::Info("recorded ", recorder_->eventCount(), " pointer events over ", frames,
-                       " frames into ", recordPath_);
+        eng::Log::Info("recorded ", recorder_->eventCount(), " pointer events over ", frames, " frames into ",
+                       recordPath_);
         recorder_.reset();
     }
     if (!replay_) return code;

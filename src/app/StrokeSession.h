@@ -25,7 +25,7 @@
 namespace scr {
 
 class StrokeSession {
-  public:
+public:
     ~StrokeSession();
     // Checks the options, reads the replay, seeds the random numbers and, for a replay,
     // swaps in the throwaway data folder. False after one error line.
@@ -44,7 +44,7 @@ class StrokeSession {
     // Ends the record or checks the replay; returns the exit code to use.
     int Finish(long frames, int code);
 
-  private:
+private:
     std::string recordPath_, replayPath_;
     uint64_t seed_ = 0;
     std::unique_ptr<eng::StrokeRecorder> recorder_;

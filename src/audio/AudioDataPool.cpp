@@ -11,8 +11,7 @@
 namespace scr {
 
 const std::vector<std::string>& SFXIdNames() {
-    static const std::vector<std::string> n = {"Erase_Complete", "Erase_Failed", "Button",
-                                               "Erase_Loop"};
+    static const std::vector<std::string> n = {"Erase_Complete", "Erase_Failed", "Button", "Erase_Loop"};
     return n;
 }
 const std::vector<std::string>& BGMIdNames() {
@@ -28,8 +27,7 @@ std::string NameOf(E id, const std::vector<std::string>& names) {
 }
 
 template <class Id, class Info>
-std::map<Id, std::shared_ptr<eng::AudioClip>> Build(const std::vector<Info>& entries,
-                                                    const char* warning) {
+std::map<Id, std::shared_ptr<eng::AudioClip>> Build(const std::vector<Info>& entries, const char* warning) {
     std::map<Id, std::shared_ptr<eng::AudioClip>> table;
     for (const Info& e : entries)
         if (!table.emplace(e.key, e.clip).second) eng::Log::Warning(warning, ToString(e.key));
@@ -38,8 +36,7 @@ std::map<Id, std::shared_ptr<eng::AudioClip>> Build(const std::vector<Info>& ent
 
 // Reads one list entry by entry, so a single bad entry costs only itself.
 template <class Info>
-void ReadList(const nlohmann::json& doc, const char* field, const std::string& name,
-              std::vector<Info>& out) {
+void ReadList(const nlohmann::json& doc, const char* field, const std::string& name, std::vector<Info>& out) {
     if (!doc.contains(field)) return;
     const auto& list = doc[field];
     if (!list.is_array()) {
@@ -68,12 +65,8 @@ void ReadList(const nlohmann::json& doc, const char* field, const std::string& n
 }
 }  // namespace
 
-std::string ToString(SFXId id) {
-    return NameOf(id, SFXIdNames());
-}
-std::string ToString(BGMId id) {
-    return NameOf(id, BGMIdNames());
-}
+std::string ToString(SFXId id) { return NameOf(id, SFXIdNames()); }
+std::string ToString(BGMId id) { return NameOf(id, BGMIdNames()); }
 
 void SoundInfo::Reflect(eng::FieldVisitor& f) {
     f.Field("key", key, SFXIdNames());
@@ -93,8 +86,8 @@ std::map<BGMId, std::shared_ptr<eng::AudioClip>> AudioDataPool::GetMusicDictiona
     return Build<BGMId>(musicData, "BGM Id duplicate: ");
 }
 
-std::shared_ptr<AudioDataPool> AudioDataPool::Parse(const std::string& text,
-                                                    const std::string& name, std::string& err) {
+std::shared_ptr<AudioDataPool> AudioDataPool::Parse(const std::string& text, const std::string& name,
+                                                    std::string& err) {
     nlohmann::json doc;
     if (std::string why; !eng::ParseJson(text, doc, why)) {
         err = "not valid JSON: " + why;

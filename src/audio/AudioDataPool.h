@@ -35,7 +35,7 @@ struct MusicInfo {
 };
 
 class AudioDataPool {
-  public:
+public:
     std::vector<SoundInfo> soundData;
     std::vector<MusicInfo> musicData;
 
@@ -44,8 +44,7 @@ class AudioDataPool {
 
     // `name` is used in error lines. Null (with err set, nothing logged) only when the
     // text is not a JSON object; bad entries are dropped and logged.
-    static std::shared_ptr<AudioDataPool> Parse(const std::string& text, const std::string& name,
-                                                std::string& err);
+    static std::shared_ptr<AudioDataPool> Parse(const std::string& text, const std::string& name, std::string& err);
     static std::shared_ptr<AudioDataPool> LoadFile(const std::string& file, std::string& err);
 };
 

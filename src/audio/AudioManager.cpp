@@ -63,9 +63,7 @@ void AudioManager::PlayBGM(BGMId key, bool forceReplay) {
     if (AudioManager* m = InstanceOrWarn()) m->PlayBGMOn(key, forceReplay);
 }
 
-void AudioManager::Awake() {
-    Create();
-}
+void AudioManager::Awake() { Create(); }
 
 void AudioManager::Create() {
     AudioSlot& slot = GameContext::Of(*this).Get<AudioSlot>();
@@ -94,18 +92,15 @@ void AudioManager::Initialise() {
         eng::Log::Warning("AudioManager: no audioClipTable, every sound is silent");
     }
     if (!audioSourcePrefab && preSpawnCount > 0)
-        eng::Log::Warning(
-            "AudioManager: no audioSourcePrefab, pooled sources use default settings");
+        eng::Log::Warning("AudioManager: no audioSourcePrefab, pooled sources use default settings");
     for (int i = 0; i < preSpawnCount; ++i) NewPooledSource()->gameObject()->SetActive(false);
 }
 
 eng::AudioSource* AudioManager::NewPooledSource() {
-    eng::GameObject* go =
-        audioSourcePrefab ? audioSourcePrefab->Instantiate(&transform()) : nullptr;
+    eng::GameObject* go = audioSourcePrefab ? audioSourcePrefab->Instantiate(&transform()) : nullptr;
     eng::AudioSource* source = go ? go->GetComponent<eng::AudioSource>() : nullptr;
     if (go && !source) {
-        eng::Log::Error("AudioManager: audioSourcePrefab ", audioSourcePrefab->file(),
-                        " has no AudioSource");
+        eng::Log::Error("AudioManager: audioSourcePrefab ", audioSourcePrefab->file(), " has no AudioSource");
         audioSourcePrefab.reset();  // one error, then plain sources
         eng::Destroy(go);
     }
@@ -248,9 +243,8 @@ void RegisterAudioComponents() {
     if (done) return;
     done = true;
     eng::RegisterAudioModule();
-    eng::Assets::RegisterLoader<AudioDataPool>([](const std::string& file, std::string& err) {
-        return AudioDataPool::LoadFile(file, err);
-    });
+    eng::Assets::RegisterLoader<AudioDataPool>(
+        [](const std::string& file, std::string& err) { return AudioDataPool::LoadFile(file, err); });
     eng::ComponentRegistry::Register<AudioManager>("AudioManager");
 }
 

@@ -33,7 +33,7 @@
 namespace scr {
 
 class AudioManager : public eng::Component {
-  public:
+public:
     eng::Ref<eng::AudioSource> soundSource;
     eng::Ref<eng::AudioSource> musicSource;
     std::shared_ptr<eng::Template> audioSourcePrefab;
@@ -57,18 +57,14 @@ class AudioManager : public eng::Component {
     void PlaySFXOneShot_Internal(SFXId key);
 
     // The designers' table, for managers built in code before they wake.
-    void SetAudioClipTable(std::shared_ptr<AudioDataPool> table) {
-        audioClipTable = std::move(table);
-    }
-    const std::vector<eng::Ref<eng::AudioSource>>& AudioSourcePool() const {
-        return audioSourcePool;
-    }
+    void SetAudioClipTable(std::shared_ptr<AudioDataPool> table) { audioClipTable = std::move(table); }
+    const std::vector<eng::Ref<eng::AudioSource>>& AudioSourcePool() const { return audioSourcePool; }
 
     void Awake() override;
     void OnDestroy() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     void Create();
     void Initialise();
     eng::AudioSource* NewPooledSource();

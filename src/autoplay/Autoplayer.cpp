@@ -73,9 +73,7 @@ void Autoplayer::FinishRun(const std::string& line, bool succeeded) {
     eng::Engine::Get().RequestQuit();
 }
 
-void Autoplayer::Progress() {
-    eng::Autoplay::Progress();
-}
+void Autoplayer::Progress() { eng::Autoplay::Progress(); }
 
 eng::Routine Autoplayer::Tap(eng::Vec2 screen) {
     eng::Input::QueuePointerDown(pointerId_, screen);
@@ -103,9 +101,7 @@ void Autoplayer::Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
 }
 
-void Autoplayer::Reflect(eng::FieldVisitor& f) {
-    f.Field("quitWhenDone", quitWhenDone);
-}
+void Autoplayer::Reflect(eng::FieldVisitor& f) { f.Field("quitWhenDone", quitWhenDone); }
 
 void RegisterAutoplayComponents() {
     eng::ComponentRegistry::Register<GameAutoplayer>("GameAutoplayer");

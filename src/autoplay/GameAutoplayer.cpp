@@ -66,7 +66,8 @@ void GameAutoplayer::Start() {
 eng::Routine GameAutoplayer::TakeHint() {
     co_await WaitUntil(
         [this] {
-            return hud && hud->canPressHintNow() && hud->buttonHint && hud->buttonHint->gameObject()->activeInHierarchy();
+            return hud && hud->canPressHintNow() && hud->buttonHint &&
+                   hud->buttonHint->gameObject()->activeInHierarchy();
         },
         kStuckFrames, "the hint button never became ready");
     if (stopped()) co_return;
@@ -175,8 +176,8 @@ eng::Routine GameAutoplayer::Play() {
                         result = r;
                         done = true;
                     })) {
-                    co_return Finish("stage " + std::to_string(stage + 1) + " of level " + std::to_string(PlayerLevel()) +
-                                     " cannot be planned: " + result.reason);
+                    co_return Finish("stage " + std::to_string(stage + 1) + " of level " +
+                                     std::to_string(PlayerLevel()) + " cannot be planned: " + result.reason);
                 }
                 // Moving points are watched for up to two loops before the stroke starts.
                 co_await WaitUntil([&done] { return done; }, kStuckFrames + 2 * EraseAutoplayer::kMaxWatchFrames,
@@ -204,8 +205,8 @@ eng::Routine GameAutoplayer::Play() {
         if (played + 1 == levels) break;
         co_await Tap(RectOf(hud->buttonNext.get()));
         // Either the rating dialog opens or the cover comes up.
-        for (int waited = 0; hud && game && (hud->levelLoadRunning() || game->loading() ||
-                                             !game->state()->levelLoadingFinished);) {
+        for (int waited = 0;
+             hud && game && (hud->levelLoadRunning() || game->loading() || !game->state()->levelLoadingFinished);) {
             bool answered = false;
             co_await AnswerRating(answered);
             if (answered) continue;
@@ -218,8 +219,8 @@ eng::Routine GameAutoplayer::Play() {
 
 std::string GameAutoplayer::SummaryLine() const {
     std::string line = "autoplay: " + std::to_string(summary_.levelsWon) + " levels won of " + std::to_string(levels) +
-                       ", " + std::to_string(summary_.strokes) + " strokes, " +
-                       std::to_string(summary_.failedStrokes) + " failed, ";
+                       ", " + std::to_string(summary_.strokes) + " strokes, " + std::to_string(summary_.failedStrokes) +
+                       " failed, ";
     if (hints != Hints::Off) line += std::to_string(summary_.hints) + " hints, ";
     line += std::to_string(summary_.frames) + " frames";
     if (!summary_.stopReason.empty()) line += "; stopped: " + summary_.stopReason;

@@ -6,8 +6,8 @@
 // it at its on-screen rectangle, answers the rating dialog when it shows (by pressing its
 // "later" answer), and waits for the next level. An ad card that comes up on the way
 // (an interstitial between levels) is closed as a player would: it waits for the close
-// button (a rewarded video also for its reward) and presses it where it is on screen. After `levels` levels (or when stuck) it
-// prints one line and quits the game, which saves the player record:
+// button (a rewarded video also for its reward) and presses it where it is on screen. After `levels` levels (or when
+// stuck) it prints one line and quits the game, which saves the player record:
 //     autoplay: 26 levels won of 26, 31 strokes, 0 failed, 5230 frames
 // A level counts as won when the game raises its win. It gives up (and says why) when a
 // stage cannot be planned, when strokes keep failing, or when nothing moves for
@@ -17,9 +17,9 @@
 // Hints: with `hints` set (or SCRUBLA_AUTOPLAY_HINTS=ads|scripted in the environment) it
 // presses the hint button at the start of every stage and solves the stage in hint mode.
 // "ads" takes whatever the ad manager answers: it sits through a house-ad card until its
-// bar is full and closes it, or, with no ad, closes the warning and plays on without a hint; "scripted" answers the game's rewarded-ad requests itself, granting
-// each at once, so a run shows hint mode on a machine with no ad service. The line then
-// counts the hints: "..., 0 failed, 3 hints, 620 frames".
+// bar is full and closes it, or, with no ad, closes the warning and plays on without a hint; "scripted" answers the
+// game's rewarded-ad requests itself, granting each at once, so a run shows hint mode on a machine with no ad service.
+// The line then counts the hints: "..., 0 failed, 3 hints, 620 frames".
 #pragma once
 
 #include <string>

@@ -33,9 +33,7 @@ constexpr float kLabelSeconds = 0.3f;
 struct ScreenRect {
     float x0, y0, x1, y1;
     eng::Vec2 centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
-    bool Holds(const ScreenRect& r) const {
-        return r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1;
-    }
+    bool Holds(const ScreenRect& r) const { return r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1; }
 };
 
 ScreenRect RectOnScreen(const eng::RectTransform& rt) {
@@ -43,8 +41,8 @@ ScreenRect RectOnScreen(const eng::RectTransform& rt) {
     rt.GetCanvasCorners(c);
     const eng::Canvas* canvas = rt.canvas();
     const float s = canvas ? canvas->scaleFactor() : 1.0f;
-    return {std::min(c[0].x, c[2].x) * s, std::min(c[0].y, c[2].y) * s,
-            std::max(c[0].x, c[2].x) * s, std::max(c[0].y, c[2].y) * s};
+    return {std::min(c[0].x, c[2].x) * s, std::min(c[0].y, c[2].y) * s, std::max(c[0].x, c[2].x) * s,
+            std::max(c[0].y, c[2].y) * s};
 }
 
 // "17" or "event:17"; 0 for anything else.
@@ -52,9 +50,7 @@ int ParseScript(const std::string& s, bool& eventTrack) {
     const std::string prefix = "event:";
     eventTrack = s.rfind(prefix, 0) == 0;
     const std::string digits = eventTrack ? s.substr(prefix.size()) : s;
-    if (digits.empty() || digits.size() > 4 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
     return std::atoi(digits.c_str());
 }
 
@@ -64,8 +60,7 @@ eng::ScrollRect* ScrollOf(eng::GameObject* grid) {
 }
 
 eng::RectTransform* ViewportOf(eng::ScrollRect& scroll) {
-    return scroll.viewport ? scroll.viewport.get()
-                           : scroll.gameObject()->GetComponent<eng::RectTransform>();
+    return scroll.viewport ? scroll.viewport.get() : scroll.gameObject()->GetComponent<eng::RectTransform>();
 }
 
 }  // namespace
@@ -86,9 +81,7 @@ void GridAutoplayer::Start() {
     StartCoroutine(Play());
 }
 
-eng::Routine GridAutoplayer::WaitForLevel() {
-    co_await WaitUntil(LevelReady, kStuckFrames, "the level never loaded");
-}
+eng::Routine GridAutoplayer::WaitForLevel() { co_await WaitUntil(LevelReady, kStuckFrames, "the level never loaded"); }
 
 int GridAutoplayer::ChosenLevel() const {
     UserData* u = UserData::current();
@@ -101,10 +94,8 @@ LevelButtonBase* GridAutoplayer::FindCell(eng::GameObject* grid) const {
             if (c && c->level == target_) return c.get();
         return nullptr;
     };
-    if (auto* normal = grid->GetComponent<LevelViewController>())
-        return pick(normal->levelViewButtons);
-    if (auto* event = grid->GetComponent<EventLevelViewController>())
-        return pick(event->levelViewButtons);
+    if (auto* normal = grid->GetComponent<LevelViewController>()) return pick(normal->levelViewButtons);
+    if (auto* event = grid->GetComponent<EventLevelViewController>()) return pick(event->levelViewButtons);
     return nullptr;
 }
 
@@ -156,8 +147,7 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::Ref<eng::GameObject> grid, 
             if (!rt || !c->gameObject()->activeInHierarchy()) return;
             const eng::Vec2 p = RectOnScreen(*rt).centre();
             const float d = std::fabs(p.y - aim.y) + std::fabs(p.x - aim.x);
-            if (p.y > view.y0 && p.y < view.y1 && p.y + dy > view.y0 && p.y + dy < view.y1 &&
-                d < best) {
+            if (p.y > view.y0 && p.y < view.y1 && p.y + dy > view.y0 && p.y + dy < view.y1 && d < best) {
                 best = d;
                 from = p;
             }
@@ -178,19 +168,17 @@ eng::Routine GridAutoplayer::ScrollUntilVisible(eng::Ref<eng::GameObject> grid, 
 eng::Routine GridAutoplayer::Play() {
     co_await WaitForLevel();
     if (stopped()) co_return Finish("stopped: " + failure());
-    eng::Ref<eng::GameObject> grid =
-        eventTrack_ ? hud->eventLevelViewController.get() : hud->levelViewController.get();
-    eng::Transform* button =
-        hud->gameObject()->transform().Find(eventTrack_ ? "Top/Event" : "Top/Levels");
-    eng::Ref<eng::RectTransform> buttonRect = button ? button->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
+    eng::Ref<eng::GameObject> grid = eventTrack_ ? hud->eventLevelViewController.get() : hud->levelViewController.get();
+    eng::Transform* button = hud->gameObject()->transform().Find(eventTrack_ ? "Top/Event" : "Top/Levels");
+    eng::Ref<eng::RectTransform> buttonRect =
+        button ? button->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
     if (!grid || !buttonRect) co_return Finish("stopped: the HUD has no grid or no button for it");
     co_await Tap(buttonRect);
     co_await eng::WaitForSeconds{kOpenSeconds};
     if (!grid || !grid->activeInHierarchy()) co_return Finish("stopped: the grid did not open");
     eng::Log::Info("grid autoplay: grid open at frame ", eng::Engine::Get().frame());
     eng::Ref<LevelButtonBase> cell = FindCell(grid.get());
-    if (!cell)
-        co_return Finish("stopped: the grid has no cell for level " + std::to_string(target_));
+    if (!cell) co_return Finish("stopped: the grid has no cell for level " + std::to_string(target_));
     co_await ScrollUntilVisible(grid, cell);
     if (stopped()) co_return Finish("stopped: " + failure());
     if (!cell || !hud) co_return Finish("stopped: the grid went while it was dragged");
@@ -198,8 +186,7 @@ eng::Routine GridAutoplayer::Play() {
     co_await eng::NextFrame{};
     if (!hud || !hud->levelLoadRunning()) {
         co_await eng::WaitForSeconds{kShowWhySeconds};
-        co_return Finish("stopped: the tap on cell " + std::to_string(target_) +
-                         " started no level load");
+        co_return Finish("stopped: the tap on cell " + std::to_string(target_) + " started no level load");
     }
     co_await WaitForLevel();
     if (stopped()) co_return Finish("stopped: " + failure());
@@ -214,12 +201,11 @@ eng::Routine GridAutoplayer::Play() {
                        label[label.size() - played.size() - 1] == ' ';
     const char* track = eventTrack_ ? "event" : "normal";
     if (ChosenLevel() != target_ || GameContext::Of(*this).Get<AppTempData>().level_event_summer != eventTrack_)
-        co_return Finish(std::string("stopped: level ") + number + " is not the " + track +
-                         " track's level");
+        co_return Finish(std::string("stopped: level ") + number + " is not the " + track + " track's level");
     if (grid->activeInHierarchy()) co_return Finish("stopped: the grid stayed open");
     if (!shown) co_return Finish("stopped: the HUD shows \"" + label + "\", not level " + played);
-    Finish("level " + number + " chosen on the " + track + " track after " +
-           std::to_string(drags_) + (drags_ == 1 ? " drag" : " drags") + " (HUD: " + label + ")");
+    Finish("level " + number + " chosen on the " + track + " track after " + std::to_string(drags_) +
+           (drags_ == 1 ? " drag" : " drags") + " (HUD: " + label + ")");
 }
 
 void GridAutoplayer::Finish(const std::string& what) {

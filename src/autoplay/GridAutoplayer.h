@@ -25,7 +25,7 @@
 namespace scr {
 
 class GridAutoplayer : public Autoplayer {
-  public:
+public:
     eng::Ref<CanvasController> hud;
     // The script; empty = read SCRUBLA_AUTOPLAY_GRID.
     std::string script;
@@ -38,7 +38,7 @@ class GridAutoplayer : public Autoplayer {
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     eng::Routine Play();
     eng::Routine WaitForLevel();
     eng::Routine Drag(eng::Ref<eng::ScrollRect> scroll, eng::Vec2 from, eng::Vec2 to);

@@ -21,8 +21,7 @@ namespace {
 std::string Owned() {
     std::string out;
     if (UserData::current())
-        for (const auto& id : UserData::current()->unlockedEraserIds)
-            out += (out.empty() ? "" : " ") + id;
+        for (const auto& id : UserData::current()->unlockedEraserIds) out += (out.empty() ? "" : " ") + id;
     return out;
 }
 
@@ -77,8 +76,7 @@ bool SkinAutoplayer::WarningOpen() const {
 eng::Routine SkinAutoplayer::Play() {
     co_await WaitUntil(LevelReady, kStuckFrames, "the level never loaded");
     if (stopped()) co_return Finish("stopped: " + failure());
-    eng::Log::Info("skin autoplay: the brush starts with ", BrushSkin("skin autoplay"),
-                   ", owned: ", Owned());
+    eng::Log::Info("skin autoplay: the brush starts with ", BrushSkin("skin autoplay"), ", owned: ", Owned());
     if (script == "reward")
         co_await ClaimReward();
     else
@@ -93,8 +91,7 @@ eng::Routine SkinAutoplayer::Play() {
     const auto& skin = brush ? brush->eraserProperty : nullptr;
     if (!skin) co_return Finish("stopped: the brush has no skin");
     char line[160];
-    std::snprintf(line, sizeof line,
-                  "%s chosen (scale %.2f, radius %.2f), owned: ", skin->id.c_str(), skin->scale,
+    std::snprintf(line, sizeof line, "%s chosen (scale %.2f, radius %.2f), owned: ", skin->id.c_str(), skin->scale,
                   skin->detectPointRadius);
     Finish(line + Owned());
 }

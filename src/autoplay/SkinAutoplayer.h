@@ -23,7 +23,7 @@
 namespace scr {
 
 class SkinAutoplayer : public Autoplayer {
-  public:
+public:
     eng::Ref<CanvasController> hud;
     // The script; empty = read SCRUBLA_AUTOPLAY_SKIN.
     std::string script;
@@ -39,7 +39,7 @@ class SkinAutoplayer : public Autoplayer {
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     eng::Routine Play();
     eng::Routine TapObject(eng::GameObject* target);
     eng::Routine ChooseInPopup(const std::string& id);

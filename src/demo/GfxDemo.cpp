@@ -43,8 +43,7 @@ eng::GameObject* Child(const char* name, eng::GameObject* parent, eng::Vec3 posi
 
 // A sprite of a whole demo picture, or a renderer with no sprite when the art is missing
 // (the asset layer has logged it).
-eng::SpriteRenderer* Picture(eng::GameObject* go, const std::string& art, int order,
-                             eng::Vec2 pivot = {0.5f, 0.5f}) {
+eng::SpriteRenderer* Picture(eng::GameObject* go, const std::string& art, int order, eng::Vec2 pivot = {0.5f, 0.5f}) {
     auto* sr = go->AddComponent<eng::SpriteRenderer>();
     sr->sortingOrder = order;
     if (auto tex = eng::Assets::Load<eng::Texture2D>(art)) {

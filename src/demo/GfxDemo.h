@@ -34,7 +34,7 @@ public:
     static constexpr eng::Vec2 kEraseCentre{0.5f, 0.55f};
     static constexpr float kEraseRadius = 0.4f;  // about half the picture's area
     static constexpr float kEraseFeather = 0.06f;
-    static constexpr float kCheerEvery = 4.0f;   // seconds between celebrations
+    static constexpr float kCheerEvery = 4.0f;  // seconds between celebrations
 
     eng::Ref<eng::SpriteRenderer> picture;  // the cat, beneath
     eng::Ref<eng::SpriteRenderer> cover;    // the wrapping, masked

@@ -47,8 +47,8 @@ namespace {
 
 Scene* gBuilding = nullptr;  // the scene being built, for the objects' home
 
-GameObject* Node(const std::string& name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax,
-                 Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+GameObject* Node(const std::string& name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size,
+                 Vec2 pivot = {0.5f, 0.5f}) {
     GameObject* go = GameObject::Create(name, gBuilding);
     if (parent) go->transform().SetParent(&parent->transform(), false);
     auto* rt = go->AddComponent<RectTransform>();
@@ -60,8 +60,7 @@ GameObject* Node(const std::string& name, GameObject* parent, Vec2 anchorMin, Ve
     return go;
 }
 
-Text* Label(GameObject* go, const std::string& s, int size, TextAnchor align,
-            const std::string& lang = "en") {
+Text* Label(GameObject* go, const std::string& s, int size, TextAnchor align, const std::string& lang = "en") {
     auto* t = go->AddComponent<Text>();
     t->SetText(s);
     t->SetFontSize(size);
@@ -132,8 +131,7 @@ void BuildUiDemoScene(Scene& scene) {
     Label(title, "UI demo", 72, TextAnchor::MiddleCenter)->SetColor({1, 0.85f, 0.4f, 1});
 
     // The panel with its buttons; the status line says what was clicked.
-    GameObject* panel =
-        Node("Panel", root, {0.5f, 1}, {0.5f, 1}, {0, -160}, {1000, 300}, {0.5f, 1});
+    GameObject* panel = Node("Panel", root, {0.5f, 1}, {0.5f, 1}, {0, -160}, {1000, 300}, {0.5f, 1});
     panel->AddComponent<Image>()->SetColor({0.93f, 0.93f, 0.96f, 1});
     GameObject* row = Node("Row", panel, {0, 1}, {1, 1}, {0, -90}, {0, 120});
     GameObject* status = Node("Status", panel, {0, 0}, {1, 0}, {0, 50}, {-40, 70});
@@ -143,8 +141,7 @@ void BuildUiDemoScene(Scene& scene) {
     const Rgba colors[3] = {{0.2f, 0.6f, 0.35f, 1}, {0.25f, 0.45f, 0.8f, 1}, {0.7f, 0.3f, 0.3f, 1}};
     Animator* anim = nullptr;
     for (int i = 0; i < 3; ++i) {
-        Button* b = MakeButton(row, names[i], -320.0f + 320.0f * float(i), colors[i])
-                        ->GetComponent<Button>();
+        Button* b = MakeButton(row, names[i], -320.0f + 320.0f * float(i), colors[i])->GetComponent<Button>();
         const std::string name = names[i];
         Ref<Text> st = statusText;
         b->onClick.AddListener(b, [st, name] {
@@ -153,20 +150,17 @@ void BuildUiDemoScene(Scene& scene) {
         });
         if (i == 1)
             b->onClick.AddListener(b, [root] {
-                if (auto* a = root->GetComponent<Animator>())
-                    a->SetBool("fast", !a->GetBool("fast"));
+                if (auto* a = root->GetComponent<Animator>()) a->SetBool("fast", !a->GetBool("fast"));
             });
         if (i == 2) b->SetInteractable(false);
     }
 
     // Radial fill on the left, the fading group on the right.
-    GameObject* radialBack =
-        Node("RadialBack", root, {0.5f, 1}, {0.5f, 1}, {-250, -520}, {300, 300}, {0.5f, 1});
+    GameObject* radialBack = Node("RadialBack", root, {0.5f, 1}, {0.5f, 1}, {-250, -520}, {300, 300}, {0.5f, 1});
     auto* back = radialBack->AddComponent<Image>();
     back->SetSprite(DiscSprite());
     back->SetColor({1, 1, 1, 0.15f});
-    GameObject* radial =
-        Node("Radial", root, {0.5f, 1}, {0.5f, 1}, {-250, -520}, {300, 300}, {0.5f, 1});
+    GameObject* radial = Node("Radial", root, {0.5f, 1}, {0.5f, 1}, {-250, -520}, {300, 300}, {0.5f, 1});
     auto* fill = radial->AddComponent<Image>();
     fill->SetSprite(back->sprite());
     fill->SetColor({1, 0.7f, 0.2f, 1});
@@ -175,8 +169,7 @@ void BuildUiDemoScene(Scene& scene) {
     fill->fillOrigin = 2;
     fill->SetFillAmount(0.3f);
 
-    GameObject* group =
-        Node("Group", root, {0.5f, 1}, {0.5f, 1}, {250, -520}, {360, 300}, {0.5f, 1});
+    GameObject* group = Node("Group", root, {0.5f, 1}, {0.5f, 1}, {250, -520}, {360, 300}, {0.5f, 1});
     group->AddComponent<CanvasGroup>();
     GameObject* gbox = Node("Box", group, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     gbox->AddComponent<Image>()->SetColor({0.55f, 0.35f, 0.85f, 1});
@@ -189,10 +182,9 @@ void BuildUiDemoScene(Scene& scene) {
     list->AddComponent<Image>()->SetColor({0, 0, 0, 0.25f});
     const float lineH = 980.0f / float(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-        GameObject* l = Node(std::string("Line ") + lines[i].lang, list, {0, 1}, {1, 1},
-                             {0, -lineH * float(i)}, {-30, lineH}, {0.5f, 1});
-        Label(l, lines[i].text, 36, TextAnchor::MiddleLeft, lines[i].lang)
-            ->SetColor({0.95f, 0.95f, 0.97f, 1});
+        GameObject* l = Node(std::string("Line ") + lines[i].lang, list, {0, 1}, {1, 1}, {0, -lineH * float(i)},
+                             {-30, lineH}, {0.5f, 1});
+        Label(l, lines[i].text, 36, TextAnchor::MiddleLeft, lines[i].lang)->SetColor({0.95f, 0.95f, 0.97f, 1});
     }
 
     anim = root->AddComponent<Animator>();
@@ -205,7 +197,7 @@ namespace {
 
 // Says, each frame, how many graphics the canvas drew and what was clicked last.
 class ScrollDemoStats : public Component {
-  public:
+public:
     Ref<Canvas> canvas;
     Ref<Text> label;
     Ref<ScrollRect> scroll;
@@ -213,8 +205,8 @@ class ScrollDemoStats : public Component {
     std::string clicked = "Tap a cell, drag or flick the grid, or turn the wheel";
     void LateUpdate() override {
         if (!canvas || !label || !scroll) return;
-        label->SetText("Drawn last frame: " + std::to_string(canvas->lastDrawCount()) + " of " +
-                       std::to_string(total) + " graphics\n" + clicked);
+        label->SetText("Drawn last frame: " + std::to_string(canvas->lastDrawCount()) + " of " + std::to_string(total) +
+                       " graphics\n" + clicked);
     }
 };
 
@@ -230,21 +222,16 @@ void BuildScrollDemoScene(Scene& scene) {
     auto* scaler = root->AddComponent<CanvasScaler>();
     scaler->referenceResolution = {1080, 1920};
     scaler->matchWidthOrHeight = 0.5f;
-    Node("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})
-        ->AddComponent<Image>()
-        ->SetColor({0.13f, 0.15f, 0.2f, 1});
+    Node("Background", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<Image>()->SetColor({0.13f, 0.15f, 0.2f, 1});
     GameObject* title = Node("Title", root, {0, 1}, {1, 1}, {0, -40}, {-80, 90}, {0.5f, 1});
-    Label(title, "Scroll view: 312 cells", 64, TextAnchor::MiddleCenter)
-        ->SetColor({1, 0.85f, 0.4f, 1});
+    Label(title, "Scroll view: 312 cells", 64, TextAnchor::MiddleCenter)->SetColor({1, 0.85f, 0.4f, 1});
 
     // The view: a drag surface that clips what it holds.
-    GameObject* view =
-        Node("View", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {kColumns * kCell + kGap, 1400});
+    GameObject* view = Node("View", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {kColumns * kCell + kGap, 1400});
     view->AddComponent<Image>()->SetColor({0.2f, 0.23f, 0.3f, 1});
     view->AddComponent<RectMask>();
     auto* scroll = view->AddComponent<ScrollRect>();
-    GameObject* content =
-        Node("Content", view, {0, 1}, {1, 1}, {0, 0}, {0, kRows * kCell + kGap}, {0.5f, 1});
+    GameObject* content = Node("Content", view, {0, 1}, {1, 1}, {0, 0}, {0, kRows * kCell + kGap}, {0.5f, 1});
     scroll->content = content->GetComponent<RectTransform>();
 
     GameObject* status = Node("Status", root, {0, 0}, {1, 0}, {0, 40}, {-60, 140}, {0.5f, 0});
@@ -258,25 +245,21 @@ void BuildScrollDemoScene(Scene& scene) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
             const int n = r * kColumns + c + 1;
-            GameObject* cell =
-                Node("Cell " + std::to_string(n), content, {0, 1}, {0, 1},
-                     {kGap + c * kCell, -kGap - r * kCell}, {kCell - kGap, kCell - kGap}, {0, 1});
+            GameObject* cell = Node("Cell " + std::to_string(n), content, {0, 1}, {0, 1},
+                                    {kGap + c * kCell, -kGap - r * kCell}, {kCell - kGap, kCell - kGap}, {0, 1});
             const float hue = float(r % 13) / 13.0f;
             cell->AddComponent<Image>()->SetColor({0.45f + 0.4f * std::sin(6.283f * hue),
                                                    0.55f + 0.3f * std::sin(6.283f * (hue + 0.33f)),
-                                                   0.6f + 0.3f * std::sin(6.283f * (hue + 0.66f)),
-                                                   1});
+                                                   0.6f + 0.3f * std::sin(6.283f * (hue + 0.66f)), 1});
             auto* b = cell->AddComponent<Button>();
             Ref<ScrollDemoStats> st = stats;
             b->onClick.AddListener(b, [st, n] {
                 if (st) st->clicked = "Clicked cell " + std::to_string(n);
             });
             GameObject* label = Node("Label", cell, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-            Label(label, std::to_string(n), 48, TextAnchor::MiddleCenter)
-                ->SetColor({0.1f, 0.1f, 0.15f, 1});
+            Label(label, std::to_string(n), 48, TextAnchor::MiddleCenter)->SetColor({0.1f, 0.1f, 0.15f, 1});
         }
-    stats->total =
-        4 + 2 * kColumns * kRows;  // background, title, view, status, the cells' images and labels
+    stats->total = 4 + 2 * kColumns * kRows;  // background, title, view, status, the cells' images and labels
     // Open mid-way, so the first frame already shows rows cut at both edges.
     content->GetComponent<RectTransform>()->anchoredPosition.y = 20 * kCell + 60;
     gBuilding = nullptr;

@@ -23,7 +23,8 @@ int FrameText::Draw(uint8_t* rgba, int width, int height, const std::string& tex
             for (int y = 0; y < s->h; ++y) {
                 const auto* row =
                     reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-                for (int xx = 0; xx < s->w; ++xx) l.alpha[size_t(y) * size_t(l.w) + size_t(xx)] = uint8_t(row[xx] >> 24);
+                for (int xx = 0; xx < s->w; ++xx)
+                    l.alpha[size_t(y) * size_t(l.w) + size_t(xx)] = uint8_t(row[xx] >> 24);
             }
             SDL_UnlockSurface(s);
             SDL_FreeSurface(s);

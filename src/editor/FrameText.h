@@ -16,11 +16,11 @@ struct Rgb8 {
 };
 
 class FrameText {
-  public:
+public:
     // `yTop` counts pixels from the top of the frame. Returns the line's width.
     int Draw(uint8_t* rgba, int width, int height, const std::string& text, int x, int yTop, int pixels, Rgb8 colour);
 
-  private:
+private:
     struct Line {
         int w = 0, h = 0;
         std::vector<uint8_t> alpha;

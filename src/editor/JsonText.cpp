@@ -34,9 +34,7 @@ struct Reader {
                     case 'r': c = '\r'; break;
                     case 'b': c = '\b'; break;
                     case 'f': c = '\f'; break;
-                    case 'u':
-                        out += "\\u";
-                        continue;
+                    case 'u': out += "\\u"; continue;
                     default: c = e;
                 }
             }

@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
 
 #include "engine/content/Assets.h"
 #include "engine/content/ComponentRegistry.h"
@@ -35,9 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kSceneName = "level-editor";
 
-double MsSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 std::string Fixed(double v, int decimals = 2) {
     char buf[32];
@@ -73,9 +71,9 @@ std::vector<int> ChildPath(eng::GameObject* go) {
 struct Rgb {
     uint8_t r, g, b;
 };
-constexpr Rgb kValid{40, 220, 70}, kKeep{240, 50, 50}, kDim{150, 150, 150}, kOutline{255, 220, 0},
-    kOk{60, 230, 90}, kBad{255, 60, 60}, kPlanned{255, 255, 255}, kAcross{70, 150, 255}, kDown{0, 220, 220},
-    kText{240, 240, 240}, kHover{255, 255, 255};
+constexpr Rgb kValid{40, 220, 70}, kKeep{240, 50, 50}, kDim{150, 150, 150}, kOutline{255, 220, 0}, kOk{60, 230, 90},
+    kBad{255, 60, 60}, kPlanned{255, 255, 255}, kAcross{70, 150, 255}, kDown{0, 220, 220}, kText{240, 240, 240},
+    kHover{255, 255, 255};
 
 }  // namespace
 
@@ -369,8 +367,8 @@ void LevelEditor::StartFull() {
     const std::string findings = checkDir_ + "/findings.json", log = checkDir_ + "/check.log";
     std::remove(findings.c_str());
     const std::string program = checkProgram.empty() ? "/proc/self/exe" : checkProgram;
-    std::vector<std::string> args = {program,        "--check-levels", "--check-file", rel, "--findings",
-                                     findings,       "--content-dir", content.string()};
+    std::vector<std::string> args = {program,      "--check-levels", "--check-file",  rel,
+                                     "--findings", findings,         "--content-dir", content.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -406,7 +404,7 @@ void LevelEditor::PollFull() {
     f.ms = MsSince(fullStarted_);
     std::string text;
     const auto doc = ReadWholeFile(checkDir_ + "/findings.json", text) ? nlohmann::json::parse(text, nullptr, false)
-                                                                      : nlohmann::json();
+                                                                       : nlohmann::json();
     if (!doc.is_object()) {
         f.error = "the checker wrote no findings (see " + checkDir_ + "/check.log)";
     } else {
@@ -429,8 +427,8 @@ void LevelEditor::PollFull() {
                 const auto from = ReadPath(nlohmann::json::array({fa.value("from", nlohmann::json())}));
                 const auto to = ReadPath(nlohmann::json::array({fa.value("to", nlohmann::json())}));
                 if (from.empty() || to.empty()) continue;
-                sf.faults.push_back({from[0], to[0], fa.value("distance", 0.0f), fa.value("need", 0.0f),
-                                     fa.value("toValid", false)});
+                sf.faults.push_back(
+                    {from[0], to[0], fa.value("distance", 0.0f), fa.value("need", 0.0f), fa.value("toValid", false)});
             }
             f.stages.push_back(std::move(sf));
         }
@@ -682,8 +680,8 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
                 path(sf->scrubAcross, kAcross, sf->acrossWins ? 200 : 90, 1);
                 path(sf->scrubDown, kDown, sf->downWins ? 200 : 90, 1);
                 if (!sf->scrubAcross.empty())
-                    label(std::string("scrub across ") + (sf->acrossWins ? "wins" : "loses"), S(sf->scrubAcross.front()),
-                          sf->acrossWins ? kOk : kBad);
+                    label(std::string("scrub across ") + (sf->acrossWins ? "wins" : "loses"),
+                          S(sf->scrubAcross.front()), sf->acrossWins ? kOk : kBad);
                 if (!sf->scrubDown.empty())
                     label(std::string("scrub down ") + (sf->downWins ? "wins" : "loses"),
                           S(sf->scrubDown.front()) - eng::Vec2(0, float(textPx + 4)), sf->downWins ? kOk : kBad);
@@ -769,17 +767,19 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
     if (!ready_) {
         line("level editor: " + problem_, kBad);
     } else {
-        line("level " + std::to_string(level) + "  " + contentPath_ + "   stage " + std::to_string(stage_ + 1) + " of " +
-                 std::to_string(stageCount_) + (mode_ == Mode::Play ? "   PLAYING" : "   editing") +
+        line("level " + std::to_string(level) + "  " + contentPath_ + "   stage " + std::to_string(stage_ + 1) +
+                 " of " + std::to_string(stageCount_) + (mode_ == Mode::Play ? "   PLAYING" : "   editing") +
                  (undo_.empty() ? "" : "   " + std::to_string(undo_.size()) + " edits"),
              kText);
-        line("click: valid point   Shift+click: keep-point   drag: move   Delete: remove   Ctrl+Z / Ctrl+Shift+Z", kDim);
+        line("click: valid point   Shift+click: keep-point   drag: move   Delete: remove   Ctrl+Z / Ctrl+Shift+Z",
+             kDim);
         line("Tab / Shift+Tab: stage   P: play it   C: check every rule   Ctrl+S: save", kDim);
         line("rings: radius " + Fixed(rMin_) + " (smallest skin), " + Fixed(rDefault_) + " (default), " + Fixed(rMax_) +
                  " (largest = r);  keep-points need 2 r = " + Fixed(2 * rMax_),
              kDim);
         line("quick rules " + (quick_.ms >= 0 ? Fixed(quick_.ms, 1) + " ms" : std::string("-")) +
-                 (quick_.ms >= 0 && quick_.ms < kAutoCheckMs ? " (after every edit)" : " (press C)") + "   full check " +
+                 (quick_.ms >= 0 && quick_.ms < kAutoCheckMs ? " (after every edit)" : " (press C)") +
+                 "   full check " +
                  (full_.running ? std::string("running...")
                   : full_.done  ? Fixed(full_.ms / 1000.0) + " s" + (full_.serial == serial_ ? "" : " (earlier edit)")
                                 : std::string("not run (C)")),
@@ -809,12 +809,12 @@ eng::FrameView LevelEditor::Compose(const eng::FrameView& frame) {
     };
     if (ready_) {
         const std::string stageTag = "stage " + std::to_string(stage_ + 1);
-        if (quick_.lines.empty())
-            low("quick rules: stage " + std::to_string(stage_ + 1) + " keeps every one", kOk);
+        if (quick_.lines.empty()) low("quick rules: stage " + std::to_string(stage_ + 1) + " keeps every one", kOk);
         for (const auto& l : quick_.lines) low(l, kBad);
         if (full_.done) {
             const bool stale = full_.serial != serial_;
-            low(std::string("full check") + (stale ? " (of an earlier edit; C again)" : "") + ":", stale ? kDim : kText);
+            low(std::string("full check") + (stale ? " (of an earlier edit; C again)" : "") + ":",
+                stale ? kDim : kText);
             for (size_t i = 1; i < full_.lines.size(); ++i) {
                 const std::string& l = full_.lines[i];
                 const bool figure = l.find("fairness:") != std::string::npos;

@@ -53,7 +53,7 @@ class LevelEditor : public eng::Component,
                     public eng::IPointerDownHandler,
                     public eng::IDragHandler,
                     public eng::IPointerUpHandler {
-  public:
+public:
     static constexpr double kAutoCheckMs = 50;
     static constexpr float kPickRadius = 0.15f;  // world units around a point that pick it
 
@@ -120,7 +120,7 @@ class LevelEditor : public eng::Component,
     float radiusDefault() const { return rDefault_; }
     float radiusMax() const { return rMax_; }
 
-  private:
+private:
     struct Pick {
         int list = -1, point = -1;
         bool ok() const { return list >= 0; }

@@ -1,11 +1,11 @@
 #include "editor/LevelFile.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "editor/JsonText.h"
 

@@ -22,9 +22,9 @@
 namespace scr {
 
 struct PointList {
-    std::string object;           // path of names from the root, root included: "Level_04/Step1/Erase"
-    std::vector<int> childPath;   // indices into "children" arrays from the root to the object
-    int component = 0;            // index of the component in the object's "components"
+    std::string object;          // path of names from the root, root included: "Level_04/Step1/Erase"
+    std::vector<int> childPath;  // indices into "children" arrays from the root to the object
+    int component = 0;           // index of the component in the object's "components"
     bool valid = true;
     bool isStatic = true;
     std::vector<eng::Vec2> points;  // the object's local coordinates
@@ -32,7 +32,7 @@ struct PointList {
 };
 
 class LevelFile {
-  public:
+public:
     enum class SaveResult { Saved, Unchanged, ChangedOnDisk, Failed };
 
     bool Open(const std::string& path, std::string* error);
@@ -53,7 +53,7 @@ class LevelFile {
     static std::string FormatPoints(const std::vector<eng::Vec2>& points);
     static float Round(float v);  // to the hundredth the files are written in
 
-  private:
+private:
     std::string path_, text_;
     nlohmann::json doc_;
     std::vector<PointList> lists_;

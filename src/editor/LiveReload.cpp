@@ -259,16 +259,22 @@ void LiveReload::Now() {
     }
     std::string err;
     if (changed[int(Kind::Level)]) {
-        if (ReloadLevel(err)) ++reloads_, last_ = "level";
-        else why = err;
+        if (ReloadLevel(err))
+            ++reloads_, last_ = "level";
+        else
+            why = err;
     }
     if (changed[int(Kind::Texts)]) {
-        if (ReloadTexts(err)) ++reloads_, last_ = "texts";
-        else why = err;
+        if (ReloadTexts(err))
+            ++reloads_, last_ = "texts";
+        else
+            why = err;
     }
     if (changed[int(Kind::Skin)]) {
-        if (ReloadSkins(err)) ++reloads_, last_ = "skins";
-        else why = err;
+        if (ReloadSkins(err))
+            ++reloads_, last_ = "skins";
+        else
+            why = err;
     }
     const bool any = changed[0] || changed[1] || changed[2];
     if (!why.empty()) {
@@ -302,8 +308,8 @@ eng::FrameView LiveReload::Compose(const eng::FrameView& frame) {
     const size_t perLine = size_t(std::max(20, frame.width * 2 / px));
     const std::string all = "watch: " + error_;
     for (int k = 0; k < 3 && size_t(k) * perLine < all.size(); ++k)
-        text.Draw(copy_.data(), frame.width, frame.height, all.substr(size_t(k) * perLine, perLine), 6, 4 + k * (px + 2),
-                  px, {255, 255, 255});
+        text.Draw(copy_.data(), frame.width, frame.height, all.substr(size_t(k) * perLine, perLine), 6,
+                  4 + k * (px + 2), px, {255, 255, 255});
     return v;
 }
 

@@ -27,7 +27,7 @@
 namespace scr {
 
 class LiveReload {
-  public:
+public:
     // `every`: real time between looks (4 a second gives a change on screen within a
     // second, the SVG's drawing included).
     explicit LiveReload(std::chrono::milliseconds every = std::chrono::milliseconds(250));
@@ -41,7 +41,7 @@ class LiveReload {
     int reloads() const { return reloads_; }
     const std::string& lastReload() const { return last_; }
 
-  private:
+private:
     struct Watched {
         std::string contentPath;
         std::string built, source;  // full paths; source "" when the build has none

@@ -133,7 +133,8 @@ int MakeNewLevel(const std::string& name, const std::string& description) {
         }
     }
     for (const auto& [layer, b] : layers)
-        if (fs::exists(art / (layer + ".sprite.json"), ec)) return Fail((art / (layer + ".sprite.json")).string() + " exists already");
+        if (fs::exists(art / (layer + ".sprite.json"), ec))
+            return Fail((art / (layer + ".sprite.json")).string() + " exists already");
     std::string err;
     for (const auto& [layer, b] : layers) {
         const std::string sprite = "{\"texture\": \"art/levels/" + layer + ".png\", \"pivot\": [" + Num(-b.x / b.w, 5) +
@@ -146,14 +147,17 @@ int MakeNewLevel(const std::string& name, const std::string& description) {
     // The template.
     const std::string n = root_name;
     std::string stages, children;
-    children += "    {\"name\": \"Picture\", \"components\": [{\"type\": \"SpriteRenderer\", \"sprite\": \"art/levels/" +
-                name + "_back.sprite.json\", \"sortingOrder\": -10}]},\n";
+    children +=
+        "    {\"name\": \"Picture\", \"components\": [{\"type\": \"SpriteRenderer\", \"sprite\": \"art/levels/" + name +
+        "_back.sprite.json\", \"sortingOrder\": -10}]},\n";
     for (size_t k = 0; k < targets.size(); ++k) {
         const std::string K = std::to_string(k + 1), target = n + "/Target" + K;
         const bool last = k + 1 == targets.size();
         std::string enabled;
-        if (!last) enabled = n + "/Step" + std::to_string(k + 2);
-        else if (steps[k]) enabled = n + "/Solved";
+        if (!last)
+            enabled = n + "/Step" + std::to_string(k + 2);
+        else if (steps[k])
+            enabled = n + "/Solved";
         stages += std::string("      {\"rendererMasks\": [\"") + target + "\"], \"hintMasks\": [\"" + target +
                   "\"], \"objectDisabled\": \"" + target + "\"" +
                   (enabled.empty() ? "" : ", \"objectEnabled\": \"" + enabled + "\"") + "}" + (last ? "\n" : ",\n");
@@ -172,32 +176,40 @@ int MakeNewLevel(const std::string& name, const std::string& description) {
             if (glm::length(q - c) > glm::length(keep - c)) keep = q;
         std::string picture;
         if (k > 0 && steps[k - 1])
-            picture = "      {\"name\": \"Picture\", \"components\": [{\"type\": \"SpriteRenderer\", \"sprite\": "
-                      "\"art/levels/" + name + "_step" + std::to_string(k) + ".sprite.json\", \"sortingOrder\": 1}]},\n";
+            picture =
+                "      {\"name\": \"Picture\", \"components\": [{\"type\": \"SpriteRenderer\", \"sprite\": "
+                "\"art/levels/" +
+                name + "_step" + std::to_string(k) + ".sprite.json\", \"sortingOrder\": 1}]},\n";
         children += "    {\"name\": \"Step" + K + "\", \"active\": " + (k == 0 ? "true" : "false") +
                     ", \"children\": [\n" + picture +
                     "      {\"name\": \"Erase\", \"components\": [{\"type\": \"PointCollection\", \"valid\": true, "
-                    "\"points\": [[" + Num(LevelFile::Round(c.x), 2) + ", " + Num(LevelFile::Round(c.y), 2) + "]]}]},\n" +
+                    "\"points\": [[" +
+                    Num(LevelFile::Round(c.x), 2) + ", " + Num(LevelFile::Round(c.y), 2) + "]]}]},\n" +
                     "      {\"name\": \"Keep\", \"components\": [{\"type\": \"PointCollection\", \"valid\": false, "
-                    "\"points\": [[" + Num(keep.x, 2) + ", " + Num(keep.y, 2) + "]]}]}\n    ]}";
+                    "\"points\": [[" +
+                    Num(keep.x, 2) + ", " + Num(keep.y, 2) + "]]}]}\n    ]}";
         children += (k + 1 < targets.size() || steps.back()) ? ",\n" : "\n";
     }
     if (steps.back())
-        children += "    {\"name\": \"Solved\", \"active\": false, \"components\": [{\"type\": \"SpriteRenderer\", "
-                    "\"sprite\": \"art/levels/" + name + "_step" + std::to_string(targets.size()) +
-                    ".sprite.json\", \"sortingOrder\": 1}]}\n";
+        children +=
+            "    {\"name\": \"Solved\", \"active\": false, \"components\": [{\"type\": \"SpriteRenderer\", "
+            "\"sprite\": \"art/levels/" +
+            name + "_step" + std::to_string(targets.size()) + ".sprite.json\", \"sortingOrder\": 1}]}\n";
     const std::string text = nlohmann::json(description.empty() ? name : description).dump();
-    const std::string level = "{ \"name\": \"" + n + "\",\n  \"components\": [ { \"type\": \"LevelController\", "
-                              "\"description\": " + text + ", \"designId\": " + std::to_string(design) +
-                              ", \"stages\": [\n" + stages + "  ] } ],\n  \"children\": [\n" + children + "  ]\n}\n";
+    const std::string level = "{ \"name\": \"" + n +
+                              "\",\n  \"components\": [ { \"type\": \"LevelController\", "
+                              "\"description\": " +
+                              text + ", \"designId\": " + std::to_string(design) + ", \"stages\": [\n" + stages +
+                              "  ] } ],\n  \"children\": [\n" + children + "  ]\n}\n";
     if (!WriteWholeFile((root / levelPath).string(), level, &err)) return Fail(err);
 
     // The sub-scene's pool, and the sub-scene when it is a new one.
     if (newSub) {
         const std::string pool = "{ \"levelPrefabs_1\": [\n    \"" + levelPath + "\"\n] }\n";
-        const std::string scene = "[\n  { \"name\": \"SubLevelPool\", \"components\": [\n      { \"type\": "
-                                  "\"SubLevelPoolController\", \"subLevelPool\": \"levels/pool_" + std::to_string(sub) +
-                                  ".json\" } ] }\n]\n";
+        const std::string scene =
+            "[\n  { \"name\": \"SubLevelPool\", \"components\": [\n      { \"type\": "
+            "\"SubLevelPoolController\", \"subLevelPool\": \"levels/pool_" +
+            std::to_string(sub) + ".json\" } ] }\n]\n";
         if (!WriteWholeFile(poolFile.string(), pool, &err) || !WriteWholeFile(sceneFile.string(), scene, &err))
             return Fail(err);
     } else {
@@ -205,15 +217,17 @@ int MakeNewLevel(const std::string& name, const std::string& description) {
         if (!ReadWholeFile(poolFile.string(), pool)) return Fail("cannot read " + poolFile.string());
         const size_t close = pool.rfind(']');
         const size_t lastQuote = pool.rfind('"', close);
-        if (close == std::string::npos || lastQuote == std::string::npos) return Fail(poolFile.string() + " has no list");
+        if (close == std::string::npos || lastQuote == std::string::npos)
+            return Fail(poolFile.string() + " has no list");
         pool.insert(lastQuote + 1, ",\n    \"" + levelPath + "\"");
         if (!WriteWholeFile(poolFile.string(), pool, &err)) return Fail(err);
     }
     subscenes.push_back(sub);
     positions.push_back(newSub ? 0 : inSub);
     icons.push_back(design - 1);
-    const std::string catalogue = "{\n  \"subsceneIndices\": " + IntList(subscenes) + ",\n  \"subIndices\": " +
-                                  IntList(positions) + ",\n  \"levelIconIndices_Config_1\": " + IntList(icons) + "\n}\n";
+    const std::string catalogue = "{\n  \"subsceneIndices\": " + IntList(subscenes) +
+                                  ",\n  \"subIndices\": " + IntList(positions) +
+                                  ",\n  \"levelIconIndices_Config_1\": " + IntList(icons) + "\n}\n";
     if (!WriteWholeFile(indexFile.string(), catalogue, &err)) return Fail(err);
 
     // The description: English given, the other twelve languages marked as unwritten.
@@ -229,8 +243,10 @@ int MakeNewLevel(const std::string& name, const std::string& description) {
     std::printf("new level %d (design id %d): %s, %zu stage%s, in LevelSubscene_%d at %d%s\n", int(subscenes.size()),
                 design, (root / levelPath).string().c_str(), targets.size(), targets.size() == 1 ? "" : "s", sub,
                 positions.back(), newSub ? " (a new sub-scene)" : "");
-    std::printf("next: scripts/grid-cells (its cells in the level grids), build, place its points with  scrubla --edit %d  and write its 12 texts (\"%s\" in %s)\n",
-                int(subscenes.size()), kUnwritten, table.string().c_str());
+    std::printf(
+        "next: scripts/grid-cells (its cells in the level grids), build, place its points with  scrubla --edit %d  and "
+        "write its 12 texts (\"%s\" in %s)\n",
+        int(subscenes.size()), kUnwritten, table.string().c_str());
     return 0;
 }
 

@@ -76,9 +76,10 @@ private:
     static int Backward0(const uint8_t* row, int begin, int x) {
 #if defined(__SSE2__)
         for (; x - 15 >= begin; x -= 16) {
-            const unsigned m = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 15)), _mm_setzero_si128()))) &
-                               0xFFFFu;
+            const unsigned m =
+                ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 15)), _mm_setzero_si128()))) &
+                0xFFFFu;
             if (m) return x - 15 + (31 - __builtin_clz(m));
         }
 #endif

@@ -207,7 +207,8 @@ void EraseAutoplayer::Update() {
         const int stirLimit = (result_.loopFrames > 0 ? result_.loopFrames : kMaxWatchFrames) + 60;
         if (waiting && (caughtUp || stirred_ > 0) && stirred_ < stirLimit) {
             static const eng::Vec2 kAround[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-            eng::Input::QueuePointerMove(pointerId, screen(path_[static_cast<size_t>(i)] + kAround[stirred_ % 4] * kDwellStir));
+            eng::Input::QueuePointerMove(pointerId,
+                                         screen(path_[static_cast<size_t>(i)] + kAround[stirred_ % 4] * kDwellStir));
             ++stirred_;
             return;
         }

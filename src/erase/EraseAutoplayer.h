@@ -36,13 +36,13 @@ public:
     static constexpr int kMaxWatchFrames = 720;
 
     struct Result {
-        bool planned = false;     // a stroke was found
-        bool completed = false;   // the controller judged the stage complete
-        int frames = 0;           // frames from press to release
+        bool planned = false;    // a stroke was found
+        bool completed = false;  // the controller judged the stage complete
+        int frames = 0;          // frames from press to release
         int waypoints = 0;
-        int watchedFrames = 0;    // frames spent watching moving points before planning
-        int loopFrames = 0;       // their animation's loop, 0 when none was found
-        std::string reason;       // why no stroke was found
+        int watchedFrames = 0;  // frames spent watching moving points before planning
+        int loopFrames = 0;     // their animation's loop, 0 when none was found
+        std::string reason;     // why no stroke was found
         // Just before the release: a valid point still there, an invalid one touched
         // (where they were), when there was one.
         bool missedValid = false, touchedInvalid = false;

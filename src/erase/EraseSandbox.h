@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "erase/ErasingController.h"
 #include "erase/EraserProperty.h"
+#include "erase/ErasingController.h"
 
 namespace scr {
 

@@ -53,9 +53,9 @@ std::shared_ptr<EraserProperty> EraserProperty::LoadFile(const std::string& file
         }
     // A skin of scale or radius 0 clears nothing, a huge one clears everything: either makes
     // every level unwinnable.
-    for (const auto& [name, value, lo, hi] : {std::tuple{"scale", p->scale, EraserProperty::kMinScale, EraserProperty::kMaxScale},
-                                              {"detectPointRadius", p->detectPointRadius, EraserProperty::kMinRadius,
-                                               EraserProperty::kMaxRadius}})
+    for (const auto& [name, value, lo, hi] :
+         {std::tuple{"scale", p->scale, EraserProperty::kMinScale, EraserProperty::kMaxScale},
+          {"detectPointRadius", p->detectPointRadius, EraserProperty::kMinRadius, EraserProperty::kMaxRadius}})
         if (!(value >= lo && value <= hi)) {
             std::ostringstream why;
             why << "field \"" << name << "\": " << value << " is out of range (" << lo << " to " << hi << ")";
@@ -90,7 +90,8 @@ std::shared_ptr<EraserPropertyPool> EraserPropertyPool::LoadFile(const std::stri
         std::string why;
         auto p = eng::Assets::Load<EraserProperty>(entry.get<std::string>(), &why);
         if (!p) {
-            eng::Log::Error("eraser pool ", file, ": eraserProperties[", i, "] \"", entry.get<std::string>(), "\": ", why);
+            eng::Log::Error("eraser pool ", file, ": eraserProperties[", i, "] \"", entry.get<std::string>(),
+                            "\": ", why);
             continue;
         }
         pool->eraserProperties.push_back(std::move(p));

@@ -23,7 +23,8 @@ constexpr float kMoveThresholdSquared = 0.001f;
 void ErasingController::Initialize() {
     drawPositions.clear();
     drawPositions.reserve(64);
-    brushRenderTexture = std::make_shared<eng::RenderTexture>(kBrushTargetSize, kBrushTargetSize, 0, eng::TextureFormat::R8);
+    brushRenderTexture =
+        std::make_shared<eng::RenderTexture>(kBrushTargetSize, kBrushTargetSize, 0, eng::TextureFormat::R8);
     brushRenderTexture->Create();
     lastStampRect = {};
     if (!brushController) {
@@ -120,7 +121,9 @@ void ErasingController::OnPointerDown(eng::Vec2 screenPosition) {
     Erase();
 }
 
-void ErasingController::OnPointerDrag(eng::Vec2 screenPosition) { eraserPositionTarget = WorldPositionOf(screenPosition); }
+void ErasingController::OnPointerDrag(eng::Vec2 screenPosition) {
+    eraserPositionTarget = WorldPositionOf(screenPosition);
+}
 
 void ErasingController::Update() {
     UpdateViewProjection();
@@ -161,8 +164,7 @@ void ErasingController::Erase() {
             else
                 eng::Graphics::ClearRenderTarget(false, true, eng::Clear());
             const uint64_t before = brushRenderTexture->version();
-            if (fast && brushMaterial && brushMaterial->shader() &&
-                brushMaterial->shader()->name() == "brush") {
+            if (fast && brushMaterial && brushMaterial->shader() && brushMaterial->shader()->name() == "brush") {
                 static const int useRed = eng::Shader::PropertyToID("_UseRed");
                 const auto tex = brushMaterial->GetTexture(eng::ShaderIds::MainTex());
                 DrawStamps(*brushRenderTexture, *brushController->brushMesh,

@@ -27,7 +27,9 @@ namespace scr::four {
 
 #if defined(__SSE2__)
 // ClampF: v > 0 ? min(v, hi) : 0, with NaN giving 0.
-[[gnu::always_inline]] inline __m128 Clamp(__m128 v, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), hi); }
+[[gnu::always_inline]] inline __m128 Clamp(__m128 v, __m128 hi) {
+    return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), hi);
+}
 
 // raster::TapPos lane by lane: where four reads fall along an axis, clamped to [0, hi].
 template <eng::FilterMode F>
@@ -47,8 +49,9 @@ template <eng::FilterMode F>
         _mm_store_si128(reinterpret_cast<__m128i*>(xs), _mm_cvttps_epi32(TapPos<F>(u, fw, hiX)));
         _mm_store_si128(reinterpret_cast<__m128i*>(ys), _mm_cvttps_epi32(TapPos<F>(v, fh, hiY)));
         const uint8_t* d = s.data;
-        const __m128i t = _mm_setr_epi32(d[(size_t(ys[0]) * w + size_t(xs[0])) * b + c], d[(size_t(ys[1]) * w + size_t(xs[1])) * b + c],
-                                         d[(size_t(ys[2]) * w + size_t(xs[2])) * b + c], d[(size_t(ys[3]) * w + size_t(xs[3])) * b + c]);
+        const __m128i t = _mm_setr_epi32(
+            d[(size_t(ys[0]) * w + size_t(xs[0])) * b + c], d[(size_t(ys[1]) * w + size_t(xs[1])) * b + c],
+            d[(size_t(ys[2]) * w + size_t(xs[2])) * b + c], d[(size_t(ys[3]) * w + size_t(xs[3])) * b + c]);
         return _mm_mul_ps(_mm_cvtepi32_ps(t), _mm_set1_ps(eng::raster::kInv255));
     } else {
         const __m128 half = _mm_set1_ps(0.5f), k256 = _mm_set1_ps(256.0f);
@@ -150,11 +153,11 @@ template <eng::FilterMode F>
     const __m128 fw = _mm_set1_ps(s.fw), hiX = _mm_set1_ps(s.fw - 1.0f);
     const __m128i x = _mm_cvttps_epi32(TapPos<F>(u, fw, hiX));
     const __m128i right = _mm_add_epi32(x, _mm_set1_epi32(kReach<F>));
-    const __m128i zero = _mm_or_si128(_mm_cmplt_epi32(right, _mm_set1_epi32(k.zeroLo)),
-                                      _mm_cmpgt_epi32(x, _mm_set1_epi32(k.zeroHi)));
-    const __m128i full = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(x, _mm_set1_epi32(k.fullLo)),
-                                                       _mm_cmpgt_epi32(right, _mm_set1_epi32(k.fullHi))),
-                                          _mm_set1_epi32(-1));
+    const __m128i zero =
+        _mm_or_si128(_mm_cmplt_epi32(right, _mm_set1_epi32(k.zeroLo)), _mm_cmpgt_epi32(x, _mm_set1_epi32(k.zeroHi)));
+    const __m128i full = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmplt_epi32(x, _mm_set1_epi32(k.fullLo)), _mm_cmpgt_epi32(right, _mm_set1_epi32(k.fullHi))),
+        _mm_set1_epi32(-1));
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(zero, full))) != 0xF) return false;
     bytes = _mm_cvtsi128_si32(_mm_packs_epi16(_mm_packs_epi32(full, full), _mm_setzero_si128()));
     return true;

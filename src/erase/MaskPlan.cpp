@@ -41,7 +41,8 @@ void ColumnTableStore::Build(std::vector<int32_t> tap, std::vector<uint8_t> weig
     for (int g = 0; g < groups; ++g) {
         int lo = INT_MAX, hi = INT_MIN;
         for (int l = 0; l < 16; ++l)
-            if (keep_[size_t(g * 16 + l)]) lo = std::min(lo, tap_[size_t(g * 16 + l)]), hi = std::max(hi, tap_[size_t(g * 16 + l)]);
+            if (keep_[size_t(g * 16 + l)])
+                lo = std::min(lo, tap_[size_t(g * 16 + l)]), hi = std::max(hi, tap_[size_t(g * 16 + l)]);
         if (lo > hi) continue;  // nothing to write: texel by texel costs sixteen looks
         const int windows = (hi + reach - lo + 1 + 15) / 16;
         if (windows > rows::kMaxWindows || lo + 16 * windows > brushWidth) continue;
@@ -180,9 +181,9 @@ bool MaskPlan::Update(eng::RenderTexture& mask, const eng::Mesh& mesh, const eng
     stats_.usable = usable_;
     if (!usable_) return false;
     const IntRect br = brushRect.Intersect(brush.fullRect());
-    touched = br.empty() ? IntRect{}
+    touched = br.empty()                              ? IntRect{}
               : key_.filter == eng::FilterMode::Point ? Run<eng::FilterMode::Point>(mask, brush, br)
-                                                       : Run<eng::FilterMode::Bilinear>(mask, brush, br);
+                                                      : Run<eng::FilterMode::Bilinear>(mask, brush, br);
     return true;
 }
 
@@ -190,7 +191,8 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
                      const eng::Texture& brush) {
     built_ = true, usable_ = false, key_ = key, pending_ = {};
     vertices_ = mesh.vertices(), uvs_ = mesh.uv(), triangles_ = mesh.triangles();
-    spans_.clear(), rows_.clear(), runs_.clear(), blocks_.clear(), exceptions_.clear(), straightFrom_.clear(), columnTap_.clear();
+    spans_.clear(), rows_.clear(), runs_.clear(), blocks_.clear(), exceptions_.clear(), straightFrom_.clear(),
+        columnTap_.clear();
     rowTap_.clear(), rowWeight_.clear(), rowSearch_.clear(), loneFirst_.clear(), loneLast_.clear();
     anyLone_ = false;
     ++stats_.builds;
@@ -322,7 +324,8 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
             if (!have) {
                 rowTap_[size_t(y)] = tapOf(spanRow[size_t(i)]), rowWeight_[size_t(y)] = weightOf(spanRow[size_t(i)]);
                 have = true;
-            } else if (tapOf(spanRow[size_t(i)]) != rowTap_[size_t(y)] || weightOf(spanRow[size_t(i)]) != rowWeight_[size_t(y)]) {
+            } else if (tapOf(spanRow[size_t(i)]) != rowTap_[size_t(y)] ||
+                       weightOf(spanRow[size_t(i)]) != rowWeight_[size_t(y)]) {
                 spans_[size_t(i)].table = false;
             }
         }
@@ -342,8 +345,8 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
     std::vector<int64_t> agreed(doubtful.size(), kUnseen);
     for (const Span& sp : spans_) {
         if (!sp.table) continue;
-        for (auto d = std::lower_bound(doubtful.begin(), doubtful.end(), sp.lo); d != doubtful.end() && *d < sp.lo + sp.n;
-             ++d) {
+        for (auto d = std::lower_bound(doubtful.begin(), doubtful.end(), sp.lo);
+             d != doubtful.end() && *d < sp.lo + sp.n; ++d) {
             int64_t& a = agreed[size_t(d - doubtful.begin())];
             if (a == kDisagree) continue;
             int64_t qx, qy;
@@ -391,7 +394,8 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
         row.spanBegin = int(sorted.size());
         for (int k = start[size_t(y)]; k < start[size_t(y) + 1]; ++k)
             if (spans_[size_t(order[size_t(k)])].table) sorted.push_back(spans_[size_t(order[size_t(k)])]);
-        std::sort(sorted.begin() + row.spanBegin, sorted.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        std::sort(sorted.begin() + row.spanBegin, sorted.end(),
+                  [](const Span& a, const Span& b) { return a.lo < b.lo; });
         row.tableEnd = int(sorted.size());
         row.runBegin = int(runs_.size());
         for (int k = row.spanBegin; k < row.tableEnd; ++k) {
@@ -413,7 +417,8 @@ void MaskPlan::Build(const Key& key, eng::RenderTexture& mask, const eng::Mesh& 
             readOf(sp, sp.n - 1, qx, q1);
             const int a = tapOf(std::min(q0, q1)), b = std::min(fh - 1, tapOf(std::max(q0, q1)) + reach);
             for (int r = a; r <= b; ++r)
-                loneFirst_[size_t(r)] = std::min(loneFirst_[size_t(r)], y), loneLast_[size_t(r)] = std::max(loneLast_[size_t(r)], y);
+                loneFirst_[size_t(r)] = std::min(loneFirst_[size_t(r)], y),
+                loneLast_[size_t(r)] = std::max(loneLast_[size_t(r)], y);
             anyLone_ = true;
         }
         row.spanEnd = int(sorted.size());
@@ -461,8 +466,10 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
         rA = int(std::lower_bound(rowSearch_.begin(), rowSearch_.end(), lowRow) - rowSearch_.begin());
         rB = int(std::upper_bound(rowSearch_.begin(), rowSearch_.end(), highRow) - rowSearch_.begin());
     } else {
-        rA = int(std::lower_bound(rowSearch_.begin(), rowSearch_.end(), highRow, std::greater<int>()) - rowSearch_.begin());
-        rB = int(std::upper_bound(rowSearch_.begin(), rowSearch_.end(), lowRow, std::greater<int>()) - rowSearch_.begin());
+        rA = int(std::lower_bound(rowSearch_.begin(), rowSearch_.end(), highRow, std::greater<int>()) -
+                 rowSearch_.begin());
+        rB = int(std::upper_bound(rowSearch_.begin(), rowSearch_.end(), lowRow, std::greater<int>()) -
+                 rowSearch_.begin());
     }
     int first = rA, end = rB;
     if (anyLone_) {
@@ -497,7 +504,8 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
     // Table rows: one kernel call a run of a block of rows.
     const int tFirst = std::max(first, rA), tEnd = std::min(end, rB);
     const bool anyExceptions = !exceptions_.empty();
-    auto block = std::upper_bound(blocks_.begin(), blocks_.end(), tFirst, [](int y, const Block& b) { return y < b.first; });
+    auto block =
+        std::upper_bound(blocks_.begin(), blocks_.end(), tFirst, [](int y, const Block& b) { return y < b.first; });
     if (block != blocks_.begin()) --block;
     for (; block != blocks_.end() && block->first < tEnd; ++block) {
         const int ya = std::max(block->first, tFirst), yb = std::min(block->end, tEnd);
@@ -507,7 +515,8 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
         mr.dst = maskData + size_t(ya) * size_t(W), mr.dstStride = W;
         mr.brush = brushData, mr.brushStride = fw, mr.brushRows = fh;
         mr.rowTap = rowTap_.data() + ya, mr.rowWeight = rowWeight_.data() + ya, mr.count = yb - ya;
-        if (brushRows) mr.known = brushRows->Pairs(), mr.knownFrom = brushRows->PairsFrom(), mr.knownTo = brushRows->PairsTo();
+        if (brushRows)
+            mr.known = brushRows->Pairs(), mr.knownFrom = brushRows->PairsFrom(), mr.knownTo = brushRows->PairsTo();
         for (int i = head.runBegin; i < head.runEnd; ++i) {
             const int p = std::max(runs_[size_t(i)].lo, cA), q = std::min(runs_[size_t(i)].hi, cB);
             if (p >= q) continue;
@@ -563,7 +572,8 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
             if (from >= to) continue;
             if (!runs) runs = &BrushRuns(brush, br);
             exact(dst, sp, sp.lo + from, to - from, runs);
-            x0 = std::min(x0, sp.lo + from), x1 = std::max(x1, sp.lo + to), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            x0 = std::min(x0, sp.lo + from), x1 = std::max(x1, sp.lo + to), y0 = std::min(y0, y),
+            y1 = std::max(y1, y + 1);
         }
     }
     return x0 < x1 ? IntRect{x0, y0, x1, y1} : IntRect{};

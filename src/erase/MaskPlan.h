@@ -57,12 +57,12 @@ public:
 
     // What the plan holds, for tests and benchmarks.
     struct Stats {
-        int builds = 0;         // plans built so far
-        int spans = 0;          // spans of the mesh in the mask
-        int tableSpans = 0;     // of which read through the tables
-        int checked = 0;        // columns whose reads were checked one by one (near a rounding step)
-        int exceptions = 0;     // of which the column table leaves to texel-by-texel reads
-        bool usable = false;    // the current mesh and view have a plan
+        int builds = 0;       // plans built so far
+        int spans = 0;        // spans of the mesh in the mask
+        int tableSpans = 0;   // of which read through the tables
+        int checked = 0;      // columns whose reads were checked one by one (near a rounding step)
+        int exceptions = 0;   // of which the column table leaves to texel-by-texel reads
+        bool usable = false;  // the current mesh and view have a plan
     };
     const Stats& stats() const { return stats_; }
 
@@ -116,13 +116,13 @@ private:
     std::vector<ColumnRun> runs_;
     std::vector<Block> blocks_;
     ColumnTableStore columns_;
-    std::vector<int32_t> columnTap_;   // per mask column: the map's tap, monotone, at most one off the table's
-    std::vector<int32_t> rowTap_;      // per mask row: brush row its table spans read (bilinear: and the next)
-    std::vector<uint8_t> rowWeight_;   // per mask row: bilinear weight of the next row
-    std::vector<int32_t> rowSearch_;   // per mask row: the map's row read, monotone, at most one off rowTap_
-    std::vector<int32_t> exceptions_;  // columns the column table does not hold, ascending
+    std::vector<int32_t> columnTap_;     // per mask column: the map's tap, monotone, at most one off the table's
+    std::vector<int32_t> rowTap_;        // per mask row: brush row its table spans read (bilinear: and the next)
+    std::vector<uint8_t> rowWeight_;     // per mask row: bilinear weight of the next row
+    std::vector<int32_t> rowSearch_;     // per mask row: the map's row read, monotone, at most one off rowTap_
+    std::vector<int32_t> exceptions_;    // columns the column table does not hold, ascending
     std::vector<int32_t> straightFrom_;  // per column: first column of its run of taps one apart
-    bool rowsRise_ = true;             // rowSearch_ non-decreasing (else non-increasing)
+    bool rowsRise_ = true;               // rowSearch_ non-decreasing (else non-increasing)
     // Mask rows whose texel-by-texel spans may read brush row r: [first, last] per r.
     std::vector<int32_t> loneFirst_, loneLast_;
     bool anyLone_ = false;

@@ -85,8 +85,10 @@ bool MissesRect(const Vec2 m[3], const IntRect& r) {
     const float area = (m[1].x - m[0].x) * (m[2].y - m[0].y) - (m[1].y - m[0].y) * (m[2].x - m[0].x);
     if (!(std::fabs(area) > 0)) return false;
     const float side = area > 0 ? 1.0f : -1.0f;
-    const Vec2 corners[4] = {{float(r.xMin) + 0.5f, float(r.yMin) + 0.5f}, {float(r.xMax) - 0.5f, float(r.yMin) + 0.5f},
-                             {float(r.xMin) + 0.5f, float(r.yMax) - 0.5f}, {float(r.xMax) - 0.5f, float(r.yMax) - 0.5f}};
+    const Vec2 corners[4] = {{float(r.xMin) + 0.5f, float(r.yMin) + 0.5f},
+                             {float(r.xMax) - 0.5f, float(r.yMin) + 0.5f},
+                             {float(r.xMin) + 0.5f, float(r.yMax) - 0.5f},
+                             {float(r.xMax) - 0.5f, float(r.yMax) - 0.5f}};
     for (int e = 0; e < 3; ++e) {
         const Vec2 a = m[e], d = m[(e + 1) % 3] - a;
         const float margin = std::sqrt(d.x * d.x + d.y * d.y);  // one texel, in edge-function units
@@ -336,7 +338,8 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     thread_local int runsWidth = 0;
     const PlaneRuns* known = nullptr;
     if (sampler.valid() && sampler.bpt == 1 && texels <= kStampPlaneTexels) {
-        if (runsWidth != sampler.width || runsOf.size() != texels || std::memcmp(runsOf.data(), sampler.data, texels) != 0) {
+        if (runsWidth != sampler.width || runsOf.size() != texels ||
+            std::memcmp(runsOf.data(), sampler.data, texels) != 0) {
             runs.Build(sampler, 0, {0, 0, sampler.width, sampler.height});
             picture.Build(sampler);
             runsOf.assign(sampler.data, sampler.data + texels);
@@ -346,10 +349,10 @@ IntRect DrawStamps(eng::RenderTexture& target, const eng::Mesh& stamps, const en
     }
     const bool point = !stampTexture || stampTexture->filterMode == eng::FilterMode::Point;
     const bool quadsOneToOne = oneToOneStamps && known && sampler.bpt == 1;
-    const IntRect touched =
-        point ? DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel, known})
-              : DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel, known},
-                           quadsOneToOne ? &sampler : nullptr, &picture);
+    const IntRect touched = point
+                                ? DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Point>{sampler, channel, known})
+                                : DrawSpread(t, stamps, vs, StampFs<eng::FilterMode::Bilinear>{sampler, channel, known},
+                                             quadsOneToOne ? &sampler : nullptr, &picture);
     target.MarkDirty(touched);
     return touched;
 }

@@ -232,9 +232,7 @@ struct ClipPos {
 // The "brush" kernel's read position: the stamp's uv as interpolated.
 struct UvPos {
     static double VarOf(double u) { return u; }
-    static bool Monotone(const float* var, const float* step) {
-        return Finite(var[0], var[1], step[0], step[1]);
-    }
+    static bool Monotone(const float* var, const float* step) { return Finite(var[0], var[1], step[0], step[1]); }
     [[gnu::always_inline]] void operator()(const float* v, float& u, float& t) const { u = v[0], t = v[1]; }
 #if defined(__SSE2__)
     [[gnu::always_inline]] void operator()(const __m128* v, __m128& u, __m128& t) const { u = v[0], t = v[1]; }

@@ -15,16 +15,17 @@ namespace scr {
 
 namespace {
 constexpr float kPixelsPerUnit = 100;
-constexpr float kHitMargin = 0.26f;     // world units around the sprite that still count as a hit
-constexpr float kClearAlpha = 0.05f;    // pixels at or below this are already clear
-constexpr float kCountAlpha = 0.1f;     // pixels above this make up the picture's total
+constexpr float kHitMargin = 0.26f;   // world units around the sprite that still count as a hit
+constexpr float kClearAlpha = 0.05f;  // pixels at or below this are already clear
+constexpr float kCountAlpha = 0.1f;   // pixels above this make up the picture's total
 // Far-off hit points are clamped before the cast so it never overflows; every loop is
 // limited to the texture anyway.
 constexpr float kPixelLimit = 1.0e6f;
 
 std::string PathOf(const eng::GameObject* go) {
     std::string path = go->name();
-    for (const eng::Transform* t = go->transform().parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+    for (const eng::Transform* t = go->transform().parent(); t; t = t->parent())
+        path = t->gameObject()->name() + "/" + path;
     return path;
 }
 }  // namespace
@@ -36,12 +37,15 @@ void ObjectEraser::Start() {
     const std::shared_ptr<eng::Texture> source =
         spriteRend && spriteRend->sprite ? spriteRend->sprite->texture() : nullptr;
     if (!source || source->empty()) {
-        eng::Log::Error("ObjectEraser on ", PathOf(gameObject()), ": needs a SpriteRenderer with a sprite and a texture; it erases nothing");
+        eng::Log::Error("ObjectEraser on ", PathOf(gameObject()),
+                        ": needs a SpriteRenderer with a sprite and a texture; it erases nothing");
         return;
     }
     if (!_transform) _transform = &transform();
     if (!m_Collider) m_Collider = gameObject()->GetComponent<BoxCollider2D>();
-    if (!m_Collider) eng::Log::Error("ObjectEraser on ", PathOf(gameObject()), ": no BoxCollider2D set; hits map through the sprite's bounds");
+    if (!m_Collider)
+        eng::Log::Error("ObjectEraser on ", PathOf(gameObject()),
+                        ": no BoxCollider2D set; hits map through the sprite's bounds");
     spriteRect = spriteRend->sprite->rect();
 
     m_Texture = std::make_shared<eng::Texture2D>(source->width(), source->height());
@@ -82,7 +86,9 @@ eng::Vec2i ObjectEraser::PixelOf(eng::Vec2 q) const {
     // A flat box maps every point of that axis to its first pixel.
     const float px = size.x > 0 ? (q.x - min.x) * (w / size.x) : 0.0f;
     const float py = size.y > 0 ? (q.y - min.y) * (h / size.y) : 0.0f;
-    auto toInt = [](float v) { return static_cast<int>(std::clamp(std::isfinite(v) ? v : 0.0f, -kPixelLimit, kPixelLimit)); };
+    auto toInt = [](float v) {
+        return static_cast<int>(std::clamp(std::isfinite(v) ? v : 0.0f, -kPixelLimit, kPixelLimit));
+    };
     return {toInt(px), toInt(py)};
 }
 

@@ -26,8 +26,8 @@ public:
     std::vector<eng::Ref<ObjectEraser>> erasers;
     eng::Ref<LevelControl> levelControl;
     eng::Ref<eng::Camera> camera;
-    int erSize = 16;        // brush radius in texture pixels
-    float hintDelay = 4;    // seconds without a stroke before hints play; 0 or less: never
+    int erSize = 16;      // brush radius in texture pixels
+    float hintDelay = 4;  // seconds without a stroke before hints play; 0 or less: never
 
     // The stroke, in world points; Update feeds these from the pointer.
     void BeginStroke(eng::Vec2 world);

@@ -19,7 +19,7 @@ namespace scr {
 // run of columns all at 255; texels outside the area are known to be 0. Lets a span
 // skip reads that see only zeros and write 255 for reads that see only 255s.
 class PlaneRuns {
-  public:
+public:
     void Build(const eng::raster::Sampler& s, int channel, const eng::IntRect& area) {
         area_ = area;
         const size_t rows = size_t(std::max(0, area.height()));
@@ -50,7 +50,7 @@ class PlaneRuns {
         return Scan(from, to);
     }
 
-  private:
+private:
     // The first x in [a, end) whose (texel == value) is `match`, else end; Stride 1 reads
     // 16 texels at a time.
     template <int Stride, bool Match>
@@ -59,8 +59,8 @@ class PlaneRuns {
         if constexpr (Stride == 1) {
             const __m128i v = _mm_set1_epi8(char(value));
             for (; a + 16 <= end; a += 16) {
-                unsigned m = unsigned(_mm_movemask_epi8(
-                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + a)), v)));
+                unsigned m = unsigned(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + a)), v)));
                 if (!Match) m = ~m & 0xFFFFu;
                 if (m) return a + __builtin_ctz(m);
             }
@@ -76,8 +76,8 @@ class PlaneRuns {
         if constexpr (Stride == 1) {
             const __m128i v = _mm_set1_epi8(char(value));
             for (; b - 15 >= begin; b -= 16) {
-                unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b - 15)), v)));
+                unsigned m = unsigned(_mm_movemask_epi8(
+                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b - 15)), v)));
                 if (!Match) m = ~m & 0xFFFFu;
                 if (m) return b - 15 + (31 - __builtin_clz(m));
             }

@@ -31,8 +31,8 @@ void PointCollection::Reflect(eng::FieldVisitor& f) {
     f.Field("valid", valid);
     f.Field("points", *points);
     if (points->size() > kMaxStagePoints)
-        f.Reject("points", std::to_string(points->size()) + " points, more than the " + std::to_string(kMaxStagePoints) +
-                               " a stage may hold");
+        f.Reject("points", std::to_string(points->size()) + " points, more than the " +
+                               std::to_string(kMaxStagePoints) + " a stage may hold");
 }
 
 }  // namespace scr

@@ -15,8 +15,8 @@ PointDetectManager* PointDetectManager::Current() {
     return current.get();
 }
 
-void PointDetectManager::AddPoint(std::shared_ptr<std::vector<eng::Vec2>> points, eng::Transform* transform,
-                                  bool valid, bool isStatic) {
+void PointDetectManager::AddPoint(std::shared_ptr<std::vector<eng::Vec2>> points, eng::Transform* transform, bool valid,
+                                  bool isStatic) {
     PointGroup g;
     const size_t n = points ? points->size() : 0;
     g.points = points ? std::move(points) : std::make_shared<std::vector<eng::Vec2>>();

@@ -49,8 +49,7 @@ public:
     // in the game context).
     static PointDetectManager* Current();
 
-    void AddPoint(std::shared_ptr<std::vector<eng::Vec2>> points, eng::Transform* transform, bool valid,
-                  bool isStatic);
+    void AddPoint(std::shared_ptr<std::vector<eng::Vec2>> points, eng::Transform* transform, bool valid, bool isStatic);
     void CheckCircle(eng::Vec2 position, float radius);
     void CheckLine(eng::Vec2 start, eng::Vec2 end, float radius);
     void GetResults(int& remainingValidPointCount, int& removedInvalidPointCount) const;

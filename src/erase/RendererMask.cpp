@@ -113,8 +113,8 @@ void SpriteRendererMask::Initialize() {
     if (!maskTextureState) return;
     auto* renderer = gameObject()->GetComponent<eng::SpriteRenderer>();
     if (!renderer || !renderer->sprite) {
-        eng::Log::Error("SpriteRendererMask on \"", PathOf(gameObject()), "\": ",
-                        renderer ? "the sprite renderer has no sprite" : "no sprite renderer on the object");
+        eng::Log::Error("SpriteRendererMask on \"", PathOf(gameObject()),
+                        "\": ", renderer ? "the sprite renderer has no sprite" : "no sprite renderer on the object");
         return;
     }
     mesh = std::make_shared<eng::Mesh>();
@@ -141,8 +141,8 @@ void SpriteSkinMask::Initialize() {
     RendererMask::Initialize();
     if (!maskTextureState) return;
     if (!spriteRenderer || !spriteRenderer->sprite) {
-        eng::Log::Error("SpriteSkinMask on \"", PathOf(gameObject()), "\": ",
-                        spriteRenderer ? "the sprite renderer has no sprite" : "spriteRenderer is not set");
+        eng::Log::Error("SpriteSkinMask on \"", PathOf(gameObject()),
+                        "\": ", spriteRenderer ? "the sprite renderer has no sprite" : "spriteRenderer is not set");
         return;
     }
     mesh = std::make_shared<eng::Mesh>();

@@ -48,7 +48,7 @@ struct StampSet {
     // shiftX, span[3] - shiftX), inside the first (span[2] = span[3] = span[1] when none,
     // or fewer than sixteen).
     const int32_t* spans = nullptr;
-    int spansMin = 0, spansMax = 0;  // the least first value and the largest second of all pairs
+    int spansMin = 0, spansMax = 0;      // the least first value and the largest second of all pairs
     const StampPlace* places = nullptr;  // drawn in this order
     int count = 0;
 };

@@ -71,7 +71,9 @@ inline void ScalarTable(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, cons
     }
 }
 
-[[gnu::always_inline]] inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+[[gnu::always_inline]] inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 [[gnu::always_inline]] inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 // Every lane of `old` selected by `mask` is at 255: nothing there can change.
 [[gnu::always_inline]] inline bool Settled(__m128i old, __m128i mask) {
@@ -103,7 +105,8 @@ template <class Level>
 // Lanes [lo, hi) of a group.
 [[gnu::always_inline]] inline __m128i LaneRange(int lo, int hi) {
     const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm_andnot_si128(_mm_cmpgt_epi8(_mm_set1_epi8(char(lo)), lane), _mm_cmpgt_epi8(_mm_set1_epi8(char(hi)), lane));
+    return _mm_andnot_si128(_mm_cmpgt_epi8(_mm_set1_epi8(char(lo)), lane),
+                            _mm_cmpgt_epi8(_mm_set1_epi8(char(hi)), lane));
 }
 
 // A set of stamps, one after the other in the order given, row by row: a row whose texels
@@ -114,7 +117,8 @@ template <class Level>
 // place) for texels [k, k + 16), steps over texels already at 255 passed over. Every
 // texel of a stamp's rectangle is its own to write, so a step may cover more than it must.
 template <class SixteenFn, class RowFullFn>
-[[gnu::always_inline]] inline void StampSetRows(const StampSet& set, const SixteenFn& sixteen, const RowFullFn& rowFull) {
+[[gnu::always_inline]] inline void StampSetRows(const StampSet& set, const SixteenFn& sixteen,
+                                                const RowFullFn& rowFull) {
     // Locals: texel stores may alias anything, which would reload every field each time.
     const StampSet s = set;
     const int pitch = s.pitch, width = s.width;
@@ -186,7 +190,8 @@ template <class SixteenFn, class RowFullFn>
 // Texels [xMin, xMax) of a row, 16 to 32 of them, all at 255.
 [[gnu::always_inline]] inline bool RowFull128(const uint8_t* row, int xMin, int xMax) {
     const __m128i all = _mm_set1_epi8(-1);
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(Load(row + xMin), all), _mm_cmpeq_epi8(Load(row + xMax - 16), all));
+    const __m128i both =
+        _mm_and_si128(_mm_cmpeq_epi8(Load(row + xMin), all), _mm_cmpeq_epi8(Load(row + xMax - 16), all));
     return _mm_movemask_epi8(both) == 0xFFFF;
 }
 
@@ -218,8 +223,8 @@ template <class Level>
 // reads of one brush row at tap, Level::Taps at tap and tap + 1; groups the table does not
 // let SIMD draw whole are drawn texel by texel.
 template <class Level, bool Bilinear>
-[[gnu::always_inline]] inline void Table128(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable& table,
-                                            int from, int to, int wy) {
+[[gnu::always_inline]] inline void Table128(uint8_t* dst, const uint8_t* r0, const uint8_t* r1,
+                                            const ColumnTable& table, int from, int to, int wy) {
     const ColumnTable t = table;  // a local: texel stores may alias anything
     const __m128 by = _mm_set1_ps(float(256 - wy)), ay = _mm_set1_ps(float(wy));
     for (int g = from >> 4; g << 4 < to; ++g) {
@@ -290,7 +295,8 @@ template <class SixteenFn>
 // The block forms: each row of the block in turn.
 [[gnu::always_inline]] inline void StraightPoint128(const MaskRows& rows, int from, int to, int tap0) {
     const MaskRows r = rows;
-    for (int k = 0; k < r.count; ++k) MaxRow128(r.dst + size_t(k) * size_t(r.dstStride) + from, BrushRow(r, k, 0) + tap0, to - from);
+    for (int k = 0; k < r.count; ++k)
+        MaxRow128(r.dst + size_t(k) * size_t(r.dstStride) + from, BrushRow(r, k, 0) + tap0, to - from);
 }
 template <class Level>
 [[gnu::always_inline]] inline void StraightBilinear128(const MaskRows& rows, int from, int to, int tap0, int wx) {
@@ -316,8 +322,8 @@ template <class Level, bool Bilinear>
 [[gnu::always_inline]] inline void TableRows128(const MaskRows& rows, const ColumnTable& t, int from, int to) {
     const MaskRows r = rows;
     for (int k = 0; k < r.count; ++k)
-        Table128<Level, Bilinear>(r.dst + size_t(k) * size_t(r.dstStride), BrushRow(r, k, 0), BrushRow(r, k, 1), t, from,
-                                  to, Bilinear ? r.rowWeight[k] : 0);
+        Table128<Level, Bilinear>(r.dst + size_t(k) * size_t(r.dstStride), BrushRow(r, k, 0), BrushRow(r, k, 1), t,
+                                  from, to, Bilinear ? r.rowWeight[k] : 0);
 }
 
 // A group's reads gathered from its windows of 16 brush bytes by byte shuffles.
@@ -327,7 +333,8 @@ struct WindowTaps {
         const uint8_t* p = src + t.base[g];
         const uint8_t* sh = t.shuffle + size_t(g) * kMaxWindows * 32;
         __m128i v = _mm_shuffle_epi8(Load(p), Load(sh));
-        for (int w = 1; w < t.windows[g]; ++w) v = _mm_or_si128(v, _mm_shuffle_epi8(Load(p + 16 * w), Load(sh + 32 * w)));
+        for (int w = 1; w < t.windows[g]; ++w)
+            v = _mm_or_si128(v, _mm_shuffle_epi8(Load(p + 16 * w), Load(sh + 32 * w)));
         return v;
     }
     static void Taps(const uint8_t* src, const ColumnTable& t, int g, __m128i& a, __m128i& b) {

@@ -118,7 +118,8 @@ void Table(uint8_t* dst, const uint8_t* r0, const uint8_t* r1, const ColumnTable
 
 void StraightPoint(const MaskRows& rows, int from, int to, int tap0) {
     const MaskRows r = rows;
-    for (int k = 0; k < r.count; ++k) MaxRow(r.dst + size_t(k) * size_t(r.dstStride) + from, BrushRow(r, k, 0) + tap0, to - from);
+    for (int k = 0; k < r.count; ++k)
+        MaxRow(r.dst + size_t(k) * size_t(r.dstStride) + from, BrushRow(r, k, 0) + tap0, to - from);
 }
 void StraightBilinear(const MaskRows& rows, int from, int to, int tap0, int wx) {
     const MaskRows r = rows;

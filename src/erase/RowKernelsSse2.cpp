@@ -40,8 +40,12 @@ void StraightPoint(const MaskRows& r, int from, int to, int tap0) { StraightPoin
 void StraightBilinear(const MaskRows& r, int from, int to, int tap0, int wx) {
     StraightBilinear128<Sse2>(r, from, to, tap0, wx);
 }
-void TablePoint(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows128<Sse2, false>(r, t, from, to); }
-void TableBilinear(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows128<Sse2, true>(r, t, from, to); }
+void TablePoint(const MaskRows& r, const ColumnTable& t, int from, int to) {
+    TableRows128<Sse2, false>(r, t, from, to);
+}
+void TableBilinear(const MaskRows& r, const ColumnTable& t, int from, int to) {
+    TableRows128<Sse2, true>(r, t, from, to);
+}
 
 }  // namespace
 

@@ -27,8 +27,12 @@ void StraightPoint(const MaskRows& r, int from, int to, int tap0) { StraightPoin
 void StraightBilinear(const MaskRows& r, int from, int to, int tap0, int wx) {
     StraightBilinear128<Sse41>(r, from, to, tap0, wx);
 }
-void TablePoint(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows128<Sse41, false>(r, t, from, to); }
-void TableBilinear(const MaskRows& r, const ColumnTable& t, int from, int to) { TableRows128<Sse41, true>(r, t, from, to); }
+void TablePoint(const MaskRows& r, const ColumnTable& t, int from, int to) {
+    TableRows128<Sse41, false>(r, t, from, to);
+}
+void TableBilinear(const MaskRows& r, const ColumnTable& t, int from, int to) {
+    TableRows128<Sse41, true>(r, t, from, to);
+}
 
 }  // namespace
 

@@ -13,8 +13,7 @@ using eng::raster::Vertex;
 
 bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* const b[3],
           const eng::raster::Sampler& plane, Quad& out) {
-    if (t.bytesPerTexel != 1 || !t.scissor.empty() || !plane.valid() || plane.bpt != 1)
-        return false;
+    if (t.bytesPerTexel != 1 || !t.scissor.empty() || !plane.valid() || plane.bpt != 1) return false;
     const Corner* c[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
     int64_t left = c[0]->x, right = c[0]->x, bottom = c[0]->y, top = c[0]->y;
     for (const Corner* k : c) {
@@ -23,8 +22,7 @@ bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* 
         bottom = std::min(bottom, k->y), top = std::max(top, k->y);
     }
     constexpr int64_t one = int64_t(1) << eng::raster::detail::kSubBits, half = one / 2;
-    if (right - left != int64_t(plane.width) * one || top - bottom != int64_t(plane.height) * one)
-        return false;
+    if (right - left != int64_t(plane.width) * one || top - bottom != int64_t(plane.height) * one) return false;
     // The rectangle's sides then have the same fractions as left and bottom.
     if ((left & (one - 1)) == half || (bottom & (one - 1)) == half) return false;
     int used[2] = {0, 0};  // corners of each triangle: bit (right) + 2 (top)
@@ -40,14 +38,11 @@ bool Plan(const eng::raster::Target& t, const Corner* const a[3], const Corner* 
     if (!single(left0) || !single(left1) || ((left0 | left1) != 9 && (left0 | left1) != 6)) return false;
     // Texel centres strictly inside (none lies on a side).
     const int64_t x0 = std::max<int64_t>(0, ((left - half) >> eng::raster::detail::kSubBits) + 1);
-    const int64_t x1 =
-        std::min<int64_t>(t.width - 1, (right - half) >> eng::raster::detail::kSubBits);
+    const int64_t x1 = std::min<int64_t>(t.width - 1, (right - half) >> eng::raster::detail::kSubBits);
     const int64_t y0 = std::max<int64_t>(0, ((bottom - half) >> eng::raster::detail::kSubBits) + 1);
-    const int64_t y1 =
-        std::min<int64_t>(t.height - 1, (top - half) >> eng::raster::detail::kSubBits);
+    const int64_t y1 = std::min<int64_t>(t.height - 1, (top - half) >> eng::raster::detail::kSubBits);
     out.left = left, out.bottom = bottom;
-    out.texels =
-        x0 > x1 || y0 > y1 ? IntRect{} : IntRect{int(x0), int(y0), int(x1) + 1, int(y1) + 1};
+    out.texels = x0 > x1 || y0 > y1 ? IntRect{} : IntRect{int(x0), int(y0), int(x1) + 1, int(y1) + 1};
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "erase/StrokePlanner.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <queue>
@@ -136,7 +136,8 @@ public:
                 if (!InArea(Centre(x, y))) blocked_[Index(x, y)] = 1;
         const int reach = static_cast<int>(std::ceil(clearance_ / cell_)) + 1;
         for (Vec2 bad : obstacles_) {
-            const int cx = static_cast<int>((bad.x - p_.area.x) / cell_), cy = static_cast<int>((bad.y - p_.area.y) / cell_);
+            const int cx = static_cast<int>((bad.x - p_.area.x) / cell_),
+                      cy = static_cast<int>((bad.y - p_.area.y) / cell_);
             for (int y = std::max(0, cy - reach); y <= std::min(h_ - 1, cy + reach); ++y)
                 for (int x = std::max(0, cx - reach); x <= std::min(w_ - 1, cx + reach); ++x)
                     if (glm::length(Centre(x, y) - bad) <= clearance_) blocked_[Index(x, y)] = 1;
@@ -177,9 +178,8 @@ public:
         }
         bool clear = true;
         const Vec2 c(clearance_);
-        near_->Visit(glm::min(a, b) - c, glm::max(a, b) + c, [&](uint32_t i) {
-            clear = clear && s.GetDistance(obstacles_[i]) > clearance_;
-        });
+        near_->Visit(glm::min(a, b) - c, glm::max(a, b) + c,
+                     [&](uint32_t i) { clear = clear && s.GetDistance(obstacles_[i]) > clearance_; });
         return clear;
     }
     // A* from `from` to any free cell within `reach` of `goal`; empty when none.
@@ -229,8 +229,7 @@ public:
             const bool here = !blocked_[static_cast<size_t>(c)];
             if (here && glm::length(q - goal) < reach) {
                 std::vector<Vec2> out;
-                for (int k = c; k != -1 && k != start; k = from_(k))
-                    out.push_back(Centre(k % w_, k / w_));
+                for (int k = c; k != -1 && k != start; k = from_(k)) out.push_back(Centre(k % w_, k / w_));
                 std::reverse(out.begin(), out.end());
                 return out;
             }
@@ -253,7 +252,9 @@ public:
     }
 
 private:
-    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x); }
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+    }
     const StrokeProblem& p_;
     std::vector<Vec2> obstacles_;
     float clearance_;
@@ -278,7 +279,9 @@ std::vector<Vec2> Obstacles(const StrokeProblem& p) {
     return out;
 }
 
-bool HasTrack(const std::vector<std::vector<Vec2>>& tracks, size_t i) { return i < tracks.size() && !tracks[i].empty(); }
+bool HasTrack(const std::vector<std::vector<Vec2>>& tracks, size_t i) {
+    return i < tracks.size() && !tracks[i].empty();
+}
 
 // Position along a Hilbert curve over a 2^16 grid: near on the curve is near in the plane.
 uint64_t HilbertIndex(uint32_t x, uint32_t y) {

@@ -87,7 +87,7 @@ bool StrokeSatisfies(const std::vector<eng::Vec2>& path, const StrokeProblem& pr
 // LoopFinder does the same sample by sample, in time linear in the samples so far.
 int LoopPeriod(const std::vector<std::vector<eng::Vec2>>& frames, float tolerance = 0.01f);
 class LoopFinder {
-  public:
+public:
     explicit LoopFinder(float tolerance = 0.01f) : tolerance_(tolerance) {}
     // Adds the next frame's positions (always the same count); returns the period once
     // one is found, else 0.
@@ -98,7 +98,7 @@ class LoopFinder {
     // Per point, its positions over the last `period()` frames (all frames when none).
     std::vector<std::vector<eng::Vec2>> Tracks() const;
 
-  private:
+private:
     float tolerance_;
     std::vector<std::vector<eng::Vec2>> frames_;
     std::vector<int> lastBreak_;  // per candidate period

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "audio/AudioManager.h"
 #include "engine/core/BindRef.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -10,13 +11,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/system/Toast.h"
-#include "audio/AudioManager.h"
 #include "erase/PointDetectManager.h"
 #include "erase/RenderTextureCache.h"
 #include "game/SubLevelPoolController.h"
+#include "localization/LanguageSetup.h"
 #include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
-#include "localization/LanguageSetup.h"
 #include "sdk/social/Social.h"
 #include "services/AdvertiseManager.h"
 #include "services/AppEventTracker.h"
@@ -104,9 +104,7 @@ void GameController::Awake() {
     sdk::social::Initialize();
 }
 
-void GameController::OnDestroy() {
-    ClearSlotInstance(this);
-}
+void GameController::OnDestroy() { ClearSlotInstance(this); }
 
 void GameController::SetupLanguage() {
     LocalizeManager* manager = localizeManager ? localizeManager.get() : LocalizeManager::Instance();
@@ -153,7 +151,8 @@ eng::Routine GameController::LoadLevel() {
     tutorial = TutorialController::IsTutorialLevel(E);
     int subsceneIndex = 0, subIndex = 0;
     levelIndexData->GetLevelIndex(E, subsceneIndex, subIndex);
-    eng::Log::Info("level ", L, ": designed level ", E, " (", SubsceneName(subsceneIndex), ", template ", subIndex, ")");
+    eng::Log::Info("level ", L, ": designed level ", E, " (", SubsceneName(subsceneIndex), ", template ", subIndex,
+                   ")");
     if (subsceneIndex != previousSubsceneIndex) {
         const std::string name = SubsceneName(subsceneIndex);
         if (previousSubsceneIndex != -1) {
@@ -233,15 +232,18 @@ bool GameController::InstantiateLevel(int effective, int subIndex) {
     if (subIndex < 0 || size_t(subIndex) >= levelPrefabArray.size() || !levelPrefabArray[size_t(subIndex)]) {
         CannotStart("level " + std::to_string(effective) + ": subIndices[" + std::to_string(effective - 1) + "] is " +
                     std::to_string(subIndex) + " in " +
-                    (levelIndexData->file.empty() ? std::string("the level catalogue") : levelIndexData->file) + ", but " + requestedScene_ + " holds " +
-                    std::to_string(levelPrefabArray.size()) + " levels; the level is not started");
+                    (levelIndexData->file.empty() ? std::string("the level catalogue") : levelIndexData->file) +
+                    ", but " + requestedScene_ + " holds " + std::to_string(levelPrefabArray.size()) +
+                    " levels; the level is not started");
         return false;
     }
     const auto& tpl = levelPrefabArray[size_t(subIndex)];
     const std::string errorBefore = eng::Log::LastError();
     eng::GameObject* root = tpl->Instantiate(nullptr, gameObject()->scene());
     LevelController* lc = root ? root->GetComponent<LevelController>() : nullptr;
-    std::string why = !root ? "its template could not be made" : !lc ? "its template has no LevelController" : lc->Problem();
+    std::string why = !root ? "its template could not be made"
+                      : !lc ? "its template has no LevelController"
+                            : lc->Problem();
     if (!why.empty()) {
         // The template's own line names the object and the field; the screen shows that one.
         const std::string errorNow = eng::Log::LastError();
@@ -268,7 +270,9 @@ bool GameController::RestartLevelFrom(std::shared_ptr<eng::Template> tpl) {
     registry->Clear();
     eng::GameObject* root = tpl->Instantiate(nullptr, gameObject()->scene());
     LevelController* lc = root ? root->GetComponent<LevelController>() : nullptr;
-    std::string why = !root ? "its template could not be made" : !lc ? "its template has no LevelController" : lc->Problem();
+    std::string why = !root ? "its template could not be made"
+                      : !lc ? "its template has no LevelController"
+                            : lc->Problem();
     if (why.empty() && lc->StageCount() <= levelStageIndex) why = "it has fewer stages than the one being played";
     if (!why.empty()) {
         eng::Log::Error(tpl->file(), ": ", why, "; the level plays on as it was");
@@ -298,7 +302,8 @@ bool GameController::RestartLevelFrom(std::shared_ptr<eng::Template> tpl) {
 
 void GameController::RefreshHud() {
     if (levelController && canvasController)
-        canvasController->OnLevelStart(UserData::current()->level, levelController->designId, levelController->description);
+        canvasController->OnLevelStart(UserData::current()->level, levelController->designId,
+                                       levelController->description);
 }
 
 void GameController::CannotStart(const std::string& line) {
@@ -315,8 +320,8 @@ void GameController::CannotStart(const std::string& line) {
 void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<eng::Template>>& prefabList,
                                             const std::string& fromScene) {
     if (fromScene != requestedScene_) {
-        eng::Log::Warning("levels handed over by ", fromScene, " ignored: ", requestedScene_.empty() ? "none" : requestedScene_,
-                          " was asked for");
+        eng::Log::Warning("levels handed over by ", fromScene,
+                          " ignored: ", requestedScene_.empty() ? "none" : requestedScene_, " was asked for");
         return;
     }
     levelPrefabArray = prefabList;
@@ -326,7 +331,8 @@ void GameController::SetCurrentLevelPrefabs(const std::vector<std::shared_ptr<en
 void GameController::StartLevelStage() {
     if (!levelController) return;
     if (canvasController) {
-        canvasController->OnLevelStart(UserData::current()->level, levelController->designId, levelController->description);
+        canvasController->OnLevelStart(UserData::current()->level, levelController->designId,
+                                       levelController->description);
         canvasController->OnStageProgress(levelStageIndex, levelController->StageCount());
     }
     isHint = false;

@@ -35,22 +35,21 @@ void HintController::PlayAnimation() {
     KillTween(stopTween);
     KillTween(mainTween);
     alpha = 1;
-    mainTween =
-        eng::Tweens::To([this] { return alpha; }, [this](float a) { alpha = a; }, 0.0f, duration)
-            .SetEase(animationCurve)
-            .SetLoops(-1, eng::LoopType::Restart)
-            .OnUpdate([this] { OnTweenUpdate(); })
-            .SetLink(this);
+    mainTween = eng::Tweens::To([this] { return alpha; }, [this](float a) { alpha = a; }, 0.0f, duration)
+                    .SetEase(animationCurve)
+                    .SetLoops(-1, eng::LoopType::Restart)
+                    .OnUpdate([this] { OnTweenUpdate(); })
+                    .SetLink(this);
 }
 
 void HintController::StopAnimation() {
     RestoreColours();
     KillTween(mainTween);
     KillTween(stopTween);
-    stopTween = eng::Tweens::To([this] { return alpha; }, [this](float a) { alpha = a; }, 1.0f,
-                                (1 - alpha) * duration / 2)
-                    .OnUpdate([this] { OnTweenUpdate(); })
-                    .SetLink(this);
+    stopTween =
+        eng::Tweens::To([this] { return alpha; }, [this](float a) { alpha = a; }, 1.0f, (1 - alpha) * duration / 2)
+            .OnUpdate([this] { OnTweenUpdate(); })
+            .SetLink(this);
 }
 
 void HintController::ClearTargets() {
@@ -94,9 +93,8 @@ void HintController::Reflect(eng::FieldVisitor& f) {
     f.Field("animationCurve", animationCurve);
     f.Field("duration", duration);
     if (!(duration >= kMinDuration && duration <= kMaxDuration))
-        f.Reject("duration", "must lie in [" + std::to_string(kMinDuration) + ", " +
-                                 std::to_string(kMaxDuration) + "] seconds, got " +
-                                 std::to_string(duration));
+        f.Reject("duration", "must lie in [" + std::to_string(kMinDuration) + ", " + std::to_string(kMaxDuration) +
+                                 "] seconds, got " + std::to_string(duration));
 }
 
 }  // namespace scr

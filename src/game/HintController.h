@@ -24,7 +24,7 @@
 namespace scr {
 
 class HintController : public eng::Component {
-  public:
+public:
     eng::AnimationCurve animationCurve;
     float duration = 1.5f;
 
@@ -45,7 +45,7 @@ class HintController : public eng::Component {
     void OnDestroy() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     static void KillTween(eng::Tween& tween);
     void OnTweenUpdate();
     // Every target back to the colour it had when taken (opaque white when unknown).

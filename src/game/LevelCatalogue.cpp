@@ -44,7 +44,8 @@ bool ReadRecord(const std::string& file, const char* kind, T& record, std::strin
 // Lines name content files as the content folder does ("levels/level_index.json").
 std::string ContentPath(const std::string& file) {
     const std::string dir = eng::Assets::ContentDir();
-    if (!dir.empty() && file.size() > dir.size() + 1 && file.compare(0, dir.size(), dir) == 0 && file[dir.size()] == '/')
+    if (!dir.empty() && file.size() > dir.size() + 1 && file.compare(0, dir.size(), dir) == 0 &&
+        file[dir.size()] == '/')
         return file.substr(dir.size() + 1);
     return file;
 }

@@ -27,9 +27,7 @@ void TutorialController::StopAnimation() {
     fingerDown_ = false;
 }
 
-void TutorialController::OnEnable() {
-    fingerDown_ = false;
-}
+void TutorialController::OnEnable() { fingerDown_ = false; }
 
 void TutorialController::Update() {
     const int n = eng::Input::touchCount();

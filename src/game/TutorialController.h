@@ -16,7 +16,7 @@
 namespace scr {
 
 class TutorialController : public eng::Component {
-  public:
+public:
     eng::Ref<TutorialLevel> tutorialLevel1;
     eng::Ref<TutorialLevel> tutorialLevel2;
 
@@ -34,7 +34,7 @@ class TutorialController : public eng::Component {
     void Update() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     eng::Ref<TutorialLevel> currentTutorial;
     bool fingerDown_ = false;  // a press was seen and not all fingers have lifted since
 };

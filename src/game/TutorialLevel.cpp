@@ -7,8 +7,7 @@ namespace scr {
 
 namespace {
 eng::Tween FadeHand(eng::SpriteRenderer* hand, float to, float seconds) {
-    return eng::Tweens::To([hand] { return hand->color.a; }, [hand](float a) { hand->color.a = a; },
-                           to, seconds)
+    return eng::Tweens::To([hand] { return hand->color.a; }, [hand](float a) { hand->color.a = a; }, to, seconds)
         .SetLink(hand);
 }
 }  // namespace
@@ -25,8 +24,7 @@ void TutorialLevel::PlayAnimation() {
 
 void TutorialLevel::Build() {
     tween = eng::Tweens::NewSequence();
-    if (handRenderer)
-        tween.Append(FadeHand(handRenderer.get(), 1, kFadeDuration).SetDelay(kFadeDelay));
+    if (handRenderer) tween.Append(FadeHand(handRenderer.get(), 1, kFadeDuration).SetDelay(kFadeDelay));
     if (tweenPath) tween.Append(tweenPath->Build());
     if (handRenderer) tween.Append(FadeHand(handRenderer.get(), 0, kFadeDuration));
     tween.SetLoops(-1).SetLink(this);

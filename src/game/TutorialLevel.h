@@ -18,7 +18,7 @@
 namespace scr {
 
 class TutorialLevel : public eng::Component {
-  public:
+public:
     eng::Ref<TweenPath> tweenPath;
     eng::Ref<eng::GameObject> handObject;
     eng::Ref<eng::SpriteRenderer> handRenderer;
@@ -34,7 +34,7 @@ class TutorialLevel : public eng::Component {
 
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     void Build();
 
     bool stopped = false;

@@ -18,17 +18,14 @@ eng::Tween TweenPath::Build() {
     target->SetPosition(world.front());
     world.erase(world.begin());
     if (world.empty()) world.push_back(target->position());
-    return eng::Tweens::Path(target.get(), std::move(world), duration, pathType)
-        .SetEase(ease)
-        .SetLink(this);
+    return eng::Tweens::Path(target.get(), std::move(world), duration, pathType).SetEase(ease).SetLink(this);
 }
 
 void TweenPath::Reflect(eng::FieldVisitor& f) {
     f.Field("target", target);
     f.Field("points", points);
     f.Field("duration", duration);
-    if (!(duration > 0))
-        f.Reject("duration", "must be greater than 0, got " + std::to_string(duration));
+    if (!(duration > 0)) f.Reject("duration", "must be greater than 0, got " + std::to_string(duration));
     f.Field("ease", ease, eng::EaseNames());
     f.Field("pathType", pathType, {"Linear", "CatmullRom"});
 }

@@ -19,7 +19,7 @@
 namespace scr {
 
 class TweenPath : public eng::Component {
-  public:
+public:
     eng::Ref<eng::Transform> target;
     std::vector<eng::Vec2> points;
     float duration = 1.5f;

@@ -29,8 +29,8 @@ std::string PoolOf(int subscene, std::string& why) {
     if (doc.is_array())
         for (const auto& node : doc)
             for (const auto& c : node.value("components", nlohmann::json::array()))
-                if (c.is_object() && c.value("type", "") == "SubLevelPoolController" &&
-                    c.contains("subLevelPool") && c["subLevelPool"].is_string())
+                if (c.is_object() && c.value("type", "") == "SubLevelPoolController" && c.contains("subLevelPool") &&
+                    c["subLevelPool"].is_string())
                     return c["subLevelPool"].get<std::string>();
     why = scene + " holds no SubLevelPoolController with a subLevelPool";
     return "";
@@ -66,9 +66,8 @@ Catalogue ReadCatalogue() {
         eng::LogCapture found;
         index->Find();
         for (const auto& line : found.lines())
-            cat.problems.push_back(std::string(kIndexFile) +
-                                   ": levelIconIndices_Config_1 repeats an icon (" + line.text +
-                                   ")");
+            cat.problems.push_back(std::string(kIndexFile) + ": levelIconIndices_Config_1 repeats an icon (" +
+                                   line.text + ")");
     }
     std::map<int, std::shared_ptr<SubLevelPool>> pools;
     std::map<int, std::string> poolProblems;
@@ -78,10 +77,9 @@ Catalogue ReadCatalogue() {
         e.level = static_cast<int>(i) + 1;
         e.subscene = index->subsceneIndices[i];
         e.position = index->subIndices[i];
-        if (i < index->levelIconIndices_Config_1.size())
-            e.iconIndex = index->levelIconIndices_Config_1[i];
-        const std::string where = std::string(kIndexFile) + ": entry " + std::to_string(i) +
-                                  " (level " + std::to_string(e.level) + ")";
+        if (i < index->levelIconIndices_Config_1.size()) e.iconIndex = index->levelIconIndices_Config_1[i];
+        const std::string where =
+            std::string(kIndexFile) + ": entry " + std::to_string(i) + " (level " + std::to_string(e.level) + ")";
         if (e.subscene < 0 || e.position < 0) {
             e.problem = where + ": a negative index";
             cat.levels.push_back(e);
@@ -101,14 +99,12 @@ Catalogue ReadCatalogue() {
             if (!pools.count(e.subscene)) poolProblems[e.subscene] = why;
         }
         if (poolProblems.count(e.subscene)) {
-            e.problem = where + ": sub-scene " + std::to_string(e.subscene) + ": " +
-                        poolProblems[e.subscene];
+            e.problem = where + ": sub-scene " + std::to_string(e.subscene) + ": " + poolProblems[e.subscene];
         } else {
             const auto& list = pools[e.subscene]->levelPrefabs_1;
             if (static_cast<size_t>(e.position) >= list.size())
-                e.problem = where + ": subIndices = " + std::to_string(e.position) +
-                            ", but LevelSubscene_" + std::to_string(e.subscene) + " lists " +
-                            std::to_string(list.size()) + " templates";
+                e.problem = where + ": subIndices = " + std::to_string(e.position) + ", but LevelSubscene_" +
+                            std::to_string(e.subscene) + " lists " + std::to_string(list.size()) + " templates";
             else if (!list[static_cast<size_t>(e.position)])
                 e.problem = where + ": the template could not be loaded";
             else

@@ -14,14 +14,12 @@ namespace scr {
 namespace {
 
 // Column order of the language table.
-const char* const kLanguages[] = {"English", "Vietnamese", "French",    "Japanese", "Korean",
-                                  "Chinese", "Dutch",      "German",    "Italian",  "Portuguese",
-                                  "Russian", "Spanish",    "Indonesian"};
+const char* const kLanguages[] = {"English", "Vietnamese", "French",     "Japanese", "Korean",  "Chinese",   "Dutch",
+                                  "German",  "Italian",    "Portuguese", "Russian",  "Spanish", "Indonesian"};
 
 // A string value that names a content file rather than an object: it has a file ending.
 bool LooksLikeAsset(const std::string& s) {
-    static const char* const kEndings[] = {".png", ".json", ".svg", ".ogg", ".wav",
-                                           ".ttf", ".ttc",  ".otf", ".tsv"};
+    static const char* const kEndings[] = {".png", ".json", ".svg", ".ogg", ".wav", ".ttf", ".ttc", ".otf", ".tsv"};
     for (const char* e : kEndings) {
         const size_t n = std::char_traits<char>::length(e);
         if (s.size() > n && s.compare(s.size() - n, n, e) == 0) return true;
@@ -29,19 +27,16 @@ bool LooksLikeAsset(const std::string& s) {
     return false;
 }
 
-void WalkNode(const nlohmann::json& node, const std::string& parentPath,
-              std::vector<std::string>& out) {
+void WalkNode(const nlohmann::json& node, const std::string& parentPath, std::vector<std::string>& out) {
     if (!node.is_object()) return;
-    const std::string path =
-        (parentPath.empty() ? "" : parentPath + "/") + node.value("name", std::string("?"));
+    const std::string path = (parentPath.empty() ? "" : parentPath + "/") + node.value("name", std::string("?"));
     auto check = [&](const std::string& value, const std::string& field) {
         std::error_code ec;
         const std::string full = eng::Assets::Resolve(value);
         if (full.empty() || !std::filesystem::is_regular_file(full, ec))
             out.push_back("object " + path + ", " + field + ": " + value + " does not exist");
     };
-    if (node.contains("include") && node["include"].is_string())
-        check(node["include"].get<std::string>(), "include");
+    if (node.contains("include") && node["include"].is_string()) check(node["include"].get<std::string>(), "include");
     for (const auto& c : node.value("components", nlohmann::json::array())) {
         if (!c.is_object()) continue;
         const std::string type = c.value("type", std::string("?"));
@@ -54,8 +49,7 @@ void WalkNode(const nlohmann::json& node, const std::string& parentPath,
                         check(v.get<std::string>(), type + "." + key);
         }
     }
-    for (const auto& child : node.value("children", nlohmann::json::array()))
-        WalkNode(child, path, out);
+    for (const auto& child : node.value("children", nlohmann::json::array())) WalkNode(child, path, out);
 }
 
 }  // namespace
@@ -120,8 +114,7 @@ std::vector<std::string> DescriptionCheck::Problems(int designId) {
     if (!row) return {"description key \"" + key + "\" is not in the language table"};
     std::vector<std::string> out;
     if (row->size() != 14)
-        out.push_back("description key \"" + key + "\" has " + std::to_string(row->size() - 1) +
-                      " texts, not 13");
+        out.push_back("description key \"" + key + "\" has " + std::to_string(row->size() - 1) + " texts, not 13");
     for (size_t lang = 1; lang < std::min<size_t>(row->size(), 14); ++lang) {
         const std::string& text = (*row)[lang];
         const std::string what = std::string(kLanguages[lang - 1]) + " text of key \"" + key + "\"";
@@ -138,8 +131,7 @@ std::vector<std::string> DescriptionCheck::Problems(int designId) {
         if (!font)
             out.push_back("no font for " + std::string(kLanguages[lang - 1]));
         else if (const auto missing = font->MissingGlyphs(text); !missing.empty())
-            out.push_back(what + " has " + std::to_string(missing.size()) +
-                          " characters its font cannot draw");
+            out.push_back(what + " has " + std::to_string(missing.size()) + " characters its font cannot draw");
     }
     return out;
 }

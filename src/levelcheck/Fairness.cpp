@@ -44,8 +44,9 @@ void Close(std::vector<uint8_t>& on, int w, int h, int r) {
                 for (int k = -r; k <= r; ++k) {
                     const int xx = rows ? x + k : x, yy = rows ? y : y + k;
                     // Beyond the picture counts as open for the erosion, so edges do not creep in.
-                    const uint8_t s = (xx < 0 || yy < 0 || xx >= w || yy >= h) ? uint8_t(grow ? 0 : 1)
-                                                                                : src[size_t(yy) * size_t(w) + size_t(xx)];
+                    const uint8_t s = (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                                          ? uint8_t(grow ? 0 : 1)
+                                          : src[size_t(yy) * size_t(w) + size_t(xx)];
                     v = grow ? std::max(v, s) : std::min(v, s);
                 }
                 dst[size_t(y) * size_t(w) + size_t(x)] = v;
@@ -202,7 +203,8 @@ TargetImage RenderVisibleTarget(const std::vector<eng::Ref<RendererMask>>& masks
             const size_t i = (size_t(r0 + y) * size_t(t.width()) + size_t(c0 + x)) * 4;
             img.picture[size_t(y) * size_t(img.width) + size_t(x)] = {with[i], with[i + 1], with[i + 2], 255};
             int d = 0;
-            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(with[i + size_t(k)]) - int(without[i + size_t(k)])));
+            for (int k = 0; k < 3; ++k)
+                d = std::max(d, std::abs(int(with[i + size_t(k)]) - int(without[i + size_t(k)])));
             img.on[size_t(y) * size_t(img.width) + size_t(x)] = d > kVisibleDifference;
         }
     // An antialiased outline that happens to match what lies below leaves seams a pixel or
@@ -236,7 +238,8 @@ std::vector<std::string> ClearanceProblems(const TargetImage& target, const std:
         for (eng::Vec2 v : valid) {
             const float dv = glm::length(k - v);
             f.toValid = std::min(f.toValid, dv);
-            if (dv < need) out.push_back("keep-point " + At(k) + " lies " + Units(dv) + " from valid point " + At(v) + needs);
+            if (dv < need)
+                out.push_back("keep-point " + At(k) + " lies " + Units(dv) + " from valid point " + At(v) + needs);
             if (faults && dv < need) faults->push_back({k, v, dv, need, true});
         }
     }
@@ -246,8 +249,8 @@ std::vector<std::string> ClearanceProblems(const TargetImage& target, const std:
         if (depth <= 0)
             out.push_back("valid point " + At(v) + " is not on the visible target");
         else if (depth < kValidDepth)
-            out.push_back("valid point " + At(v) + " lies only " + Units(depth) + " inside the visible target (at least " +
-                          Units(kValidDepth) + ")");
+            out.push_back("valid point " + At(v) + " lies only " + Units(depth) +
+                          " inside the visible target (at least " + Units(kValidDepth) + ")");
     }
     return out;
 }
@@ -290,7 +293,8 @@ std::vector<std::string> ClippedArt(const std::string& templatePath) {
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
         if (!node.is_object()) return;
         for (const auto& c : node.value("components", nlohmann::json::array()))
-            if (c.is_object() && c.value("type", "") == "SpriteRenderer" && c.contains("sprite") && c["sprite"].is_string())
+            if (c.is_object() && c.value("type", "") == "SpriteRenderer" && c.contains("sprite") &&
+                c["sprite"].is_string())
                 sprites.insert(c["sprite"].get<std::string>());
         for (const auto& child : node.value("children", nlohmann::json::array())) walk(child);
     };
@@ -353,7 +357,8 @@ bool SaveSeen(const TargetImage& target, const std::vector<eng::Vec2>& valid, co
     }
     for (int y = 1; y + 1 < target.height; ++y)
         for (int x = 1; x + 1 < target.width; ++x)
-            if (target.At(x, y) && !(target.At(x - 1, y) && target.At(x + 1, y) && target.At(x, y - 1) && target.At(x, y + 1)))
+            if (target.At(x, y) &&
+                !(target.At(x - 1, y) && target.At(x + 1, y) && target.At(x, y - 1) && target.At(x, y + 1)))
                 px[size_t(y) * w + size_t(x)] = {255, 230, 0, 255};
     auto put = [&](int x, int y, eng::Rgba8 c) {
         if (x >= 0 && y >= 0 && x < target.width && y < target.height) px[size_t(y) * w + size_t(x)] = c;
@@ -370,7 +375,8 @@ bool SaveSeen(const TargetImage& target, const std::vector<eng::Vec2>& valid, co
         }
     };
     for (size_t i = 1; i < scrub.size(); ++i)
-        for (int k = 0; k <= 300; ++k) dot(scrub[i - 1] + (scrub[i] - scrub[i - 1]) * (float(k) / 300), {70, 140, 255, 255}, 1);
+        for (int k = 0; k <= 300; ++k)
+            dot(scrub[i - 1] + (scrub[i] - scrub[i - 1]) * (float(k) / 300), {70, 140, 255, 255}, 1);
     for (eng::Vec2 v : valid) dot(v, {40, 230, 60, 255}, 6);
     for (eng::Vec2 k : keep) {
         dot(k, {250, 40, 40, 255}, 6);

@@ -27,8 +27,8 @@
 
 namespace scr::fairness {
 
-constexpr float kValidDepth = 0.15f;    // world units inside the visible target
-constexpr float kScrubRows = 1.8f;      // row spacing of a person's scrub, in radii
+constexpr float kValidDepth = 0.15f;     // world units inside the visible target
+constexpr float kScrubRows = 1.8f;       // row spacing of a person's scrub, in radii
 constexpr float kScrubOvershoot = 0.5f;  // past each edge, in radii
 // A pixel shows the target when some channel differs by more than this out of 255.
 constexpr int kVisibleDifference = 26;
@@ -37,7 +37,7 @@ constexpr int kVisibleDifference = 26;
 struct TargetImage {
     int width = 0, height = 0;
     eng::Vec2 origin{0};  // world position of cell (0, 0)'s centre; rows go up
-    float cell = 0.005f;   // world units a cell
+    float cell = 0.005f;  // world units a cell
     std::vector<uint8_t> on;
     std::vector<eng::Rgba8> picture;  // the frame as it shows, one pixel a cell (for pictures)
     // Per row, the first and last cell on (first > last when none); per column the same.
@@ -46,7 +46,9 @@ struct TargetImage {
     void Index();
 
     bool empty() const { return width == 0 || height == 0; }
-    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && on[size_t(y) * size_t(width) + size_t(x)]; }
+    bool At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && on[size_t(y) * size_t(width) + size_t(x)];
+    }
     bool At(eng::Vec2 world) const;
     eng::Vec2 Centre(int x, int y) const { return origin + eng::Vec2(float(x), float(y)) * cell; }
     // Distance from `p` to the nearest cell that is on (0 on one), up to `within`.
@@ -64,8 +66,8 @@ struct TargetImage {
 TargetImage RenderVisibleTarget(const std::vector<eng::Ref<RendererMask>>& masks);
 
 struct ClearanceFigures {
-    float toTarget = 1e9f;  // the smallest keep-point distance to the visible target
-    float toValid = 1e9f;   // the smallest keep-point to valid-point distance
+    float toTarget = 1e9f;    // the smallest keep-point distance to the visible target
+    float toValid = 1e9f;     // the smallest keep-point to valid-point distance
     float validDepth = 1e9f;  // the shallowest valid point inside the target
 };
 // A clearance that breaks the rule, for drawing: from the keep-point to the nearest place

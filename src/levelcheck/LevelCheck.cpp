@@ -1,8 +1,8 @@
 #include "levelcheck/LevelCheck.h"
 
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -67,8 +67,8 @@ std::string Figures(const StageCheck& st) {
         std::snprintf(buf, sizeof buf,
                       "a person's scrub wins with %d of %d skins (%s: across %s, down %s; across with %d, down with %d "
                       "of %d tried)",
-                      either, n, first.id.c_str(), first.across ? "wins" : "loses", first.down ? "wins" : "loses", across,
-                      down, downTried);
+                      either, n, first.id.c_str(), first.across ? "wins" : "loses", first.down ? "wins" : "loses",
+                      across, down, downTried);
         out += buf;
     }
     return out;
@@ -92,8 +92,7 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
         return report;
     }
     if (!eng::SceneManager::IsRegistered(kCheckScene))
-        eng::SceneManager::Register(
-            kCheckScene, [](eng::Scene& s) { BuildLevelScene(s, CheckedTemplate(), true); });
+        eng::SceneManager::Register(kCheckScene, [](eng::Scene& s) { BuildLevelScene(s, CheckedTemplate(), true); });
     CheckedTemplate() = templatePath;
     eng::SceneManager::LoadScene(kCheckScene);
     LevelPlay* play = nullptr;
@@ -104,8 +103,7 @@ StrokeReport CheckStrokes(const std::string& templatePath, bool strokes) {
     if (!play) {
         report.problems.push_back("the level scene could not be built");
     } else if (!play->finished) {
-        report.problems.push_back("its strokes did not end within " + std::to_string(kMaxFrames) +
-                                  " frames");
+        report.problems.push_back("its strokes did not end within " + std::to_string(kMaxFrames) + " frames");
     } else {
         if (!play->error.empty()) report.problems.push_back(play->error);
         if (play->level()) {
@@ -156,11 +154,18 @@ bool WriteFindings(const std::string& file, const std::vector<std::string>& line
                                 {"skins", nlohmann::json::array()},
                                 {"faults", nlohmann::json::array()}};
         for (const SkinRun& k : st.skins)
-            stage["skins"].push_back({{"id", k.id}, {"radius", k.radius}, {"across", k.across}, {"down", k.down},
-                                      {"downTried", k.downTried}, {"planned", k.planned}});
+            stage["skins"].push_back({{"id", k.id},
+                                      {"radius", k.radius},
+                                      {"across", k.across},
+                                      {"down", k.down},
+                                      {"downTried", k.downTried},
+                                      {"planned", k.planned}});
         for (const fairness::ClearanceFault& f : st.faults)
-            stage["faults"].push_back({{"from", {f.from.x, f.from.y}}, {"to", {f.to.x, f.to.y}},
-                                       {"distance", f.distance}, {"need", f.need}, {"toValid", f.toValid}});
+            stage["faults"].push_back({{"from", {f.from.x, f.from.y}},
+                                       {"to", {f.to.x, f.to.y}},
+                                       {"distance", f.distance},
+                                       {"need", f.need},
+                                       {"toValid", f.toValid}});
         doc["stages"].push_back(std::move(stage));
     }
     const std::string tmp = file + ".part";
@@ -250,8 +255,7 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
             if (!e.problem.empty()) problems[i].push_back(e.problem);
             if (e.templatePath.empty()) continue;
             for (auto& m : MissingAssets(e.templatePath)) problems[i].push_back(std::move(m));
-            for (auto& d : descriptions.Problems(DesignIdOf(e.templatePath)))
-                problems[i].push_back(std::move(d));
+            for (auto& d : descriptions.Problems(DesignIdOf(e.templatePath))) problems[i].push_back(std::move(d));
         }
     }
     int failed = 0;
@@ -295,8 +299,7 @@ int CheckLevels(std::FILE* out, const LevelCheckOptions& options) {
     }
     const bool catalogueOk = cat.problems.empty();
     std::fprintf(out, "%zu levels checked: %zu ok, %d failed; catalogue %s\n", levelsChecked,
-                 levelsChecked - static_cast<size_t>(failed), failed,
-                 catalogueOk ? "ok" : "FAILED");
+                 levelsChecked - static_cast<size_t>(failed), failed, catalogueOk ? "ok" : "FAILED");
     std::fflush(out);
     return failed == 0 && skinsFailed == 0 && catalogueOk && !cat.levels.empty() ? 0 : 1;
 }

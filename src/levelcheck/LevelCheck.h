@@ -69,13 +69,13 @@ int DesignIdOf(const std::string& templatePath);
 // shipped localization manager, which it makes once (so make it before, and drop it
 // before, any engine reset).
 class DescriptionCheck {
-  public:
+public:
     DescriptionCheck();
     ~DescriptionCheck();
     // What is wrong with the texts of `designId`'s key.
     std::vector<std::string> Problems(int designId);
 
-  private:
+private:
     struct State;
     State* s_;
 };
@@ -83,8 +83,8 @@ class DescriptionCheck {
 struct StrokeReport {
     int stages = 0;
     int stagesWithInvalid = 0;
-    int skins = 0;          // skins each stage was played with
-    int scrubbable = 0;     // stages (not tricks) a person's scrub wins with every skin
+    int skins = 0;       // skins each stage was played with
+    int scrubbable = 0;  // stages (not tricks) a person's scrub wins with every skin
     int tricks = 0;
     std::vector<std::string> problems;
     // Per stage played, its fairness figures: "stage 1  fairness: keep-points 0.95 from ...".

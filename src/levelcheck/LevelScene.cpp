@@ -298,16 +298,18 @@ eng::Routine LevelPlay::CheckStage(int index) {
         run.planned = strokeResult_.completed;
         if (j + 1 == skins.size()) st.plannedPath = strokeResult_.path;
         if (!run.planned)
-            run.plannedWhy = !strokeResult_.planned ? "no stroke solves it with " + skin->id + ": " + strokeResult_.reason
-                                                    : "the planned stroke did not complete it with " + skin->id + " (it " +
-                                                          Outcome(strokeResult_) + ")";
+            run.plannedWhy = !strokeResult_.planned
+                                 ? "no stroke solves it with " + skin->id + ": " + strokeResult_.reason
+                                 : "the planned stroke did not complete it with " + skin->id + " (it " +
+                                       Outcome(strokeResult_) + ")";
         st.skins.push_back(run);
     }
     for (int c = 0; c < 2; ++c)
         if (!carelessWins[c].empty()) {
             std::string who;
             for (const auto& id : carelessWins[c]) who += (who.empty() ? "" : ", ") + id;
-            st.carelessPassed.push_back(std::string(carelessNames[c]) + " solved it; its invalid points must stop careless strokes (with " + who + ")");
+            st.carelessPassed.push_back(std::string(carelessNames[c]) +
+                                        " solved it; its invalid points must stop careless strokes (with " + who + ")");
         }
     if (!st.trick)
         for (const SkinRun& run : st.skins)
@@ -337,8 +339,8 @@ void LevelPlay::Report() {
     if (why.empty() && !stages.empty() && !stages.back().solved)
         why = "stage " + std::to_string(stages.size()) + ": " + stages.back().reason;
     std::printf("autoplay %s: %s, %zu stages, %ld frames%s%s\n", levelTemplate.c_str(),
-                complete ? "level complete" : "level NOT complete", stages.size(), frames,
-                why.empty() ? "" : ", ", why.c_str());
+                complete ? "level complete" : "level NOT complete", stages.size(), frames, why.empty() ? "" : ", ",
+                why.c_str());
     std::fflush(stdout);
     eng::Autoplay::Finish(complete);
 }
@@ -386,9 +388,7 @@ bool BuildLevelScene(eng::Scene& scene, const std::string& levelTemplate, bool c
     return tpl && tpl->InstantiateAll(&scene);
 }
 
-void RegisterLevelPlayComponent() {
-    eng::ComponentRegistry::Register<LevelPlay>("LevelPlay");
-}
+void RegisterLevelPlayComponent() { eng::ComponentRegistry::Register<LevelPlay>("LevelPlay"); }
 
 void RegisterLevelScenes() {
     namespace fs = std::filesystem;
@@ -397,8 +397,7 @@ void RegisterLevelScenes() {
     std::vector<std::string> stems;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         const std::string stem = e.path().stem().string();
-        if (e.path().extension() == ".json" && stem.rfind("level_", 0) == 0 &&
-            stem != "level_index")
+        if (e.path().extension() == ".json" && stem.rfind("level_", 0) == 0 && stem != "level_index")
             stems.push_back(stem);
     }
     std::sort(stems.begin(), stems.end());

@@ -12,8 +12,8 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,8 @@ struct SkinRun {
 struct StageCheck {
     bool hasInvalidPoints = false;
     bool trick = false;
-    bool moving = false;  // its points move; checked over their loop
-    int loopFrames = 0;   // that loop (0: none found within the watch)
+    bool moving = false;                      // its points move; checked over their loop
+    int loopFrames = 0;                       // that loop (0: none found within the watch)
     std::vector<std::string> pointProblems;   // rules the points and the picture break
     std::vector<std::string> carelessPassed;  // careless strokes that completed the stage
     std::vector<SkinRun> skins;
@@ -58,7 +58,7 @@ struct StageCheck {
 };
 
 class LevelPlay : public eng::Component {
-  public:
+public:
     std::string levelTemplate;  // content path of the level
     eng::Ref<ErasingController> controller;
     std::shared_ptr<EraserPropertyPool> eraserPool;
@@ -85,7 +85,7 @@ class LevelPlay : public eng::Component {
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     eng::Routine Run();
     eng::Routine PlayStage(int index);
     eng::Routine CheckStage(int index);

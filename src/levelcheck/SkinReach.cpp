@@ -45,8 +45,8 @@ std::string SkinReach::Problem() const {
     if (Fits()) return "";
     char buf[160];
     const float off = clears > 0 ? (typed - clears) / clears : 0;
-    std::snprintf(buf, sizeof buf, "detects within %.2f but clears %.3f (%.3f to %.3f): %.0f %% %s", typed,
-                  clears, narrowest, widest, std::abs(off) * 100, off < 0 ? "short" : "beyond");
+    std::snprintf(buf, sizeof buf, "detects within %.2f but clears %.3f (%.3f to %.3f): %.0f %% %s", typed, clears,
+                  narrowest, widest, std::abs(off) * 100, off < 0 ? "short" : "beyond");
     return buf;
 }
 
@@ -93,8 +93,8 @@ std::vector<SkinReach> MeasureSkinReach(std::string& why) {
 
     auto* cover = eng::GameObject::Create("Cover");
     auto* sr = cover->AddComponent<eng::SpriteRenderer>();
-    sr->sprite = eng::Sprite::Create(eng::Texture2D::WhiteTexture(), eng::Rect{0, 0, 1, 1}, {0.5f, 0.5f},
-                                     1.0f / kCoverSize);
+    sr->sprite =
+        eng::Sprite::Create(eng::Texture2D::WhiteTexture(), eng::Rect{0, 0, 1, 1}, {0.5f, 0.5f}, 1.0f / kCoverSize);
     auto* mask = cover->AddComponent<SpriteRendererMask>();
     mask->width = mask->height = kCoverMask;
     ctrl->StartLevel();
@@ -106,7 +106,7 @@ std::vector<SkinReach> MeasureSkinReach(std::string& why) {
         auto at = [&](float t) {
             const eng::Vec2 p = c + n * t;
             return eng::raster::SampleChannel<eng::FilterMode::Bilinear>(s, p.x / kCoverSize + 0.5f,
-                                                                          p.y / kCoverSize + 0.5f, 0);
+                                                                         p.y / kCoverSize + 0.5f, 0);
         };
         constexpr float dt = 0.002f;
         float prev = at(0);

@@ -25,8 +25,8 @@ constexpr float kFingerSpeed = 5.0f;
 
 struct SkinReach {
     std::string id;
-    float typed = 0;    // its detectPointRadius
-    float clears = 0;   // the mean half-width of the band it clears
+    float typed = 0;                  // its detectPointRadius
+    float clears = 0;                 // the mean half-width of the band it clears
     float narrowest = 0, widest = 0;  // the band's half-width over the directions
     // True when the typed radius is within the tolerance of what it clears.
     bool Fits() const;

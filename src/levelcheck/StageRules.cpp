@@ -46,8 +46,7 @@ eng::Rect BoundsOf(const std::vector<eng::Vec2>& pts) {
 
 std::vector<eng::Vec2> StraightSwipe(const eng::Rect& valid) {
     const eng::Vec2 c = valid.center();
-    if (valid.width >= valid.height)
-        return {{kPictureArea.xMin(), c.y}, {kPictureArea.xMax(), c.y}};
+    if (valid.width >= valid.height) return {{kPictureArea.xMin(), c.y}, {kPictureArea.xMax(), c.y}};
     return {{c.x, kPictureArea.yMax()}, {c.x, kPictureArea.yMin()}};
 }
 
@@ -87,12 +86,10 @@ bool OnLayer(const std::vector<eng::Ref<RendererMask>>& masks, eng::Vec2 world) 
         auto* sr = m->gameObject()->GetComponent<eng::SpriteRenderer>();
         if (!sr || !sr->sprite) continue;
         const eng::Sprite& s = *sr->sprite;
-        const eng::Vec4 local =
-            glm::inverse(m->transform().localToWorldMatrix()) * eng::Vec4(world, 0, 1);
+        const eng::Vec4 local = glm::inverse(m->transform().localToWorldMatrix()) * eng::Vec4(world, 0, 1);
         const eng::Vec2 px = s.pivotPixels() + eng::Vec2(local.x, local.y) * s.pixelsPerUnit();
         if (px.x < 0 || px.y < 0 || px.x >= s.rect().width || px.y >= s.rect().height) continue;
-        if (s.texture()->GetPixel(int(s.rect().x + px.x), int(s.rect().y + px.y)).a > 0.5f)
-            return true;
+        if (s.texture()->GetPixel(int(s.rect().x + px.x), int(s.rect().y + px.y)).a > 0.5f) return true;
     }
     return false;
 }
@@ -104,18 +101,17 @@ std::vector<std::string> HintMaskProblems(const LevelController::Stage& stage) {
         const std::string name = h ? h->gameObject()->name() : "a missing layer";
         if (std::find(stage.rendererMasks.begin(), stage.rendererMasks.end(), h) == stage.rendererMasks.end())
             out.push_back("hint mask " + name + " is not one of its rendererMasks");
-        if (std::find(stage.hintMasks.begin(), stage.hintMasks.begin() + long(i), h) != stage.hintMasks.begin() + long(i))
+        if (std::find(stage.hintMasks.begin(), stage.hintMasks.begin() + long(i), h) !=
+            stage.hintMasks.begin() + long(i))
             out.push_back("hint mask " + name + " is listed twice");
     }
     return out;
 }
 
-std::vector<std::string> PointProblems(const StrokeProblem& problem,
-                                       const LevelController::Stage& stage) {
+std::vector<std::string> PointProblems(const StrokeProblem& problem, const LevelController::Stage& stage) {
     std::vector<std::string> out;
     if (problem.validPoints.empty()) out.push_back("nothing to erase: no valid point");
-    if (problem.invalidPoints.empty())
-        out.push_back("nothing to keep: scrubbing everything would win");
+    if (problem.invalidPoints.empty()) out.push_back("nothing to keep: scrubbing everything would win");
     for (eng::Vec2 p : problem.validPoints) {
         if (!kPictureArea.Contains(p))
             out.push_back("valid point " + At(p) + " lies outside the picture");
@@ -123,13 +119,11 @@ std::vector<std::string> PointProblems(const StrokeProblem& problem,
             out.push_back("valid point " + At(p) + " is off the layer to erase");
     }
     for (eng::Vec2 p : problem.invalidPoints)
-        if (!kPictureArea.Contains(p))
-            out.push_back("invalid point " + At(p) + " lies outside the picture");
+        if (!kPictureArea.Contains(p)) out.push_back("invalid point " + At(p) + " lies outside the picture");
     if (!problem.invalidPoints.empty())
         for (const auto& line : SwipesOverAllValid(problem))
             if (StrokeSatisfies(line, problem)) {
-                out.push_back("the straight swipe from " + At(line[0]) + " to " + At(line[1]) +
-                              " solves it");
+                out.push_back("the straight swipe from " + At(line[0]) + " to " + At(line[1]) + " solves it");
                 break;
             }
     return out;

@@ -34,7 +34,6 @@ bool OnLayer(const std::vector<eng::Ref<RendererMask>>& masks, eng::Vec2 world);
 // Hint masks that are not among the stage's rendererMasks, or listed twice.
 std::vector<std::string> HintMaskProblems(const LevelController::Stage& stage);
 // What is wrong with the stage's points as they stand, before any stroke.
-std::vector<std::string> PointProblems(const StrokeProblem& problem,
-                                       const LevelController::Stage& stage);
+std::vector<std::string> PointProblems(const StrokeProblem& problem, const LevelController::Stage& stage);
 
 }  // namespace scr::stagerules

@@ -12,9 +12,8 @@ void RegisterLocalizationComponents() {
     eng::ComponentRegistry::Register<LocalizeManager>("LocalizeManager");
     eng::ComponentRegistry::Register<TextLocalize>("TextLocalize");
     if (!eng::Assets::HasLoader(std::type_index(typeid(eng::TextAsset))))
-        eng::Assets::RegisterLoader<eng::TextAsset>([](const std::string& file, std::string& err) {
-            return eng::TextAsset::Load(file, &err);
-        });
+        eng::Assets::RegisterLoader<eng::TextAsset>(
+            [](const std::string& file, std::string& err) { return eng::TextAsset::Load(file, &err); });
 }
 
 }  // namespace scr

@@ -32,9 +32,7 @@ LocalizeManager* LocalizeManager::Instance() {
     return instance.get();
 }
 
-void LocalizeManager::OnDestroy() {
-    ClearSlotInstance(this);
-}
+void LocalizeManager::OnDestroy() { ClearSlotInstance(this); }
 
 void LocalizeManager::BuildFontData() {
     fontData.clear();
@@ -65,8 +63,7 @@ void LocalizeManager::BuildLanguageData() {
                         cells.size(), cells.size() == 1 ? " cell" : " cells", ", expected 14");
     });
     if (bad > kBadLinesLogged)
-        eng::Log::Error("language table ", file, ": ", bad - kBadLinesLogged,
-                        " more lines without 14 cells");
+        eng::Log::Error("language table ", file, ": ", bad - kBadLinesLogged, " more lines without 14 cells");
     // A key written twice (a merge that kept both sides does it silently) shows only the
     // first line's texts; say so, naming both lines.
     std::unordered_map<std::string, size_t> firstLine;

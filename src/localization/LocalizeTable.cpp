@@ -5,9 +5,9 @@
 namespace scr {
 
 const std::vector<std::string>& LanguageTypeNames() {
-    static const std::vector<std::string> names = {
-        "UNKNOWN", "ENGLISH", "VIETNAMESE", "FRENCH",  "JAPANESE", "KOREAN",  "CHINESE",
-        "DUTCH",   "GERMAN",  "ITALIAN",    "PORTUGUESE", "RUSSIAN", "SPANISH", "INDONESIAN"};
+    static const std::vector<std::string> names = {"UNKNOWN",    "ENGLISH", "VIETNAMESE", "FRENCH",    "JAPANESE",
+                                                   "KOREAN",     "CHINESE", "DUTCH",      "GERMAN",    "ITALIAN",
+                                                   "PORTUGUESE", "RUSSIAN", "SPANISH",    "INDONESIAN"};
     return names;
 }
 

@@ -19,9 +19,7 @@ void SerializeEventHandler::OnApplicationPause(bool paused) {
     if (paused) SaveRecord();  // coming back changes nothing worth writing
 }
 
-void SerializeEventHandler::OnApplicationQuit() {
-    SaveRecord();
-}
+void SerializeEventHandler::OnApplicationQuit() { SaveRecord(); }
 
 void SerializeEventHandler::SaveRecord() {
     UserData::Save();

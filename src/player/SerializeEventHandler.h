@@ -15,12 +15,12 @@
 namespace scr {
 
 class SerializeEventHandler : public eng::Component {
-  public:
+public:
     void Awake() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
-  private:
+private:
     void SaveRecord();
 };
 

@@ -35,8 +35,8 @@ std::string Join(const std::vector<std::string>& items) {
 // taken the text goes to a file beside the store: a backup is never overwritten.
 std::string KeepAside(const std::string& text) {
     for (int n = 1; n <= kMaxBackups; ++n) {
-        const std::string key = n == 1 ? UserData::kBackupKey
-                                       : std::string(UserData::kBackupKey) + "_" + std::to_string(n);
+        const std::string key =
+            n == 1 ? UserData::kBackupKey : std::string(UserData::kBackupKey) + "_" + std::to_string(n);
         if (eng::PlayerPrefs::HasKey(key) && eng::PlayerPrefs::GetString(key) != text) continue;
         eng::PlayerPrefs::SetString(key, text);
         return "under \"" + key + "\"";
@@ -61,8 +61,7 @@ bool Expect(const char*& p, const char* end, char c) {
     return true;
 }
 
-void Range(int& v, int lo, int hi, int fresh, const char* name,
-           std::vector<std::string>& problems) {
+void Range(int& v, int lo, int hi, int fresh, const char* name, std::vector<std::string>& problems) {
     if (v >= lo && v <= hi) return;
     v = fresh;
     problems.push_back(name);
@@ -84,11 +83,10 @@ bool UserData::ParseDate(const std::string& text, int& year, int& month, int& da
     const char* end = p + text.size();
     while (p != end && *p == ' ') ++p;
     int y = 0, m = 0, d = 0;
-    if (!Number(p, end, 4, y) || !Expect(p, end, '-') || !Number(p, end, 2, m) ||
-        !Expect(p, end, '-') || !Number(p, end, 2, d))
+    if (!Number(p, end, 4, y) || !Expect(p, end, '-') || !Number(p, end, 2, m) || !Expect(p, end, '-') ||
+        !Number(p, end, 2, d))
         return false;
-    if (y < 1 || !std::chrono::year_month_day{std::chrono::year{y},
-                                              std::chrono::month{static_cast<unsigned>(m)},
+    if (y < 1 || !std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
                                               std::chrono::day{static_cast<unsigned>(d)}}
                       .ok())
         return false;
@@ -138,8 +136,7 @@ void UserData::ApplyAfterLoadRules(std::time_t now) {
     if (ParseDate(tempData.lastActiveTime, y, m, d)) {
         std::tm tm{};
         gmtime_r(&now, &tm);
-        if (tm.tm_year + 1900 != y || tm.tm_mon + 1 != m || tm.tm_mday != d)
-            tempData.activeDay += 1;
+        if (tm.tm_year + 1900 != y || tm.tm_mon + 1 != m || tm.tm_mday != d) tempData.activeDay += 1;
     } else if (tempData.activeDay == 0) {
         tempData.activeDay = 1;
     }
@@ -199,8 +196,6 @@ bool UserData::IsLoaded() {
     return r && r->loaded;
 }
 
-void UserData::SetClock(std::function<std::time_t()> now) {
-    Record().clock = std::move(now);
-}
+void UserData::SetClock(std::function<std::time_t()> now) { Record().clock = std::move(now); }
 
 }  // namespace scr

@@ -7,11 +7,11 @@
 //
 // The record is the session's (it lives in the game context, shared/GameContext.h):
 // `current()` is null until the first Load of the session and is never replaced
-// afterwards (Load(true) assigns into the same object); a new context starts unloaded. Reading is tolerant: absent keys keep fresh values,
-// unknown keys are ignored. Stored text that is not JSON, or that holds values of a wrong
-// type or out of range, is first kept aside under "user_data_backup" (or the next free
-// "user_data_backup_N") with one log line; the unusable values start fresh. The backup is
-// written in the same transaction as the next save, so the old text is never lost.
+// afterwards (Load(true) assigns into the same object); a new context starts unloaded. Reading is tolerant: absent keys
+// keep fresh values, unknown keys are ignored. Stored text that is not JSON, or that holds values of a wrong type or
+// out of range, is first kept aside under "user_data_backup" (or the next free "user_data_backup_N") with one log line;
+// the unusable values start fresh. The backup is written in the same transaction as the next save, so the old text is
+// never lost.
 #pragma once
 
 #include <ctime>
@@ -47,7 +47,7 @@ struct TempData {
 };
 
 class UserData {
-  public:
+public:
     int activeCount = 0;
     int level = 1;
     int maxLevel = 1;
@@ -97,7 +97,7 @@ class UserData {
     // True when `text` holds a valid date (with an optional time); gives its calendar date.
     static bool ParseDate(const std::string& text, int& year, int& month, int& day);
 
-  private:
+private:
     void ApplyAfterLoadRules(std::time_t now);
     void CheckRanges(std::vector<std::string>& problems);
 };

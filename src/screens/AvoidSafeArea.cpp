@@ -57,8 +57,8 @@ void AvoidSafeArea::Awake() {
 void AvoidSafeArea::Update() {
     if (!followCoveredBottom || !rectTransformCanvas || !rectTransformTarget) return;
     const int screenHeight = eng::Screen::height();
-    const float raise = screenHeight > 0 ? static_cast<float>(eng::Screen::coveredBottom()) / static_cast<float>(screenHeight) *
-                                               rectTransformCanvas->size().y
+    const float raise = screenHeight > 0 ? static_cast<float>(eng::Screen::coveredBottom()) /
+                                               static_cast<float>(screenHeight) * rectTransformCanvas->size().y
                                          : 0.0f;
     if (raise == raisedBy_) return;
     raisedBy_ = raise;

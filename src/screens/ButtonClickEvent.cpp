@@ -6,7 +6,7 @@ namespace scr {
 
 namespace {
 class SceneEventClickBinding : public eng::ButtonClickBinding {
-  public:
+public:
     eng::SceneEvent event;
     void Reflect(eng::FieldVisitor& f, const char* name) override { f.Field(name, event.calls); }
     void Raise() override { event.Raise(); }

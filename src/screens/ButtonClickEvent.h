@@ -10,8 +10,8 @@
 // Code can bind the same way:  scr::ClickEventOf(*button)->AddCall(target, "Type.Name");
 #pragma once
 
-#include "engine/ui/Button.h"
 #include "engine/content/SceneEvent.h"
+#include "engine/ui/Button.h"
 
 namespace scr {
 

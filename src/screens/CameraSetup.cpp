@@ -44,7 +44,8 @@ void CameraSetup::Execute(eng::Vec2 minRatio, float maxOrthoSize, eng::Vec2 maxR
     // A covered strip at the bottom: the picture is fitted to the screen above it, as if
     // that were the whole screen, and the view moved down by the strip.
     const float height = static_cast<float>(eng::Screen::height());
-    fittedBottom_ = followCoveredBottom && height > 0 ? std::min(eng::Screen::coveredBottom(), eng::Screen::height() / 2) : 0;
+    fittedBottom_ =
+        followCoveredBottom && height > 0 ? std::min(eng::Screen::coveredBottom(), eng::Screen::height() / 2) : 0;
     const float shown = fittedBottom_ > 0 ? (height - static_cast<float>(fittedBottom_)) / height : 1.0f;
     const float aspect = camera->aspect() / shown;
     match = 1 - (aspect - rMin) / (rMax - rMin);
@@ -62,7 +63,8 @@ void CameraSetup::Execute(eng::Vec2 minRatio, float maxOrthoSize, eng::Vec2 maxR
 
 void CameraSetup::RefitForCoveredBottom() {
     for (CameraSetup* setup : eng::Engine::Get().FindObjectsOfType<CameraSetup>(false))
-        if (setup->followCoveredBottom && setup->fittedBottom_ != std::min(eng::Screen::coveredBottom(), eng::Screen::height() / 2))
+        if (setup->followCoveredBottom &&
+            setup->fittedBottom_ != std::min(eng::Screen::coveredBottom(), eng::Screen::height() / 2))
             setup->Execute();
 }
 

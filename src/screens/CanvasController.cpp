@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "audio/AudioManager.h"
+#include "engine/content/SceneEvent.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -11,19 +12,18 @@
 #include "engine/platform/Input.h"
 #include "engine/system/Application.h"
 #include "engine/tween/Tween.h"
-#include "player/SerializeEventHandler.h"
-#include "player/UserData.h"
-#include "shared/GameContext.h"
+#include "engine/ui/RectTransform.h"
 #include "localization/LocalizeManager.h"
 #include "localization/TextLocalize.h"
-#include "services/RemoteConfig.h"
-#include "services/TrackerController.h"
-#include "engine/content/SceneEvent.h"
-#include "engine/ui/RectTransform.h"
+#include "player/SerializeEventHandler.h"
+#include "player/UserData.h"
 #include "screens/CameraSetup.h"
 #include "screens/Shake.h"
-#include "screens/StrokeFeedback.h"
 #include "screens/StoreConfig.h"
+#include "screens/StrokeFeedback.h"
+#include "services/RemoteConfig.h"
+#include "services/TrackerController.h"
+#include "shared/GameContext.h"
 
 // Gates (true = the press is accepted):
 //   canPressHint     false at start; OnLevelStart sets it, OnLevelWin clears it
@@ -61,9 +61,7 @@ void CanvasController::Awake() {
     }
 }
 
-void CanvasController::OnDestroy() {
-    ClearSlotInstance(this);
-}
+void CanvasController::OnDestroy() { ClearSlotInstance(this); }
 
 void CanvasController::ShowFaces() {
     if (sfxEnabledButton) sfxEnabledButton->SetActive(sfxEnabled);
@@ -139,12 +137,9 @@ void CanvasController::OnLevelWin() {
         buttonNext->gameObject()->SetActive(true);
         buttonNext->SetColor(eng::Rgba(1, 1, 1, 0));
         eng::Ref<CanvasController> self(this);
-        eng::Tweens::Fade(buttonNext.get(), 1.0f, 0.35f)
-            .SetEase(eng::Ease::OutCubic)
-            .SetDelay(0.6f)
-            .OnComplete([self] {
-                if (self) self->canPressNext = true;
-            });
+        eng::Tweens::Fade(buttonNext.get(), 1.0f, 0.35f).SetEase(eng::Ease::OutCubic).SetDelay(0.6f).OnComplete([self] {
+            if (self) self->canPressNext = true;
+        });
     }
 }
 

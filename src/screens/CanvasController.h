@@ -127,7 +127,6 @@ public:
     void Reflect(eng::FieldVisitor& f) override;
 
 private:
-
     eng::Routine LoadStartRoutine(std::function<void()> complete);
     eng::Routine LoadLevelRoutine(std::function<void()> preload, bool showRating);
     bool ShouldShowRating() const;

@@ -51,10 +51,13 @@ void CanvasController::CloseSettings() {
         }
         group->SetLocalScale({1, 1, 1});
         eng::Ref<eng::GameObject> obj(group->gameObject());
-        eng::Tweens::Scale(group, 0.0f, 0.15f).SetDelay(delay).SetEase(eng::Ease::OutQuad).OnComplete([self, obj, last] {
-            if (obj) obj->SetActive(false);
-            if (last && self) self->canPressSetting = true;
-        });
+        eng::Tweens::Scale(group, 0.0f, 0.15f)
+            .SetDelay(delay)
+            .SetEase(eng::Ease::OutQuad)
+            .OnComplete([self, obj, last] {
+                if (obj) obj->SetActive(false);
+                if (last && self) self->canPressSetting = true;
+            });
     }
 }
 

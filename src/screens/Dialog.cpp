@@ -7,9 +7,7 @@
 
 namespace scr {
 
-bool Dialog::IsOpen() const {
-    return gameObject()->activeSelf();
-}
+bool Dialog::IsOpen() const { return gameObject()->activeSelf(); }
 
 void Dialog::KillFades() {
     panelFade_.Kill();
@@ -19,8 +17,7 @@ void Dialog::KillFades() {
 void Dialog::WarnUnbound() {
     if (warned_) return;
     warned_ = true;
-    eng::Log::Warning("dialog ", ObjectPath(gameObject()),
-                      " has no canvasGroup: it shows and closes without fading");
+    eng::Log::Warning("dialog ", ObjectPath(gameObject()), " has no canvasGroup: it shows and closes without fading");
 }
 
 void Dialog::ShowDialog() {
@@ -36,8 +33,7 @@ void Dialog::ShowDialog() {
     } else {
         WarnUnbound();
     }
-    if (bgImage)
-        backgroundFade_ = eng::Tweens::Fade(bgImage.get(), kBackgroundAlpha, kBackgroundFade);
+    if (bgImage) backgroundFade_ = eng::Tweens::Fade(bgImage.get(), kBackgroundAlpha, kBackgroundFade);
 }
 
 void Dialog::CloseDialog() {

@@ -23,7 +23,7 @@
 namespace scr {
 
 class Dialog : public eng::Component {
-  public:
+public:
     static constexpr float kShowFade = 0.2f;
     static constexpr float kCloseFade = 0.2f;
     static constexpr float kBackgroundFade = 0.15f;
@@ -35,11 +35,11 @@ class Dialog : public eng::Component {
     bool IsOpen() const;
     void Reflect(eng::FieldVisitor& f) override;
 
-  protected:
+protected:
     void ShowDialog();
     void CloseDialog();
 
-  private:
+private:
     void KillFades();
     void WarnUnbound();
     eng::Tween panelFade_;

@@ -1,6 +1,7 @@
 #include "screens/DialogRegistration.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/SceneEventRegistry.h"
 #include "localization/LanguageSetup.h"
 #include "localization/LocalizeManager.h"
 #include "screens/EventLevelViewController.h"
@@ -8,7 +9,6 @@
 #include "screens/LevelViewController.h"
 #include "screens/QuitGameController.h"
 #include "screens/RatingController.h"
-#include "engine/content/SceneEventRegistry.h"
 #include "screens/WarningController.h"
 
 namespace scr {

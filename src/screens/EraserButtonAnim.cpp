@@ -4,18 +4,15 @@
 
 namespace scr {
 
-void EraserButtonAnim::Start() {
-    PlayAnim();
-}
+void EraserButtonAnim::Start() { PlayAnim(); }
 
 void EraserButtonAnim::PlayAnim() {
     if (tween.IsActive()) tween.Kill();
     const float depth = transform().localScale().z;
     tween = eng::Tweens::NewSequence();
     tween
-        .Append(eng::Tweens::Scale(&transform(), eng::Vec3(targetScale.x, targetScale.y, depth),
-                                   duration)
-                    .SetEase(curve))
+        .Append(
+            eng::Tweens::Scale(&transform(), eng::Vec3(targetScale.x, targetScale.y, depth), duration).SetEase(curve))
         .AppendInterval(loopInterval)
         .SetLoops(-1, eng::LoopType::Restart)
         .SetDelay(delayTime)

@@ -16,7 +16,7 @@
 namespace scr {
 
 class EraserButtonAnim : public eng::Component {
-  public:
+public:
     eng::AnimationCurve curve;
     eng::Vec2 targetScale{1, 1};
     float duration = 1;
@@ -29,7 +29,7 @@ class EraserButtonAnim : public eng::Component {
     void Start() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     eng::Sequence tween;
 };
 

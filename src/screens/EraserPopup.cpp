@@ -13,8 +13,7 @@ namespace scr {
 
 EraserSelectionView* EraserPopup::CellAt(int index, const char* what) const {
     if (index < 0 || size_t(index) >= selections.size() || !selections[size_t(index)]) {
-        eng::Log::Warning("EraserPopup: ", what, " for cell ", index,
-                          ", which the popup does not have");
+        eng::Log::Warning("EraserPopup: ", what, " for cell ", index, ", which the popup does not have");
         return nullptr;
     }
     return selections[size_t(index)].get();
@@ -51,8 +50,7 @@ void EraserPopup::OnVisible() {
     if (found) found->Select(selectedColor);
     const auto& owned = u.unlockedEraserIds;
     for (const auto& cell : selections)
-        if (cell && cell->eraserProperty &&
-            std::find(owned.begin(), owned.end(), cell->SkinId()) != owned.end())
+        if (cell && cell->eraserProperty && std::find(owned.begin(), owned.end(), cell->SkinId()) != owned.end())
             cell->Unlock();
 }
 

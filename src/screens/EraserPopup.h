@@ -27,7 +27,7 @@
 namespace scr {
 
 class EraserPopup : public eng::Component {
-  public:
+public:
     eng::Ref<eng::CanvasGroup> canvasGroup;
     std::vector<eng::Ref<EraserSelectionView>> selections;
     eng::Rgba selectedColor{0.56f, 0.89f, 0.53f, 1};
@@ -44,7 +44,7 @@ class EraserPopup : public eng::Component {
 
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     EraserSelectionView* CellAt(int index, const char* what) const;
 
     eng::Ref<EraserSelectionView> selected;

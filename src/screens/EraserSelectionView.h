@@ -21,7 +21,7 @@
 namespace scr {
 
 class EraserSelectionView : public eng::Component {
-  public:
+public:
     std::shared_ptr<EraserProperty> eraserProperty;
     eng::Ref<eng::Button> buttonUnlock;
     eng::Ref<eng::Image> layoutImage;

@@ -29,8 +29,7 @@ void EventLevelViewController::Show() {
         maxLevel_ = UserData::current()->maxLevelEvent;
         currentLevel_ = UserData::current()->levelEvent;
     }
-    const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown,
-                          spriteButtonLevelUnlocked};
+    const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown, spriteButtonLevelUnlocked};
     for (size_t i = 0; i < levelViewButtons.size(); ++i) {
         EventLevelViewButton* cell = levelViewButtons[i].get();
         if (!cell) continue;

@@ -23,14 +23,14 @@ namespace scr {
 class EventLevelViewController;
 
 class EventLevelViewButton : public LevelButtonBase {
-  public:
+public:
     eng::Ref<EventLevelViewController> levelViewController;
     void SetLevel(int n);
     void ButtonPressed();
 };
 
 class EventLevelViewController : public Dialog {
-  public:
+public:
     eng::Rgba selectedColor{1, 0.85f, 0.3f, 1};
     std::vector<eng::Ref<EventLevelViewButton>> levelViewButtons;
     std::vector<std::shared_ptr<eng::Sprite>> iconSprites;
@@ -49,7 +49,7 @@ class EventLevelViewController : public Dialog {
     int currentLevel() const { return currentLevel_; }
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     std::function<void()> settle_;  // gets the sprites still being read
     int maxLevel_ = 1;
     int currentLevel_ = 1;

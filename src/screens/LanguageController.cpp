@@ -28,10 +28,8 @@ void LanguageController::Show() {
 
 void LanguageController::SelectLanguage(int selectionId) {
     AudioManager::PlaySFX(SFXId::Button);
-    if (selectionId < 0 || selectionId >= static_cast<int>(selections.size()) ||
-        !selections[selectionId]) {
-        eng::Log::Warning("language dialog: no entry ", selectionId, " (it has ", selections.size(),
-                          ")");
+    if (selectionId < 0 || selectionId >= static_cast<int>(selections.size()) || !selections[selectionId]) {
+        eng::Log::Warning("language dialog: no entry ", selectionId, " (it has ", selections.size(), ")");
         return;
     }
     if (selections[selectionId]->language == LanguageType::UNKNOWN) {
@@ -43,8 +41,7 @@ void LanguageController::SelectLanguage(int selectionId) {
     current_->Select();
     const LanguageType language = current_->language;
     eng::PlayerPrefs::SetInt(kLanguageKey, static_cast<int>(language));
-    if (LocalizeManager* manager = LocalizeManager::Instance())
-        manager->SetCurrentLanguage(language);
+    if (LocalizeManager* manager = LocalizeManager::Instance()) manager->SetCurrentLanguage(language);
     SaveProgress("language " + LanguageTypeNames()[static_cast<size_t>(language)] + " chosen");
 }
 

@@ -18,7 +18,7 @@
 namespace scr {
 
 class LanguageController : public Dialog {
-  public:
+public:
     static constexpr const char* kLanguageKey = "language";
 
     std::vector<eng::Ref<LanguageSelection>> selections;
@@ -30,7 +30,7 @@ class LanguageController : public Dialog {
     LanguageSelection* current() const { return current_.get(); }
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     eng::Ref<LanguageSelection> current_;
 };
 

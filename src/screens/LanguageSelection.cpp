@@ -11,12 +11,9 @@ void LanguageSelection::Select() {
 }
 
 void LanguageSelection::Deselect() {
-    if (auto* image = gameObject()->GetComponent<eng::Image>())
-        image->SetColor(eng::Rgba{1, 1, 1, 1});
+    if (auto* image = gameObject()->GetComponent<eng::Image>()) image->SetColor(eng::Rgba{1, 1, 1, 1});
 }
 
-void LanguageSelection::Reflect(eng::FieldVisitor& f) {
-    f.Field("language", language, LanguageTypeNames());
-}
+void LanguageSelection::Reflect(eng::FieldVisitor& f) { f.Field("language", language, LanguageTypeNames()); }
 
 }  // namespace scr

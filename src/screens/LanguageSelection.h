@@ -10,7 +10,7 @@
 namespace scr {
 
 class LanguageSelection : public eng::Component {
-  public:
+public:
     static inline const eng::Rgba kSelectedColor{1, 191.0f / 255, 233.0f / 255, 1};
 
     LanguageType language = LanguageType::ENGLISH;

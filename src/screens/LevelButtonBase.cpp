@@ -6,9 +6,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
-#include "shared/GameContext.h"
-#include "services/TrackerController.h"
 #include "screens/CanvasController.h"
+#include "services/TrackerController.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -28,8 +28,7 @@ void ShowLook(LevelButtonBase& cell, const CellLooks& looks, bool reached, bool 
               const std::shared_ptr<eng::Sprite>& icon) {
     if (cell.btnImage) {
         cell.btnImage->SetColor(current ? looks.selectedColor : eng::Rgba{1, 1, 1, 1});
-        if (const auto& frame = reached ? looks.unlockedFrame : looks.unknownFrame)
-            cell.btnImage->SetSprite(frame);
+        if (const auto& frame = reached ? looks.unlockedFrame : looks.unknownFrame) cell.btnImage->SetSprite(frame);
     }
     if (cell.image)
         if (const auto& shown = reached ? icon : looks.unknownIcon) cell.image->SetSprite(shown);

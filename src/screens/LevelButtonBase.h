@@ -17,7 +17,7 @@
 namespace scr {
 
 class LevelButtonBase : public eng::Component {
-  public:
+public:
     eng::Ref<eng::Text> text;
     eng::Ref<eng::Image> btnImage;
     eng::Ref<eng::Image> image;

@@ -23,9 +23,7 @@ const std::shared_ptr<eng::Sprite>& LevelViewButton::OwnIcon() {
     return ownIcon_;
 }
 
-int LevelViewController::RowsFor(int levels) {
-    return levels / levelPerRow + (levels % levelPerRow ? 1 : 0);
-}
+int LevelViewController::RowsFor(int levels) { return levels / levelPerRow + (levels % levelPerRow ? 1 : 0); }
 
 float LevelViewController::ContentHeightFor(int levels) {
     const int rows = RowsFor(levels);
@@ -43,8 +41,7 @@ void LevelViewController::Show() {
     ShowDialog();
     const int current = UserData::current() ? UserData::current()->level : 1;
     const int reachable = UserData::current() ? UserData::current()->maxLevel : 1;
-    const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown,
-                          spriteButtonLevelUnlocked};
+    const CellLooks looks{selectedColor, spriteLevelUnknown, spriteButtonLevelUnknown, spriteButtonLevelUnlocked};
     for (auto& cell : levelViewButtons) {
         if (!cell) continue;
         cell->levelViewController = this;

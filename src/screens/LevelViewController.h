@@ -29,19 +29,19 @@ namespace scr {
 class LevelViewController;
 
 class LevelViewButton : public LevelButtonBase {
-  public:
+public:
     eng::Ref<LevelViewController> levelViewController;
     void ButtonPressed();
     // The icon the template gave the cell, kept before a locked look covers it.
     const std::shared_ptr<eng::Sprite>& OwnIcon();
 
-  private:
+private:
     bool ownIconKept_ = false;
     std::shared_ptr<eng::Sprite> ownIcon_;
 };
 
 class LevelViewController : public Dialog {
-  public:
+public:
     static constexpr float pad_h = 36, pad_v = 60, box_w = 192, box_h = 208;
     static constexpr int levelPerRow = 4;
     // Room the content keeps beyond its rows and their padding.
@@ -67,7 +67,7 @@ class LevelViewController : public Dialog {
     void Awake() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     int levelCount_ = 0;
     int rowCount_ = 0;
     float contentHeight_ = 0;

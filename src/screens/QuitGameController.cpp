@@ -5,9 +5,7 @@
 
 namespace scr {
 
-void QuitGameController::Show() {
-    ShowDialog();
-}
+void QuitGameController::Show() { ShowDialog(); }
 
 void QuitGameController::YesButtonPress() {
     AudioManager::PlaySFX(SFXId::Button);

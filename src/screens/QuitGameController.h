@@ -9,7 +9,7 @@
 namespace scr {
 
 class QuitGameController : public Dialog {
-  public:
+public:
     void Show();
     void YesButtonPress();
     void NoButtonPress();

@@ -7,18 +7,16 @@
 #include "engine/core/Log.h"
 #include "engine/system/Application.h"
 #include "player/UserData.h"
-#include "shared/GameContext.h"
-#include "services/AppEventTracker.h"
 #include "screens/StoreConfig.h"
+#include "services/AppEventTracker.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
 namespace {
 constexpr int kMaxStars = 5;
 
-void ButtonSound() {
-    AudioManager::PlaySFX(SFXId::Button);
-}
+void ButtonSound() { AudioManager::PlaySFX(SFXId::Button); }
 }  // namespace
 
 bool RatingController::HasStorePage() {
@@ -36,9 +34,7 @@ void RatingController::Show() {
     }
 }
 
-void RatingController::Close() {
-    CloseDialog();
-}
+void RatingController::Close() { CloseDialog(); }
 
 void RatingController::ShowStars() {
     for (size_t i = 0; i < starImages.size(); ++i)

@@ -34,7 +34,7 @@ struct RatingLinks {
 };
 
 class RatingController : public Dialog {
-  public:
+public:
     static RatingLinks& Links();
 
     bool isStarRate = false;
@@ -61,7 +61,7 @@ class RatingController : public Dialog {
     int score() const { return score_; }
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     void ShowStars();
     void MarkRatedAndOpenStore();
     int score_ = 5;

@@ -43,11 +43,9 @@ void RewardController::Show() {
         eng::Ref<eng::CanvasGroup> group = loseItCanvasGroup;
         group->gameObject()->SetActive(false);
         group->SetAlpha(0);
-        declineFade_ = eng::Tweens::Fade(group.get(), 1.0f, kDeclineFade)
-                           .SetDelay(kDeclineDelay)
-                           .OnStart([group] {
-                               if (group) group->gameObject()->SetActive(true);
-                           });
+        declineFade_ = eng::Tweens::Fade(group.get(), 1.0f, kDeclineFade).SetDelay(kDeclineDelay).OnStart([group] {
+            if (group) group->gameObject()->SetActive(true);
+        });
     }
     if (claimTransform) {
         claimTransform->transform().SetLocalScale(eng::Vec3(1));

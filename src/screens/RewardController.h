@@ -28,7 +28,7 @@
 namespace scr {
 
 class RewardController : public eng::Component {
-  public:
+public:
     static constexpr float kImageBox = 330;
     static constexpr float kDeclineDelay = 3;
     static constexpr float kDeclineFade = 0.35f;
@@ -51,7 +51,7 @@ class RewardController : public eng::Component {
 
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     void ShowOfferedSkin();
     void StopTweens();
 

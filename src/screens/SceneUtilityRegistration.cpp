@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/SceneEventRegistry.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "screens/AnimationClipRandomRange.h"
@@ -10,7 +11,6 @@
 #include "screens/FollowPosition.h"
 #include "screens/ParentAttaching.h"
 #include "screens/Rotate.h"
-#include "engine/content/SceneEventRegistry.h"
 #include "screens/SkeletonAnimationQueuing.h"
 #include "screens/Trigger.h"
 #include "screens/TweenActions.h"

@@ -55,8 +55,7 @@ void SettingsManager::WarnUnbound() const {
     need(bool(_soundAudio), "_soundAudio");
     need(bool(_soundDrag), "_soundDrag");
     need(bool(_musicAudio), "_musicAudio");
-    if (!missing.empty())
-        eng::Log::Warning("SettingsManager on \"", gameObject()->name(), "\": unbound ", missing);
+    if (!missing.empty()) eng::Log::Warning("SettingsManager on \"", gameObject()->name(), "\": unbound ", missing);
 }
 
 void SettingsManager::UpdateMusic() {

@@ -6,9 +6,9 @@
 #include "engine/core/Log.h"
 #include "player/SerializeEventHandler.h"
 #include "player/UserData.h"
+#include "screens/CanvasController.h"
 #include "services/AdvertiseManager.h"
 #include "services/AppEventTracker.h"
-#include "screens/CanvasController.h"
 
 namespace scr {
 

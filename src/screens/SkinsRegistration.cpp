@@ -1,11 +1,11 @@
 #include "screens/SkinsRegistration.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/SceneEventRegistry.h"
 #include "erase/EraseRegistration.h"
 #include "screens/EraserButtonAnim.h"
 #include "screens/EraserPopup.h"
 #include "screens/RewardController.h"
-#include "engine/content/SceneEventRegistry.h"
 
 namespace scr {
 

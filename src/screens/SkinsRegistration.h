@@ -1,4 +1,5 @@
-// Registers the eraser skin screens with the template reader and their operations with the scene events, so templates bind them:
+// Registers the eraser skin screens with the template reader and their operations with the scene events, so templates
+// bind them:
 //     "EraserPopup.SelectButtonPressed" (int) / "UnlockButtonPressed" (int) / "OnVisible" / "Close"
 //     "EraserSelectionView.Unlock" / "Deselect"
 //     "RewardController.Show" / "Claim" / "Lose" / "Close"

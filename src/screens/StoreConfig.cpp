@@ -26,9 +26,7 @@ struct Values {
 };
 
 // Read once a session (a game-context value).
-Values& Cache() {
-    return GameContext::Active().Get<Values>();
-}
+Values& Cache() { return GameContext::Active().Get<Values>(); }
 
 std::string Env(const std::string& name) {
     const char* v = std::getenv(name.c_str());
@@ -76,8 +74,7 @@ Values& Load() {
 }  // namespace
 
 bool StoreConfig::IsPlainHost(const std::string& host) {
-    if (host.empty() || host.size() > 253 || host.front() == '.' || host.back() == '.')
-        return false;
+    if (host.empty() || host.size() > 253 || host.front() == '.' || host.back() == '.') return false;
     for (char c : host)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
     return host.find("..") == std::string::npos;
@@ -104,9 +101,7 @@ std::string StoreConfig::StorePageLink() {
     Values& v = Load();
     if (v.host.empty() || v.packageId.empty()) return "";
     if (!IsPlainHost(v.host) || !IsPackageId(v.packageId)) {
-        if (!v.warned)
-            eng::Log::Error(
-                "store page: the configured host or package id is malformed; the link is off");
+        if (!v.warned) eng::Log::Error("store page: the configured host or package id is malformed; the link is off");
         v.warned = true;
         return "";
     }
@@ -126,8 +121,6 @@ std::string StoreConfig::PromotedPackageId(const std::string& name) {
     return id;
 }
 
-void StoreConfig::Reload() {
-    Cache().loaded = false;
-}
+void StoreConfig::Reload() { Cache().loaded = false; }
 
 }  // namespace scr

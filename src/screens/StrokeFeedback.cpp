@@ -27,7 +27,8 @@ float LineAlpha(float t) { return std::clamp(std::min(t / 0.1f, (1 - t) / 0.25f)
 
 void StrokeFeedback::Awake() {
     if (!erasingController) {
-        eng::Log::Warning("StrokeFeedback on \"", gameObject()->name(), "\": no erasingController; failed strokes show nothing");
+        eng::Log::Warning("StrokeFeedback on \"", gameObject()->name(),
+                          "\": no erasingController; failed strokes show nothing");
         return;
     }
     erasingController->StrokeFailedEvent = eng::BindRef(this, &StrokeFeedback::OnStrokeFailed);

@@ -2,8 +2,8 @@
 // Fires once per creation; deactivating the object before then cancels it for good.
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/content/SceneEvent.h"
+#include "engine/core/Component.h"
 
 namespace scr {
 

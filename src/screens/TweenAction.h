@@ -16,10 +16,10 @@
 // With loop -1 the tween never completes and CompleteEvent is never raised.
 #pragma once
 
+#include "engine/content/SceneEvent.h"
 #include "engine/core/Component.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
-#include "engine/content/SceneEvent.h"
 
 namespace scr {
 

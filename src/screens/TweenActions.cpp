@@ -13,8 +13,7 @@ eng::Tween TweenColorSpriteRenderer::PlayTween() {
         return {};
     }
     // The renderer's colour is a plain field, so the tween is linked to the renderer by hand.
-    tween = eng::Tweens::To([r] { return r->color; }, [r](eng::Rgba c) { r->color = c; }, color, duration)
-                .SetLink(r);
+    tween = eng::Tweens::To([r] { return r->color; }, [r](eng::Rgba c) { r->color = c; }, color, duration).SetLink(r);
     SubcribeEvents();
     return tween;
 }

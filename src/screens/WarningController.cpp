@@ -4,9 +4,7 @@
 
 namespace scr {
 
-void WarningController::Show() {
-    ShowDialog();
-}
+void WarningController::Show() { ShowDialog(); }
 
 void WarningController::CloseButtonPress() {
     AudioManager::PlaySFX(SFXId::Button);

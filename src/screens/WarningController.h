@@ -8,7 +8,7 @@
 namespace scr {
 
 class WarningController : public Dialog {
-  public:
+public:
     void Show();
     void CloseButtonPress();
 };

@@ -22,7 +22,7 @@
 namespace scr {
 
 class AdSubscriptions {
-  public:
+public:
     AdSubscriptions() = default;
     AdSubscriptions(const AdSubscriptions&) = delete;
     AdSubscriptions& operator=(const AdSubscriptions&) = delete;
@@ -40,16 +40,14 @@ class AdSubscriptions {
     }
 
     template <class Owner, class... Args, class Handler>
-    void Add(Owner* owner, sdk::Event<std::string, Args...>& event, std::vector<std::string> units,
-             Handler handler) {
+    void Add(Owner* owner, sdk::Event<std::string, Args...>& event, std::vector<std::string> units, Handler handler) {
         eng::Ref<Owner> ref = owner;
-        const int id =
-            event.Add([ref, units, handler](const std::string& unit, const Args&... args) {
-                if (std::find(units.begin(), units.end(), unit) == units.end()) return;
-                CallBackMainThreadBack::ExecuteInUpdate([ref, handler, unit, args...] {
-                    if (Owner* o = ref.get()) handler(*o, unit, args...);
-                });
+        const int id = event.Add([ref, units, handler](const std::string& unit, const Args&... args) {
+            if (std::find(units.begin(), units.end(), unit) == units.end()) return;
+            CallBackMainThreadBack::ExecuteInUpdate([ref, handler, unit, args...] {
+                if (Owner* o = ref.get()) handler(*o, unit, args...);
             });
+        });
         Keep(event, id);
     }
 
@@ -58,7 +56,7 @@ class AdSubscriptions {
         remove_.clear();
     }
 
-  private:
+private:
     template <class Event>
     void Keep(Event& event, int id) {
         sdk::ads::IAdService* service = sdk::ads::ServiceIfAny();

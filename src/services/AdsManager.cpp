@@ -16,8 +16,8 @@
 #include "sdk/settings/ServiceSettings.h"
 #include "services/AdvertiseManager.h"
 #include "services/RemoteConfigControl.h"
-#include "shared/GameContext.h"
 #include "services/TrackerController.h"
+#include "shared/GameContext.h"
 
 namespace scr {
 
@@ -42,9 +42,7 @@ eng::Routine GateWait(AdsManager* self, int seconds, int generation, const int* 
     if (generation == *latest) self->doneAdsInterval = true;
 }
 
-std::string UnitText(const std::optional<std::string>& u) {
-    return u ? *u : std::string();
-}
+std::string UnitText(const std::optional<std::string>& u) { return u ? *u : std::string(); }
 }  // namespace
 
 void AdsManager::Reflect(eng::FieldVisitor& f) {
@@ -101,20 +99,15 @@ void AdsManager::OnSdkInitialized() {
     SetupBanner();
 }
 
-bool AdsManager::CheckInternet() {
-    return eng::Application::InternetReachable();
-}
+bool AdsManager::CheckInternet() { return eng::Application::InternetReachable(); }
 
-void AdsManager::ShowMessage(const std::string& msg) {
-    eng::Toast::Show(msg);
-}
+void AdsManager::ShowMessage(const std::string& msg) { eng::Toast::Show(msg); }
 
 void AdsManager::LogEventAnalytics(const std::string& name) {
     if (analyticsReady) TrackerController::LogEvent(name);
 }
 
-void AdsManager::SendAdStatus(bool interstitial, std::string position, bool succeeded,
-                              std::optional<bool> internet) {
+void AdsManager::SendAdStatus(bool interstitial, std::string position, bool succeeded, std::optional<bool> internet) {
     Feature_AD_STATUS r;
     r.action_name = interstitial ? AdAction::_force_ads : AdAction::_ads_reward;
     r.status_Ad_position = std::move(position);
@@ -130,34 +123,29 @@ void AdsManager::SetupInterstitials() {
     std::vector<std::string> units;
     for (const auto& u : {interstitialUnit_, startUnit_})
         if (u) units.push_back(*u);
-    subscriptions_.Add(
-        this, e.onLoaded, units,
-        [](AdsManager& m, const std::string&, const ads::AdInfo&) { m.OnInterstitialLoaded(); });
-    subscriptions_.Add(this, e.onLoadFailed, units,
-                       [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x) {
-                           m.OnInterstitialLoadFailed(u, x);
-                       });
+    subscriptions_.Add(this, e.onLoaded, units,
+                       [](AdsManager& m, const std::string&, const ads::AdInfo&) { m.OnInterstitialLoaded(); });
+    subscriptions_.Add(this, e.onLoadFailed, units, [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x) {
+        m.OnInterstitialLoadFailed(u, x);
+    });
     subscriptions_.Add(this, e.onDisplayFailed, units,
-                       [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x,
-                          const ads::AdInfo&) { m.OnInterstitialDisplayFailed(u, x); });
-    subscriptions_.Add(
-        this, e.onHidden, units,
-        [](AdsManager& m, const std::string& u, const ads::AdInfo&) { m.OnInterstitialHidden(u); });
-    subscriptions_.Add(
-        this, e.onDisplayed, units, [](AdsManager&, const std::string&, const ads::AdInfo&) {
-            eng::Log::Info("Interstitial OnIterstitailDisplayEvent - pause game show ads");
-        });
-    subscriptions_.Add(this, e.onClicked, units,
-                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-                           m.LogEventAnalytics("InterstitialAdClickEvent");
-                           m.LogEventAnalytics("InterstitialAdClickEvent_" + Shared().forceAdsPosition);
+                       [](AdsManager& m, const std::string& u, const ads::ErrorInfo& x, const ads::AdInfo&) {
+                           m.OnInterstitialDisplayFailed(u, x);
                        });
+    subscriptions_.Add(this, e.onHidden, units,
+                       [](AdsManager& m, const std::string& u, const ads::AdInfo&) { m.OnInterstitialHidden(u); });
+    subscriptions_.Add(this, e.onDisplayed, units, [](AdsManager&, const std::string&, const ads::AdInfo&) {
+        eng::Log::Info("Interstitial OnIterstitailDisplayEvent - pause game show ads");
+    });
+    subscriptions_.Add(this, e.onClicked, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+        m.LogEventAnalytics("InterstitialAdClickEvent");
+        m.LogEventAnalytics("InterstitialAdClickEvent_" + Shared().forceAdsPosition);
+    });
     Invoke([this] { LoadFullAds(); }, 1.0f);
 }
 
 void AdsManager::LoadFullAds() {
-    if (startUnit_ && CheckInternet() && ads::Service().IsInitialized())
-        ads::Service().LoadInterstitial(*startUnit_);
+    if (startUnit_ && CheckInternet() && ads::Service().IsInitialized()) ads::Service().LoadInterstitial(*startUnit_);
 }
 
 void AdsManager::LoadInterstitial() {
@@ -178,17 +166,14 @@ void AdsManager::LoadInterstitial() {
     service.LoadInterstitial(*interstitialUnit_);
 }
 
-bool AdsManager::IsReadyFullAds() const {
-    return startUnit_ && ads::Service().IsInterstitialReady(*startUnit_);
-}
+bool AdsManager::IsReadyFullAds() const { return startUnit_ && ads::Service().IsInterstitialReady(*startUnit_); }
 
 void AdsManager::OnInterstitialLoaded() {
     interstitialRetryAttempt = 0;
     eng::Scene* active = eng::SceneManager::GetActiveScene();
     if (active && active->name() == "SplashScene" && _acceptShowStartAds) {
         eng::Log::Info("Show Full Ads - Show start_app");
-        ShowAdUnit_StartAds([] { eng::SceneManager::LoadScene(eng::SceneManager::NameOf(1)); },
-                            "start_game");
+        ShowAdUnit_StartAds([] { eng::SceneManager::LoadScene(eng::SceneManager::NameOf(1)); }, "start_game");
     }
 }
 
@@ -230,9 +215,7 @@ void AdsManager::OnInterstitialHidden(const std::string& unit) {
     Invoke([this] { LoadInterstitial(); }, 1.0f);
 }
 
-void AdsManager::SetAdsInterval() {
-    CloseGateAndWait();
-}
+void AdsManager::SetAdsInterval() { CloseGateAndWait(); }
 
 void AdsManager::CheckResetAdsInterval() {
     if (!isAdsShowing) return;
@@ -241,8 +224,7 @@ void AdsManager::CheckResetAdsInterval() {
     CloseGateAndWait();
 }
 
-void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string position,
-                            bool ignore_ads_interval) {
+void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string position, bool ignore_ads_interval) {
     Shared().forceAdsPosition = std::move(position);
     if (!doneAdsInterval && !ignore_ads_interval) {
         eng::Log::Info("miss time");
@@ -262,8 +244,7 @@ void AdsManager::ShowAdUnit(std::function<void()> actionDone, std::string positi
     RunOnce(actionDone);
     const bool online = CheckInternet();
     sdk::analytics::Service().LogEvent(
-        online ? "InterstitialNotReady_InternetReady" : "InterstitialNotReady_InternetNotReady",
-        {});
+        online ? "InterstitialNotReady_InternetReady" : "InterstitialNotReady_InternetNotReady", {});
     SendAdStatus(true, Shared().forceAdsPosition, false, online);
     sdk::analytics::Service().LogEvent("InterstitialNotReady", {});
 }
@@ -282,8 +263,7 @@ void AdsManager::ShowAdUnit_StartAds(std::function<void()> actionDone, std::stri
     eng::Log::Info("ad not ready");
     RunOnce(actionDone);
     const bool online = CheckInternet();
-    LogEventAnalytics(online ? "InterstitialNotReady_InternetReady"
-                             : "InterstitialNotReady_InternetNotReady");
+    LogEventAnalytics(online ? "InterstitialNotReady_InternetReady" : "InterstitialNotReady_InternetNotReady");
     SendAdStatus(true, Shared().forceAdsPosition, false, online);
     LogEventAnalytics("InterstitialNotReady");
 }
@@ -294,51 +274,41 @@ void AdsManager::SetupRewarded() {
     auto& e = ads::Service().rewarded;
     std::vector<std::string> units;
     if (rewardedUnit_) units.push_back(*rewardedUnit_);
-    subscriptions_.Add(this, e.onLoaded, units,
-                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-                           eng::Log::Info("Rewarded ad loaded");
-                           m.rewardedRetryAttempt = 0;
+    subscriptions_.Add(this, e.onLoaded, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+        eng::Log::Info("Rewarded ad loaded");
+        m.rewardedRetryAttempt = 0;
+    });
+    subscriptions_.Add(this, e.onLoadFailed, units, [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) {
+        m.rewardedRetryAttempt += 1;
+        eng::Log::Info("Rewarded ad failed to load with error code: ", x.code, " ", x.message);
+        m.Invoke([&m] { m.LoadRewardedAd(); }, AdvertiseManager::RetryDelay(m.rewardedRetryAttempt));
+        m.LogEventAnalytics("RewardedVideoAdShowFailedEvent");
+        m.SendAdStatus(false, Shared().rewardAdsPosition, false, true);
+    });
+    subscriptions_.Add(this, e.onDisplayFailed, units,
+                       [](AdsManager& m, const std::string&, const ads::ErrorInfo& x, const ads::AdInfo&) {
+                           eng::Log::Info("Rewarded ad failed to display with error code: ", x.code, " ", x.message);
+                           m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
                        });
-    subscriptions_.Add(this, e.onLoadFailed, units,
-                       [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) {
-                           m.rewardedRetryAttempt += 1;
-                           eng::Log::Info("Rewarded ad failed to load with error code: ", x.code,
-                                          " ", x.message);
-                           m.Invoke([&m] { m.LoadRewardedAd(); },
-                                    AdvertiseManager::RetryDelay(m.rewardedRetryAttempt));
-                           m.LogEventAnalytics("RewardedVideoAdShowFailedEvent");
-                           m.SendAdStatus(false, Shared().rewardAdsPosition, false, true);
-                       });
+    subscriptions_.Add(this, e.onDisplayed, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+        eng::Log::Info("Rewarded ad displayed - pause game show ads reward");
+        m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
+    });
+    subscriptions_.Add(this, e.onClicked, units, [](AdsManager&, const std::string&, const ads::AdInfo&) {
+        eng::Log::Info("Rewarded ad clicked");
+    });
+    subscriptions_.Add(this, e.onHidden, units, [](AdsManager& m, const std::string&, const ads::AdInfo&) {
+        eng::Log::Info("Rewarded ad dismissed - end pause game");
+        m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
+    });
     subscriptions_.Add(
-        this, e.onDisplayFailed, units,
-        [](AdsManager& m, const std::string&, const ads::ErrorInfo& x, const ads::AdInfo&) {
-            eng::Log::Info("Rewarded ad failed to display with error code: ", x.code, " ",
-                           x.message);
-            m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
-        });
-    subscriptions_.Add(this, e.onDisplayed, units,
-                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-                           eng::Log::Info("Rewarded ad displayed - pause game show ads reward");
-                           m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
-                       });
-    subscriptions_.Add(this, e.onClicked, units,
-                       [](AdsManager&, const std::string&, const ads::AdInfo&) {
-                           eng::Log::Info("Rewarded ad clicked");
-                       });
-    subscriptions_.Add(this, e.onHidden, units,
-                       [](AdsManager& m, const std::string&, const ads::AdInfo&) {
-                           eng::Log::Info("Rewarded ad dismissed - end pause game");
-                           m.Invoke([&m] { m.LoadRewardedAd(); }, 1.0f);
-                       });
-    subscriptions_.Add(this, e.onReceivedReward, units,
-                       [](AdsManager& m, const std::string&, const ads::Reward&,
-                          const ads::AdInfo&) { m.OnRewardReceived(); });
+        this, e.onReceivedReward, units,
+        [](AdsManager& m, const std::string&, const ads::Reward&, const ads::AdInfo&) { m.OnRewardReceived(); });
     Invoke([this] { LoadRewardedAd(); }, 1.0f);
 }
 
 void AdsManager::LoadRewardedAd() {
-    if (rewardedUnit_ && ads::Service().IsInitialized())
-        ads::Service().LoadRewardedAd(*rewardedUnit_);
+    if (rewardedUnit_ && ads::Service().IsInitialized()) ads::Service().LoadRewardedAd(*rewardedUnit_);
 }
 
 namespace {
@@ -368,9 +338,8 @@ void AdsManager::ShowRewardVideo(std::function<void()> actionDone, std::string p
     }
     ShowMessage("No internet connection!");
     const bool online = CheckInternet();
-    sdk::analytics::Service().LogEvent(online ? "RewardedVideoAdNotReady_InternetReady"
-                                              : "RewardedVideoAdNotReady_InternetNotReady",
-                                       {});
+    sdk::analytics::Service().LogEvent(
+        online ? "RewardedVideoAdNotReady_InternetReady" : "RewardedVideoAdNotReady_InternetNotReady", {});
     SendAdStatus(false, Shared().rewardAdsPosition, false, online);
     sdk::analytics::Service().LogEvent("RewardedVideoAdNotReady", {});
 }
@@ -381,16 +350,13 @@ void AdsManager::SetupBanner() {
     auto& e = ads::Service().banner;
     std::vector<std::string> units;
     if (bannerUnit_) units.push_back(*bannerUnit_);
-    subscriptions_.Add(this, e.onLoaded, units,
-                       [](AdsManager& m, const std::string& u, const ads::AdInfo&) {
-                           m.bannerRetryAttempt = 0;
-                           eng::Log::Info("Banner Loaded:", u);
-                           m.LogEventAnalytics("BannerAdLoadedEvent");
-                       });
+    subscriptions_.Add(this, e.onLoaded, units, [](AdsManager& m, const std::string& u, const ads::AdInfo&) {
+        m.bannerRetryAttempt = 0;
+        eng::Log::Info("Banner Loaded:", u);
+        m.LogEventAnalytics("BannerAdLoadedEvent");
+    });
     subscriptions_.Add(this, e.onLoadFailed, units,
-                       [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) {
-                           m.OnBannerLoadFailed(x);
-                       });
+                       [](AdsManager& m, const std::string&, const ads::ErrorInfo& x) { m.OnBannerLoadFailed(x); });
     Invoke([this] { DelayInitBanner(); }, 2.0f);
 }
 
@@ -433,9 +399,7 @@ void AdsManager::OnApplicationPause(bool paused) {
     if (paused) SaveTimePlay();
 }
 
-void AdsManager::OnApplicationQuit() {
-    SaveTimePlay();
-}
+void AdsManager::OnApplicationQuit() { SaveTimePlay(); }
 
 void AdsManager::SaveTimePlay() {
     const int now = int(eng::Time::time);

@@ -39,7 +39,7 @@ struct AdsManagerShared {
 };
 
 class AdsManager : public eng::Component {
-  public:
+public:
     bool doneAdsInterval = true;
     float waitRewarded = 0;
     bool isBannerShowing = false;
@@ -55,8 +55,7 @@ class AdsManager : public eng::Component {
     static AdsManager* Instance();
     static AdsManagerShared& Shared();
 
-    void ShowAdUnit(std::function<void()> actionDone, std::string position,
-                    bool ignore_ads_interval = false);
+    void ShowAdUnit(std::function<void()> actionDone, std::string position, bool ignore_ads_interval = false);
     void ShowAdUnit_StartAds(std::function<void()> actionDone, std::string position);
     void ShowRewardVideo(std::function<void()> actionDone, std::string position = "");
     void ShowBanner();
@@ -82,7 +81,7 @@ class AdsManager : public eng::Component {
     void OnApplicationQuit() override;
     void Reflect(eng::FieldVisitor& f) override;
 
-  private:
+private:
     void OnSdkInitialized();
     void SetupInterstitials();
     void SetupRewarded();
@@ -94,8 +93,7 @@ class AdsManager : public eng::Component {
     void OnRewardReceived();
     void OnBannerLoadFailed(const sdk::ads::ErrorInfo& e);
     void CloseGateAndWait();
-    void SendAdStatus(bool interstitial, std::string position, bool succeeded,
-                      std::optional<bool> internet);
+    void SendAdStatus(bool interstitial, std::string position, bool succeeded, std::optional<bool> internet);
 
     bool _acceptShowStartAds = false;
     int waitGeneration_ = 0;

@@ -35,15 +35,12 @@ eng::Routine RewardAfter(float seconds) {
 }
 }  // namespace
 
-float AdvertiseManager::RetryDelay(int attempt) {
-    return float(std::pow(2.0, double(std::min(6, attempt))));
-}
+float AdvertiseManager::RetryDelay(int attempt) { return float(std::pow(2.0, double(std::min(6, attempt)))); }
 
 void AdvertiseManager::Start() {
     auto& service = ads::Service();
     CallBackMainThreadBack::Initialize();
-    subscriptions_.Add(this, service.onSdkInitialized,
-                       [](AdvertiseManager& m) { m.OnSdkInitialized(); });
+    subscriptions_.Add(this, service.onSdkInitialized, [](AdvertiseManager& m) { m.OnSdkInitialized(); });
     if (auto key = sdk::settings::Account("ad_sdk_key", Form::SdkKey)) {
         interstitialUnit_ = sdk::settings::Account("ad_interstitial_unit_id", Form::UnitId);
         rewardedUnit_ = sdk::settings::Account("ad_rewarded_unit_id", Form::UnitId);
@@ -111,16 +108,11 @@ void AdvertiseManager::StartGateWait(float seconds) {
     StartCoroutine(GateWait(this, seconds, generation, &waitGeneration_));
 }
 
-void AdvertiseManager::StartIntervalWait() {
-    StartGateWait(RemoteConfig::values().interstitialAds_Interval);
-}
+void AdvertiseManager::StartIntervalWait() { StartGateWait(RemoteConfig::values().interstitialAds_Interval); }
 
-void AdvertiseManager::SetAdsInterval() {
-    StartIntervalWait();
-}
+void AdvertiseManager::SetAdsInterval() { StartIntervalWait(); }
 
-void AdvertiseManager::ShowInterstitialAd(std::function<void()> ClosedEvent,
-                                          std::function<void()> SucceededEvent,
+void AdvertiseManager::ShowInterstitialAd(std::function<void()> ClosedEvent, std::function<void()> SucceededEvent,
                                           std::function<void()> FailedEvent) {
     if (!doneAdsInterval) {
         RunOnce(ClosedEvent);
@@ -139,18 +131,14 @@ void AdvertiseManager::ShowInterstitialAd(std::function<void()> ClosedEvent,
     RunOnce(ClosedEvent);
 }
 
-void AdvertiseManager::OnInterstitialLoaded() {
-    interstitialRetryAttempt = 0;
-}
+void AdvertiseManager::OnInterstitialLoaded() { interstitialRetryAttempt = 0; }
 
 void AdvertiseManager::OnInterstitialLoadFailed() {
     interstitialRetryAttempt += 1;
     Invoke([this] { LoadInterstitial(); }, RetryDelay(interstitialRetryAttempt));
 }
 
-void AdvertiseManager::OnInterstitialDisplayed() {
-    RunOnce(Events().interstitialAdSucceededEvent);
-}
+void AdvertiseManager::OnInterstitialDisplayed() { RunOnce(Events().interstitialAdSucceededEvent); }
 
 void AdvertiseManager::OnInterstitialDisplayFailed() {
     Events().interstitialAdSucceededEvent = nullptr;
@@ -177,8 +165,7 @@ bool AdvertiseManager::RewardedAdLoading() const {
     return rewardedUnit_ && !ads::Service().IsRewardedAdReady(*rewardedUnit_);
 }
 
-void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent,
-                                      std::function<void()> failedEvent) {
+void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent, std::function<void()> failedEvent) {
     auto& service = ads::Service();
     if (rewardedUnit_ && service.IsRewardedAdReady(*rewardedUnit_)) {
         Events().rewardedAdSucceededEvent = std::move(succeededEvent);
@@ -190,9 +177,7 @@ void AdvertiseManager::ShowRewardedAd(std::function<void()> succeededEvent,
     RunOnce(failedEvent);
 }
 
-void AdvertiseManager::OnRewardedLoaded() {
-    rewardedRetryAttempt = 0;
-}
+void AdvertiseManager::OnRewardedLoaded() { rewardedRetryAttempt = 0; }
 
 void AdvertiseManager::OnRewardedLoadFailed() {
     rewardedRetryAttempt += 1;

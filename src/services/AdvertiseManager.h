@@ -37,7 +37,7 @@ struct AdvertiseEvents {
 };
 
 class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
-  public:
+public:
     bool doneAdsInterval = true;
     bool isBannerShowing = false;
     int interstitialRetryAttempt = 0;
@@ -64,7 +64,7 @@ class AdvertiseManager : public SingletonComponent<AdvertiseManager> {
     // Seconds before the n-th consecutive failed load is retried: 2^min(6, n).
     static float RetryDelay(int attempt);
 
-  private:
+private:
     void StartGateWait(float seconds);
     void StartIntervalWait();
     void OnSdkInitialized();

@@ -14,12 +14,8 @@
 namespace scr {
 
 namespace {
-InternetState Internet() {
-    return eng::Application::InternetReachable() ? InternetState::_yes : InternetState::_no;
-}
-std::string ModePlay() {
-    return GameContext::Active().Get<AppTempData>().level_event_summer ? "summer" : "";
-}
+InternetState Internet() { return eng::Application::InternetReachable() ? InternetState::_yes : InternetState::_no; }
+std::string ModePlay() { return GameContext::Active().Get<AppTempData>().level_event_summer ? "summer" : ""; }
 
 // Settings whose token had the wrong form, already said this session.
 struct ReportedTokens {
@@ -34,8 +30,7 @@ void Milestone(const std::string& eventName, const std::string& tokenSetting) {
     if (!token || token->empty()) return;
     if (!sdk::settings::HasForm(*token, sdk::settings::Form::Token)) {
         if (GameContext::Active().Get<ReportedTokens>().settings.insert(tokenSetting).second)
-            eng::Log::Error("setting ", tokenSetting,
-                            " has the wrong form; that milestone is not attributed");
+            eng::Log::Error("setting ", tokenSetting, " has the wrong form; that milestone is not attributed");
         return;
     }
     sdk::attribution::Service().TrackEvent(tokenSetting, *token);
@@ -108,22 +103,16 @@ void AppEventTracker::PushEvent_WinLevel100() {
 void AppEventTracker::PushEvent_WinLevel150() {
     Milestone("Feature_PassedLevel150", "attribution_token_passed_level_150");
 }
-void AppEventTracker::PushEvent_5Hints() {
-    Milestone("Feature_RewardedHint5", "attribution_token_rewarded_hint_5");
-}
+void AppEventTracker::PushEvent_5Hints() { Milestone("Feature_RewardedHint5", "attribution_token_rewarded_hint_5"); }
 void AppEventTracker::PushEvent_7RewardedAds() {
     Milestone("Feature_7RewardedAds", "attribution_token_rewarded_ads_7");
 }
-void AppEventTracker::PushEvent_ActiveDay3rd() {
-    Milestone("Feature_RRD3", "attribution_token_active_day_3");
-}
+void AppEventTracker::PushEvent_ActiveDay3rd() { Milestone("Feature_RRD3", "attribution_token_active_day_3"); }
 
 void AppEventTracker::PushEvent_FullAds_Session(int session, int adsCount) {
     Counter("session", session, "_fullads_", adsCount);
 }
-void AppEventTracker::PushEvent_FullAds_DayActive(int day, int adsCount) {
-    Counter("day", day, "_fullads_", adsCount);
-}
+void AppEventTracker::PushEvent_FullAds_DayActive(int day, int adsCount) { Counter("day", day, "_fullads_", adsCount); }
 void AppEventTracker::PushEvent_RewardedAds_Session(int session, int adsCount) {
     Counter("session", session, "_rewardads_", adsCount);
 }

@@ -29,9 +29,7 @@ void CallBackMainThreadBack::Initialize() {
 
 CallBackMainThreadBack* CallBackMainThreadBack::Instance() { return SlotInstance<CallBackMainThreadBack>(); }
 
-bool CallBackMainThreadBack::IsActive() {
-    return Instance() != nullptr;
-}
+bool CallBackMainThreadBack::IsActive() { return Instance() != nullptr; }
 
 void CallBackMainThreadBack::Post(Pending p) {
     std::lock_guard<std::mutex> lock(adEventsQueueLock);
@@ -43,8 +41,7 @@ void CallBackMainThreadBack::ExecuteInUpdate(std::function<void()> callback) {
     Post(Pending{std::move(callback), {}, nullptr, false});
 }
 
-void CallBackMainThreadBack::ExecuteInUpdate(const eng::Object* owner,
-                                             std::function<void()> callback) {
+void CallBackMainThreadBack::ExecuteInUpdate(const eng::Object* owner, std::function<void()> callback) {
     Pending p{std::move(callback), {}, owner, true};
     if (owner) p.owner = owner->AliveToken();
     Post(std::move(p));
@@ -87,12 +84,8 @@ void CallBackMainThreadBack::DropPending() {
     }
 }
 
-void CallBackMainThreadBack::Awake() {
-    eng::DontDestroyOnLoad(gameObject());
-}
+void CallBackMainThreadBack::Awake() { eng::DontDestroyOnLoad(gameObject()); }
 
-void CallBackMainThreadBack::OnDisable() {
-    ClearSlotInstance(this);
-}
+void CallBackMainThreadBack::OnDisable() { ClearSlotInstance(this); }
 
 }  // namespace scr

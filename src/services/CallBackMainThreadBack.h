@@ -24,7 +24,7 @@
 namespace scr {
 
 class CallBackMainThreadBack : public eng::Component {
-  public:
+public:
     static void Initialize();
     static bool IsActive();
     static void ExecuteInUpdate(std::function<void()> callback);
@@ -47,7 +47,7 @@ class CallBackMainThreadBack : public eng::Component {
     void Awake() override;
     void OnDisable() override;
 
-  private:
+private:
     struct Pending {
         std::function<void()> fn;
         std::weak_ptr<void> owner;

@@ -26,12 +26,9 @@ bool ReportFetch(TaskStatus task) {
         eng::Log::Info("Fetch completed successfully!");
     const ConfigInfo info = Service().Info();
     switch (info.lastFetchStatus) {
-        case LastFetchStatus::Pending:
-            eng::Log::Info("Latest Fetch call still pending.");
-            return false;
+        case LastFetchStatus::Pending: eng::Log::Info("Latest Fetch call still pending."); return false;
         case LastFetchStatus::Failure:
-            eng::Log::Warning("remote config: fetch failed (", info.failureText,
-                              "); values in force stay");
+            eng::Log::Warning("remote config: fetch failed (", info.failureText, "); values in force stay");
             if (info.lastFetchFailureReason == FetchFailureReason::Throttled)
                 eng::Log::Info("Fetch throttled until ", FetchTimeText(info.throttledEndTime));
             else if (info.lastFetchFailureReason == FetchFailureReason::Error)

@@ -14,7 +14,7 @@
 namespace scr {
 
 class NotificationController : public SingletonComponent<NotificationController> {
-  public:
+public:
     sdk::notifications::Channel channel;
 
     void Start() override;
@@ -22,7 +22,7 @@ class NotificationController : public SingletonComponent<NotificationController>
     void SendNotification_12h() { SendNotification(12); }
     void SendNotification_20h() { SendNotification(20); }
 
-  private:
+private:
     void SendNotification(int hour);
 };
 

@@ -20,9 +20,7 @@ namespace {
 // Decimal 32-bit integer with optional surrounding white space and sign.
 bool ParseInt32(const std::string& piece, int& out) {
     size_t b = 0, e = piece.size();
-    auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (b < e && space(piece[b])) ++b;
     while (e > b && space(piece[e - 1])) --e;
     if (b == e) return false;
@@ -119,8 +117,7 @@ void RemoteConfig::FetchComplete(sdk::remote_config::TaskStatus task) {
     if (!ReportFetch(task)) return;
     auto& service = sdk::remote_config::Service();
     service.ActivateAsync();
-    eng::Log::Info("Remote data loaded and ready (last fetch time ",
-                   FetchTimeText(service.Info().fetchTime), ").");
+    eng::Log::Info("Remote data loaded and ready (last fetch time ", FetchTimeText(service.Info().fetchTime), ").");
     RefrectProperties();
 }
 
@@ -142,14 +139,12 @@ void RemoteConfig::ReadFetchedValues() {
     if (interval && std::isfinite(*interval))
         values().interstitialAds_Interval = float(std::clamp(*interval, 0.0, kMaxIntervalSeconds));
     else
-        eng::Log::Warning("remote value ads_interval is not a number; keeping ",
-                          values().interstitialAds_Interval);
+        eng::Log::Warning("remote value ads_interval is not a number; keeping ", values().interstitialAds_Interval);
     const auto level = service.GetValue("ads_level").AsLong();
     if (level)
         values().forceAds_LevelStart = int(std::clamp<int64_t>(*level, 0, INT_MAX));
     else
-        eng::Log::Warning("remote value ads_level is not an integer; keeping ",
-                          values().forceAds_LevelStart);
+        eng::Log::Warning("remote value ads_level is not an integer; keeping ", values().forceAds_LevelStart);
     const auto rate = service.GetValue("levelRateData").AsString();
     if (rate) {
         const std::string previous = values().levelRateData;
@@ -174,8 +169,7 @@ bool RemoteConfig::ParseRateLevelData() {
     while (true) {
         const size_t bar = values().levelRateData.find('|', start);
         const bool last = bar == std::string::npos;
-        const std::string piece =
-            values().levelRateData.substr(start, last ? std::string::npos : bar - start);
+        const std::string piece = values().levelRateData.substr(start, last ? std::string::npos : bar - start);
         int v = 0;
         if (ParseInt32(piece, v)) {
             levels.push_back(v);

@@ -18,9 +18,7 @@ namespace rc = sdk::remote_config;
 
 RemoteConfigControl* RemoteConfigControl::Instance() { return SlotInstance<RemoteConfigControl>(); }
 
-void RemoteConfigControl::Awake() {
-    GameContext::Of(*this).Get<InstanceSlot<RemoteConfigControl>>().instance = this;
-}
+void RemoteConfigControl::Awake() { GameContext::Of(*this).Get<InstanceSlot<RemoteConfigControl>>().instance = this; }
 
 void RemoteConfigControl::Reflect(eng::FieldVisitor& f) {
     f.Field("fullads_enable", fullads_enable);
@@ -59,8 +57,7 @@ void RemoteConfigControl::LoadData() {
     fullads_enable = eng::PlayerPrefs::GetInt("fullads_enable", 1);
     banner_enable = eng::PlayerPrefs::GetInt("banner_enable", 1);
     startapp_enable = eng::PlayerPrefs::GetInt("startapp_enable", 1);
-    ads_interval = std::clamp(eng::PlayerPrefs::GetInt(kIntervalKey, 15), 0,
-                              int(RemoteConfig::kMaxIntervalSeconds));
+    ads_interval = std::clamp(eng::PlayerPrefs::GetInt(kIntervalKey, 15), 0, int(RemoteConfig::kMaxIntervalSeconds));
 }
 
 void RemoteConfigControl::FetchDataAsync() {
@@ -81,8 +78,8 @@ void RemoteConfigControl::FetchDataAsync() {
 void RemoteConfigControl::FetchComplete(rc::TaskStatus task) {
     if (ReportFetch(task)) {
         rc::Service().ActivateAsync();
-        eng::Log::Info("Remote data loaded and ready (last fetch time ",
-                       FetchTimeText(rc::Service().Info().fetchTime), ").");
+        eng::Log::Info("Remote data loaded and ready (last fetch time ", FetchTimeText(rc::Service().Info().fetchTime),
+                       ").");
         RefrectProperties();
     }
     if (OnFetchDone) OnFetchDone();

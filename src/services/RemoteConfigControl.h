@@ -20,7 +20,7 @@
 namespace scr {
 
 class RemoteConfigControl : public eng::Component {
-  public:
+public:
     std::function<void()> OnFetchDone;
     bool isDataFetched = false;
     int fullads_enable = 1;

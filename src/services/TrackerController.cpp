@@ -52,26 +52,21 @@ void TrackerController::Start() {
 
 void TrackerController::OnDependencyStatus(sdk::DependencyStatus status) {
     if (status != sdk::DependencyStatus::Available) {
-        eng::Log::Error("Could not resolve all analytics dependencies: ",
-                        sdk::DependencyStatusName(status));
+        eng::Log::Error("Could not resolve all analytics dependencies: ", sdk::DependencyStatusName(status));
         eng::Log::Info("RemoteConfig failed");
         return;
     }
     analyticsIsReady = true;
-    if (UserData::current() && UserData::current()->activeCount == 1)
-        AppEventTracker::PushEventProperty(0);
+    if (UserData::current() && UserData::current()->activeCount == 1) AppEventTracker::PushEventProperty(0);
     RemoteConfig::InitializeService();
 }
 
-void TrackerController::OnDestroy() {
-    ClearSlotInstance(this);
-}
+void TrackerController::OnDestroy() { ClearSlotInstance(this); }
 
 void TrackerController::Send() {
     if (parameterValue.empty()) return;
     std::vector<sdk::analytics::Parameter> params;
-    for (size_t i = 1; i < parameterValue.size(); ++i)
-        params.push_back({parameterName[i], parameterValue[i]});
+    for (size_t i = 1; i < parameterValue.size(); ++i) params.push_back({parameterName[i], parameterValue[i]});
     sdk::analytics::Service().LogEvent(parameterValue[0], params);
 }
 

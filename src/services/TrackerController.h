@@ -24,7 +24,7 @@
 namespace scr {
 
 class TrackerController : public eng::Component {
-  public:
+public:
     std::vector<std::string> parameterName;
     std::vector<std::string> parameterValue;
     bool analyticsIsReady = false;
@@ -36,8 +36,7 @@ class TrackerController : public eng::Component {
     static void LogEvent(const std::string& name);
 
     template <class Record>
-    requires(!std::is_convertible_v<const Record&, std::string>) void LogEvent(
-        const Record& record) {
+    requires(!std::is_convertible_v<const Record&, std::string>) void LogEvent(const Record& record) {
         if (!analyticsIsReady) return;
         parameterName.clear();
         parameterValue.clear();
@@ -61,7 +60,7 @@ class TrackerController : public eng::Component {
 
     void OnDependencyStatus(sdk::DependencyStatus status);
 
-  private:
+private:
     struct Collector {
         TrackerController* t;
         template <class E>

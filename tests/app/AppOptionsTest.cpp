@@ -29,9 +29,10 @@ TEST(AppOptions, TheGamesOwnOptionsBesideTheEngines) {
 TEST(AppOptions, HelpListsEveryOptionInItsPlace) {
     const std::string usage = scr::Usage();
     EXPECT_EQ(usage.rfind("usage: scrubla [options]", 0), 0u);
-    const char* order[] = {"--help", "--data-dir", "--content-dir", "--scene", "--frames", "--headless",
-                           "--screenshot", "--autoplay", "--safe-area", "--size", "--seed", "--due-reminders", "--log",
-                           "--version", "--record", "--replay", "--dump-targets", "--check-levels", "--fps"};
+    const char* order[] = {"--help",     "--data-dir",      "--content-dir",  "--scene",     "--frames",
+                           "--headless", "--screenshot",    "--autoplay",     "--safe-area", "--size",
+                           "--seed",     "--due-reminders", "--log",          "--version",   "--record",
+                           "--replay",   "--dump-targets",  "--check-levels", "--fps"};
     size_t at = 0;
     for (const char* name : order) {
         const size_t found = usage.find(std::string("  ") + name + " ", at);

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class DevKeys : public ::testing::Test {
-  protected:
+protected:
     fs::path dir = fs::temp_directory_path() / ("scrubla_devkeys_" + std::to_string(::getpid()));
     void SetUp() override {
         eng::Input::Install();
@@ -53,8 +53,7 @@ TEST_F(DevKeys, F9WritesEveryLiveTarget) {
     dev.AfterStep(7);
     ASSERT_TRUE(fs::exists(dir / "f7-brush.png"));
     size_t n = 0;
-    for (const auto& e : fs::directory_iterator(dir))
-        n += e.path().filename().string().rfind("f7-", 0) == 0;
+    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind("f7-", 0) == 0;
     EXPECT_EQ(n, live.size());
 }
 
@@ -68,19 +67,16 @@ TEST_F(DevKeys, F3DrawsTheLabelOnACopyOnly) {
     Press(eng::KeyCode::F3);
     dev.AfterStep(6);
     ASSERT_TRUE(dev.showing());
-    const std::vector<uint8_t> before(frame.rgba,
-                                      frame.rgba + size_t(frame.width) * frame.height * 4);
+    const std::vector<uint8_t> before(frame.rgba, frame.rgba + size_t(frame.width) * frame.height * 4);
     const eng::FrameView shown = dev.Compose(frame);
     ASSERT_NE(shown.rgba, frame.rgba);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), frame.rgba));
     // The bottom row's middle is darkened behind the text, clear of the HUD's corner
     // buttons; the corners and the top row are untouched.
-    const auto at = [&](int x, int yFromBottom) {
-        return (size_t(yFromBottom) * frame.width + x) * 4;
-    };
+    const auto at = [&](int x, int yFromBottom) { return (size_t(yFromBottom) * frame.width + x) * 4; };
     EXPECT_LT(shown.rgba[at(frame.width / 2, 0)], frame.rgba[at(frame.width / 2, 0)]);
-    for (const size_t i : {at(1, 0), at(frame.width - 2, 0), at(1, frame.height - 1),
-                           at(frame.width / 2, frame.height - 1)})
+    for (const size_t i :
+         {at(1, 0), at(frame.width - 2, 0), at(1, frame.height - 1), at(frame.width / 2, frame.height - 1)})
         EXPECT_EQ(shown.rgba[i], frame.rgba[i]) << i;
 
     Press(eng::KeyCode::F3);

@@ -31,7 +31,7 @@ inline std::string ReadAll(const fs::path& p) {
 }
 
 class GameBinary : public ::testing::Test {
-  protected:
+protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() / ("scrubla_app_test_" + std::to_string(::getpid()));

@@ -1,9 +1,9 @@
 // Runs the real game binary as a child process, the way scripts and CI start it.
-#include <functional>
-#include <nlohmann/json.hpp>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <algorithm>
+#include <functional>
+#include <nlohmann/json.hpp>
 
 #include "app/GameProcess.h"
 
@@ -53,8 +53,9 @@ TEST_F(GameBinary, HeadlessFramesRenderASceneFileIntoAScreenshot) {
                "components": [{"type": "Camera", "backgroundColor": "#336699ff"}]}])";
     const fs::path shot = dir / "shot.png";
     const fs::path log = dir / "game.log";
-    Outcome r = Start({"--headless", "--frames", "3", "--scene", "probe", "--screenshot", shot.string(), "--content-dir",
-                   (dir / "content").string(), "--log", log.string(), "--data-dir", (dir / "data").string()});
+    Outcome r =
+        Start({"--headless", "--frames", "3", "--scene", "probe", "--screenshot", shot.string(), "--content-dir",
+               (dir / "content").string(), "--log", log.string(), "--data-dir", (dir / "data").string()});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(ReadAll(log).find("after 3 frames"), std::string::npos);
     int w = 0, h = 0, n = 0;
@@ -72,14 +73,18 @@ TEST_F(GameBinary, HeadlessFramesRenderASceneFileIntoAScreenshot) {
     std::ofstream(dir / "content" / "scenes" / "broken.json") << R"([{"name": "X", "components": [{"type": "Nope"}]}])";
     std::ofstream(dir / "content" / "scenes" / "notjson.json") << "[{\"name\": \"X\",\n  oops}]";
     for (const char* scene : {"broken", "notjson"}) {
-        Outcome b = Start({"--headless", "--frames", "1", "--scene", scene, "--content-dir", (dir / "content").string()});
+        Outcome b =
+            Start({"--headless", "--frames", "1", "--scene", scene, "--content-dir", (dir / "content").string()});
         EXPECT_EQ(b.code, 2) << scene;
         EXPECT_NE(b.err.find(std::string("scenes/") + scene + ".json"), std::string::npos) << b.err;
-        EXPECT_NE(b.err.find("start scene \"" + std::string(scene) + "\" could not be built"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("start scene \"" + std::string(scene) + "\" could not be built"), std::string::npos)
+            << b.err;
     }
-    Outcome nope = Start({"--headless", "--frames", "1", "--scene", "broken", "--content-dir", (dir / "content").string()});
+    Outcome nope =
+        Start({"--headless", "--frames", "1", "--scene", "broken", "--content-dir", (dir / "content").string()});
     EXPECT_NE(nope.err.find("Nope"), std::string::npos) << nope.err;
-    Outcome where = Start({"--headless", "--frames", "1", "--scene", "notjson", "--content-dir", (dir / "content").string()});
+    Outcome where =
+        Start({"--headless", "--frames", "1", "--scene", "notjson", "--content-dir", (dir / "content").string()});
     EXPECT_NE(where.err.find("line 2, column 3"), std::string::npos) << where.err;
 }
 
@@ -87,7 +92,8 @@ TEST_F(GameBinary, HeadlessFramesRenderASceneFileIntoAScreenshot) {
 // solved by the built-in player through the real pointer path.
 TEST_F(GameBinary, ShippedScenesOpenCleanlyAndTheSandboxSolvesItself) {
     const std::string data = (dir / "data").string();
-    for (const char* scene : {"erase-sandbox", "pixel-eraser-sandbox", "gfx-demo", "ui-demo", "tween-actions-sandbox"}) {
+    for (const char* scene :
+         {"erase-sandbox", "pixel-eraser-sandbox", "gfx-demo", "ui-demo", "tween-actions-sandbox"}) {
         Outcome r = Start({"--headless", "--frames", "5", "--scene", scene, "--data-dir", data});
         EXPECT_EQ(r.code, 0) << scene << ": " << r.err;
         EXPECT_EQ(r.err.find("[error]"), std::string::npos) << scene << ": " << r.err;
@@ -126,7 +132,8 @@ TEST_F(GameBinary, ACatalogueThatCannotPlayIsShownAndEndsTheRunWithTwo) {
     for (const auto& e : fs::directory_iterator(shipped))
         if (e.path().filename() != "levels") fs::create_symlink(e.path(), content / e.path().filename());
     for (const auto& e : fs::directory_iterator(shipped / "levels"))
-        if (e.path().filename() != "level_index.json") fs::create_symlink(e.path(), content / "levels" / e.path().filename());
+        if (e.path().filename() != "level_index.json")
+            fs::create_symlink(e.path(), content / "levels" / e.path().filename());
     const nlohmann::json good = nlohmann::json::parse(ReadAll(shipped / "levels/level_index.json"));
     const std::string n = std::to_string(good["subIndices"].size());
     struct Case {
@@ -198,7 +205,8 @@ TEST_F(GameBinary, AutoplayPassesTheLastLevelWrapsAndSavesTheRecord) {
     std::istringstream lines(r.err);
     std::vector<std::string> scenes;
     for (std::string line; std::getline(lines, line);)
-        if (line.find("load LevelSubscene_") != std::string::npos || line.find("Load LevelSubscene_") != std::string::npos)
+        if (line.find("load LevelSubscene_") != std::string::npos ||
+            line.find("Load LevelSubscene_") != std::string::npos)
             scenes.push_back(line.substr(10));
     ASSERT_FALSE(scenes.empty());
     EXPECT_EQ(scenes.front(), "Load LevelSubscene_0");

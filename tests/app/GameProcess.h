@@ -39,7 +39,7 @@ using EnvChanges = std::vector<std::pair<const char*, const char*>>;
 class GameProcess {
     TempDir temp_;  // first: dir is made from it
 
-  public:
+public:
     std::filesystem::path dir;
     mode_t umask = 022;
 
@@ -76,9 +76,7 @@ class GameProcess {
             ::setenv("XDG_DATA_HOME", data.c_str(), 1);
             // Sanitizer builds: what system libraries leak is not the game's.
             ::setenv("LSAN_OPTIONS",
-                     "print_suppressions=0:suppressions=" SCRUBLA_SOURCE_DIR
-                     "/tests/app/system-libs.supp",
-                     1);
+                     "print_suppressions=0:suppressions=" SCRUBLA_SOURCE_DIR "/tests/app/system-libs.supp", 1);
             for (const auto& [name, value] : env) {
                 if (value)
                     ::setenv(name, value, 1);
@@ -122,7 +120,7 @@ class GameProcess {
         return r;
     }
 
-  private:
+private:
     bool ReadSome() {
         char buf[4096];
         const ssize_t n = errFd_ >= 0 ? ::read(errFd_, buf, sizeof buf) : 0;

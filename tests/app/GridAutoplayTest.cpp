@@ -9,7 +9,7 @@
 namespace {
 
 class GridAutoplay : public ::testing::Test {
-  protected:
+protected:
     GameProcess game;
     const std::string data = (game.dir / "data").string();
     Outcome Play(const char* script) {
@@ -21,10 +21,8 @@ TEST_F(GridAutoplay, ALevelBelowTheFoldIsScrolledToAndLoaded) {
     Outcome r = Play("21");
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.err.find("grid autoplay: drag 1 starts"), std::string::npos) << r.err;
-    EXPECT_NE(
-        r.out.find(
-            "grid autoplay: level 21 chosen on the normal track after 1 drag (HUD: Level 21)"),
-        std::string::npos)
+    EXPECT_NE(r.out.find("grid autoplay: level 21 chosen on the normal track after 1 drag (HUD: Level 21)"),
+              std::string::npos)
         << r.out << r.err;
     // The choice is in the saved record: the next start opens on it.
     Outcome again = game.Run({"--headless", "--data-dir", data, "--frames", "400"});
@@ -35,9 +33,8 @@ TEST_F(GridAutoplay, TheEventGridStoresItsChoiceAndPlaysTheNormalTracksLevel) {
     ASSERT_EQ(Play("21").code, 0);
     Outcome r = Play("event:1");
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_NE(
-        r.out.find("grid autoplay: level 1 chosen on the event track after 1 drag (HUD: Level 21)"),
-        std::string::npos)
+    EXPECT_NE(r.out.find("grid autoplay: level 1 chosen on the event track after 1 drag (HUD: Level 21)"),
+              std::string::npos)
         << r.out << r.err;
 }
 
@@ -59,8 +56,7 @@ TEST_F(GridAutoplay, ALevelOutOfReachOrNoLevelFailsWithItsReason) {
 }
 
 TEST_F(GridAutoplay, StepsAsideForTheBuiltInPlayer) {
-    Outcome r = game.Run({"--headless", "--data-dir", data, "--autoplay", "1"},
-                         {{"SCRUBLA_AUTOPLAY_GRID", "21"}});
+    Outcome r = game.Run({"--headless", "--data-dir", data, "--autoplay", "1"}, {{"SCRUBLA_AUTOPLAY_GRID", "21"}});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("grid autoplay: not with --autoplay"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("grid autoplay: level"), std::string::npos) << r.out;

@@ -19,9 +19,15 @@ struct KillCase {
 TEST(Kill, AWonOrChosenLevelSurvivesASigkill) {
     const KillCase cases[] = {
         {"in the frame of the win", {}, {"--autoplay", "5"}, "level 2 won", "level 3: designed level 3"},
-        {"while the next level loads", {}, {"--autoplay", "5"}, "level 3: designed level 3",
+        {"while the next level loads",
+         {},
+         {"--autoplay", "5"},
+         "level 3: designed level 3",
          "level 3: designed level 3"},
-        {"while the chosen level loads", {{"SCRUBLA_AUTOPLAY_GRID", "17"}}, {}, "level 17: designed level 17",
+        {"while the chosen level loads",
+         {{"SCRUBLA_AUTOPLAY_GRID", "17"}},
+         {},
+         "level 17: designed level 17",
          "level 17: designed level 17"},
     };
     for (const KillCase& c : cases) {

@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 int Count(const std::string& text, const std::string& fragment) {
     int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
     return n;
 }
 
@@ -39,18 +38,17 @@ TEST(Quit, SignalsInBurstsEndInOneSaveAndACleanExit) {
         std::ofstream(game.dir / "content" / "scenes" / "keeper.json")
             << R"([{"name": "Record", "components": [{"type": "SerializeEventHandler"}]}])";
         const std::string data = (game.dir / "data").string();
-        const pid_t pid = game.Spawn({"--headless", "--scene", "keeper", "--content-dir",
-                                      (game.dir / "content").string(), "--data-dir", data});
+        const pid_t pid = game.Spawn(
+            {"--headless", "--scene", "keeper", "--content-dir", (game.dir / "content").string(), "--data-dir", data});
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(game.WaitForLine("[info] scene keeper"));
         for (size_t i = 0; i < c.signals.size(); ++i) {
-            if (i && c.gapMicros)
-                std::this_thread::sleep_for(std::chrono::microseconds(c.gapMicros));
+            if (i && c.gapMicros) std::this_thread::sleep_for(std::chrono::microseconds(c.gapMicros));
             ::kill(pid, c.signals[i]);
         }
         const Outcome r = game.Finish();
-        const std::string what = std::to_string(c.signals.size()) + " signals " +
-                                 std::to_string(c.gapMicros) + " us apart";
+        const std::string what =
+            std::to_string(c.signals.size()) + " signals " + std::to_string(c.gapMicros) + " us apart";
         EXPECT_EQ(r.code, 0) << what << ": " << r.err;
         EXPECT_EQ(Count(r.err, "progress saved"), 1) << what << ": " << r.err;
         EXPECT_NE(r.err.find(std::string("quit on SIG")), std::string::npos) << r.err;

@@ -16,15 +16,14 @@ protected:
     const std::string key = std::string(86, 'k');
     const std::string data = (game.dir / "data").string();
     Outcome Play(const char* script) {
-        return game.Run({"--headless", "--data-dir", data},
-                        {{"SCRUBLA_AUTOPLAY_SKIN", script},
-                         {"SCRUBLA_AD_SDK_KEY", key.c_str()},
-                         {"SCRUBLA_AD_INTERSTITIAL_UNIT_ID", "0123456789abcdef"},
-                         {"SCRUBLA_AD_REWARDED_UNIT_ID", "fedcba9876543210"},
-                         {"SCRUBLA_AD_BANNER_UNIT_ID", "00000000000000aa"},
-                         {"SCRUBLA_ADS_REWARDED_LENGTH", "1"},
-                         {"SCRUBLA_ADS_LATENCY", "0.2"},
-                         {"SCRUBLA_ADS_COUNTDOWN", "0.5"}});
+        return game.Run({"--headless", "--data-dir", data}, {{"SCRUBLA_AUTOPLAY_SKIN", script},
+                                                             {"SCRUBLA_AD_SDK_KEY", key.c_str()},
+                                                             {"SCRUBLA_AD_INTERSTITIAL_UNIT_ID", "0123456789abcdef"},
+                                                             {"SCRUBLA_AD_REWARDED_UNIT_ID", "fedcba9876543210"},
+                                                             {"SCRUBLA_AD_BANNER_UNIT_ID", "00000000000000aa"},
+                                                             {"SCRUBLA_ADS_REWARDED_LENGTH", "1"},
+                                                             {"SCRUBLA_ADS_LATENCY", "0.2"},
+                                                             {"SCRUBLA_ADS_COUNTDOWN", "0.5"}});
     }
 };
 

@@ -8,9 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool RunStarted(const Outcome& r) {
-    return r.err.find("[info] scene ") != std::string::npos;
-}
+bool RunStarted(const Outcome& r) { return r.err.find("[info] scene ") != std::string::npos; }
 
 TEST(Startup, EveryPathOptionIsCheckedBeforeTheRunWithThePathAndTheReason) {
     GameProcess game;
@@ -29,13 +27,9 @@ TEST(Startup, EveryPathOptionIsCheckedBeforeTheRunWithThePathAndTheReason) {
         // Nobody, root included, may create files in sysfs folders.
         {{"--data-dir", "/sys"}, "/sys", "cannot be written"},
         {{"--data-dir", (d / "store-is-a-folder").string()}, "prefs.db", "is not a file (a folder)"},
-        {{"--screenshot", (d / "missing" / "shot.png").string()},
-         (d / "missing").string(),
-         "does not exist"},
+        {{"--screenshot", (d / "missing" / "shot.png").string()}, (d / "missing").string(), "does not exist"},
         {{"--screenshot", (d / "folder.png").string()}, "folder.png", "is a folder"},
-        {{"--log", (d / "missing" / "game.log").string()},
-         (d / "missing").string(),
-         "does not exist"},
+        {{"--log", (d / "missing" / "game.log").string()}, (d / "missing").string(), "does not exist"},
         {{"--content-dir", (d / "missing").string()}, (d / "missing").string(), "does not exist"},
         {{"--content-dir", file}, file, "is not a folder"},
     };
@@ -52,9 +46,7 @@ TEST(Startup, EveryPathOptionIsCheckedBeforeTheRunWithThePathAndTheReason) {
         EXPECT_EQ(r.err.find("corrupt"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(fs::is_directory(d / "store-is-a-folder" / "prefs.db"));
-    EXPECT_EQ(
-        std::distance(fs::directory_iterator(d / "store-is-a-folder"), fs::directory_iterator()),
-        1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(d / "store-is-a-folder"), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(d / "missing"));
 }
 
@@ -62,8 +54,7 @@ TEST(Startup, TheLogFileIsOnlyForThePlayerWhateverTheUmask) {
     GameProcess game;
     game.umask = 0;
     const fs::path log = game.dir / "game.log";
-    const Outcome r =
-        game.Run({"--headless", "--frames", "1", "--scene", "empty", "--log", log.string()});
+    const Outcome r = game.Run({"--headless", "--frames", "1", "--scene", "empty", "--log", log.string()});
     ASSERT_EQ(r.code, 0) << r.err;
     struct stat st {};
     ASSERT_EQ(::stat(log.c_str(), &st), 0);
@@ -78,8 +69,7 @@ TEST(Startup, NoDisplayIsSaidInOneLineAndHeadlessNeedsNone) {
         EnvChanges env;
     };
     const Case cases[] = {
-        {"no display variables",
-         {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}}},
+        {"no display variables", {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}}},
         {"an X server that is not there",
          {{"DISPLAY", ":1997"}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}}},
         {"the offscreen driver",
@@ -104,12 +94,9 @@ TEST(Startup, AutoplayOnASceneWithNothingToPlayIsRefusedAtOnce) {
     GameProcess game;
     for (const char* scene : {"pixel-eraser-sandbox", "empty"}) {
         // The frame cap only keeps a broken refusal from running for ever.
-        const Outcome r =
-            game.Run({"--headless", "--scene", scene, "--autoplay", "1", "--frames", "100"});
+        const Outcome r = game.Run({"--headless", "--scene", scene, "--autoplay", "1", "--frames", "100"});
         EXPECT_EQ(r.code, 2) << scene << ": " << r.err;
-        EXPECT_NE(r.err.find(std::string("scene \"") + scene + "\" has nothing to play"),
-                  std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find(std::string("scene \"") + scene + "\" has nothing to play"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("after 2 frames"), std::string::npos) << r.err;
     }
 }

@@ -31,27 +31,46 @@ TEST(StoredFiles, EachDamagedFileIsOneLineNamingItAndThePlayGoesOn) {
     const std::vector<std::string> play{"--headless", "--frames", "5"};
     const std::vector<std::string> due{"--due-reminders"};
     const Case cases[] = {
-        {"a FIFO for the store", [](const fs::path& d) { Fifo(d / "prefs.db"); }, play, 2,
+        {"a FIFO for the store",
+         [](const fs::path& d) { Fifo(d / "prefs.db"); },
+         play,
+         2,
          {"prefs.db is not a file (a FIFO); it was left untouched"}},
         {"a link for the store",
          [](const fs::path& d) {
              Write(d / "real.db", "x");
              fs::create_symlink(d / "real.db", d / "prefs.db");
          },
-         play, 2, {"prefs.db is not a file (a symbolic link)"}},
+         play,
+         2,
+         {"prefs.db is not a file (a symbolic link)"}},
         {"a reminder counter of the wrong type",
-         [](const fs::path& d) { Write(d / "reminders.json", R"({"next_id":"x","scheduled":[]})"); }, play, 0,
+         [](const fs::path& d) { Write(d / "reminders.json", R"({"next_id":"x","scheduled":[]})"); },
+         play,
+         0,
          {"reminders.json: next_id: expected a whole number, got \"x\"", "kept as"}},
         {"a reminder title of the wrong type",
          [](const fs::path& d) {
-             Write(d / "reminders.json", R"({"scheduled":[{"id":1,"title":7,"fire_time":100,"repeat_seconds":86400}]})");
+             Write(d / "reminders.json",
+                   R"({"scheduled":[{"id":1,"title":7,"fire_time":100,"repeat_seconds":86400}]})");
          },
-         due, 0, {"reminders.json: scheduled[0].title: expected a string, got 7; left out"}},
-        {"a FIFO for the reminders", [](const fs::path& d) { Fifo(d / "reminders.json"); }, due, 0,
+         due,
+         0,
+         {"reminders.json: scheduled[0].title: expected a string, got 7; left out"}},
+        {"a FIFO for the reminders",
+         [](const fs::path& d) { Fifo(d / "reminders.json"); },
+         due,
+         0,
          {"reminders.json cannot be read (it is not a regular file)"}},
-        {"a FIFO for the service settings", [](const fs::path& d) { Fifo(d / "services.conf"); }, play, 0,
+        {"a FIFO for the service settings",
+         [](const fs::path& d) { Fifo(d / "services.conf"); },
+         play,
+         0,
          {"services.conf cannot be read (it is not a regular file)"}},
-        {"a FIFO for the device id", [](const fs::path& d) { Fifo(d / "device_id"); }, play, 0,
+        {"a FIFO for the device id",
+         [](const fs::path& d) { Fifo(d / "device_id"); },
+         play,
+         0,
          {"device_id is damaged; making a new one"}},
     };
     for (const Case& c : cases) {
@@ -118,8 +137,8 @@ TEST(StoredFiles, AStoreLockedAtQuitIsWaitedForAndALossIsNamed) {
         EXPECT_NE(r.err.find("for the preference store " + data + "/prefs.db, which another process holds locked"),
                   std::string::npos)
             << r.err;
-        const std::string said = releases ? ", progress saved"
-                                          : "progress NOT saved (" + data + "/prefs.db is locked by another process)";
+        const std::string said =
+            releases ? ", progress saved" : "progress NOT saved (" + data + "/prefs.db is locked by another process)";
         EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     }
 }

@@ -27,19 +27,19 @@ std::vector<fs::path> Pngs(const fs::path& d) {
 }
 
 class StrokeReplay : public GameBinary {
-  protected:
+protected:
     fs::path record;
     void Record() {
         record = dir / "solve.strokes";
-        Outcome r = Start({"--headless", "--scene", "erase-sandbox", "--autoplay", "1", "--record",
-                           record.string(), "--dump-targets", (dir / "recorded").string(), "--log",
-                           (dir / "recorded.log").string(), "--data-dir", (dir / "data").string()});
+        Outcome r = Start({"--headless", "--scene", "erase-sandbox", "--autoplay", "1", "--record", record.string(),
+                           "--dump-targets", (dir / "recorded").string(), "--log", (dir / "recorded.log").string(),
+                           "--data-dir", (dir / "data").string()});
         ASSERT_EQ(r.code, 0) << r.err;
         ASSERT_NE(r.out.find("stage complete"), std::string::npos) << r.out;
     }
     Outcome Replay(const fs::path& file, const std::string& dumpDir) {
-        return Start({"--headless", "--replay", file.string(), "--dump-targets",
-                      (dir / dumpDir).string(), "--log", (dir / (dumpDir + ".log")).string()});
+        return Start({"--headless", "--replay", file.string(), "--dump-targets", (dir / dumpDir).string(), "--log",
+                      (dir / (dumpDir + ".log")).string()});
     }
 };
 
@@ -61,8 +61,7 @@ TEST_F(StrokeReplay, AReplayedSolveGivesTheSameMasksAndJudgements) {
     const auto files = Pngs(dir / "recorded");
     ASSERT_GE(files.size(), 4u);
     EXPECT_EQ(Pngs(dir / "replayed"), files);
-    for (const auto& f : files)
-        EXPECT_EQ(ReadAll(dir / "replayed" / f), ReadAll(dir / "recorded" / f)) << f;
+    for (const auto& f : files) EXPECT_EQ(ReadAll(dir / "replayed" / f), ReadAll(dir / "recorded" / f)) << f;
 }
 
 TEST_F(StrokeReplay, AReplayThatStrokesElsewhereSaysWhereItDiffers) {

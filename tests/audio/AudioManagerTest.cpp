@@ -21,7 +21,7 @@ struct EarlyCaller : Component {
 };
 
 class AudioManagerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         RegisterAudioComponents();
@@ -69,8 +69,7 @@ TEST_F(AudioManagerTest, ShippedContentHasEveryIdAndPreSpawnsFreeSources) {
         EXPECT_FALSE(s->gameObject()->activeSelf());
         EXPECT_EQ(s->transform().parent(), &m->transform());
     }
-    for (SFXId id :
-         {SFXId::Erase_Complete, SFXId::Erase_Failed, SFXId::Button, SFXId::Erase_Loop}) {
+    for (SFXId id : {SFXId::Erase_Complete, SFXId::Erase_Failed, SFXId::Button, SFXId::Erase_Loop}) {
         AudioSource* s = AudioManager::PlaySFX(id);
         ASSERT_TRUE(s) << ToString(id);
         EXPECT_TRUE(s->isPlaying());

@@ -52,8 +52,8 @@ TEST_F(AutoplayerTest, WaitUntilReturnsTheFrameTheConditionHoldsOrFailsAfterItsF
         int returnsAfter;
         bool fails;
     };
-    for (const Case c : {Case{0, 3, 0, false}, Case{2, 3, 2, false}, Case{3, 3, 3, false}, Case{4, 3, 3, true},
-                         Case{9, 0, 0, true}}) {
+    for (const Case c :
+         {Case{0, 3, 0, false}, Case{2, 3, 2, false}, Case{3, 3, 3, false}, Case{4, 3, 3, true}, Case{9, 0, 0, true}}) {
         SCOPED_TRACE(::testing::Message() << "ready at " << c.readyAt << ", limit " << c.limit);
         eng::Engine::Get().Reset();
         probe = eng::GameObject::Create("Probe")->AddComponent<Probe>();

@@ -1,12 +1,13 @@
 // The shipped main scene played in-process by its own autoplayer: the same pointer path as
 // --autoplay, with the rating dialog switched on so the player has to answer it.
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include <cstring>
 #include <tuple>
 
 #include "audio/AudioManager.h"
+#include "autoplay/GameAutoplayer.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
@@ -15,39 +16,38 @@
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/gfx/Gfx.h"
 #include "engine/gfx/Graphics.h"
+#include "engine/gfx/Renderer.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "engine/platform/Input.h"
 #include "engine/system/Application.h"
-#include "engine/ui/Ui.h"
-#include "erase/EraseRegistration.h"
-#include "erase/PointDetectManager.h"
-#include "erase/StrokePlanner.h"
-#include "erase/RenderTextureCache.h"
-#include "game/GameController.h"
-#include "game/GameRegistration.h"
-#include "player/PlayerRecordRegistration.h"
-#include "player/UserData.h"
-#include "localization/LocalizationRegistration.h"
-#include "services/AdvertiseManager.h"
-#include "services/RemoteConfig.h"
-#include "services/ServicesRegistration.h"
-#include "support/TempDir.h"
-#include "screens/CanvasController.h"
-#include "screens/DialogRegistration.h"
-#include "autoplay/GameAutoplayer.h"
-#include "screens/SceneUtilityRegistration.h"
-#include "screens/ScreenFittingRegistration.h"
-#include "screens/SettingsManager.h"
-#include "screens/StrokeFeedback.h"
-#include "engine/gfx/Renderer.h"
 #include "engine/system/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Ui.h"
+#include "erase/EraseRegistration.h"
+#include "erase/PointDetectManager.h"
+#include "erase/RenderTextureCache.h"
+#include "erase/StrokePlanner.h"
+#include "game/GameController.h"
+#include "game/GameRegistration.h"
+#include "localization/LocalizationRegistration.h"
+#include "player/PlayerRecordRegistration.h"
+#include "player/UserData.h"
+#include "screens/CanvasController.h"
+#include "screens/DialogRegistration.h"
+#include "screens/SceneUtilityRegistration.h"
+#include "screens/ScreenFittingRegistration.h"
+#include "screens/SettingsManager.h"
+#include "screens/StrokeFeedback.h"
 #include "sdk/ads/HouseAdOverlay.h"
 #include "sdk/ads/HouseAds.h"
 #include "sdk/settings/ServiceSettings.h"
+#include "services/AdvertiseManager.h"
+#include "services/RemoteConfig.h"
+#include "services/ServicesRegistration.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 using namespace scr;
@@ -80,8 +80,10 @@ protected:
         Graphics::SetScreenSize(540, 960);
         RegisterTemplateScene("main", "scenes/main.json");
         // Every sub-scene the catalogue names, as the game registers them.
-        for (int k = 0; std::filesystem::exists(Assets::Resolve("scenes/LevelSubscene_" + std::to_string(k) + ".json")); ++k)
-            RegisterTemplateScene("LevelSubscene_" + std::to_string(k), "scenes/LevelSubscene_" + std::to_string(k) + ".json");
+        for (int k = 0; std::filesystem::exists(Assets::Resolve("scenes/LevelSubscene_" + std::to_string(k) + ".json"));
+             ++k)
+            RegisterTemplateScene("LevelSubscene_" + std::to_string(k),
+                                  "scenes/LevelSubscene_" + std::to_string(k) + ".json");
     }
     void TearDown() override {
         Input::Clear();
@@ -180,7 +182,8 @@ TEST_F(GamePlay, TheShippedHandsTraceTheStrokeOfLevelsOneAndTwo) {
         TutorialLevel* hand = game->tutorialController->current();
         ASSERT_TRUE(hand && hand->handObject);
         const float radius = game->erasingController->brushController->detectPointRadius;
-        const StrokeProblem points = StrokeProblem::FromRegistry(*PointDetectManager::Current(), radius, {-5, -5, 10, 10});
+        const StrokeProblem points =
+            StrokeProblem::FromRegistry(*PointDetectManager::Current(), radius, {-5, -5, 10, 10});
         ASSERT_FALSE(points.validPoints.empty());
         std::vector<float> nearestValid(points.validPoints.size(), 1e9f);
         float nearestInvalid = 1e9f;
@@ -191,7 +194,8 @@ TEST_F(GamePlay, TheShippedHandsTraceTheStrokeOfLevelsOneAndTwo) {
             EXPECT_TRUE(at.x >= -2.6f && at.x <= 2.6f && at.y >= -3.2f && at.y <= 2.8f) << at.x << ", " << at.y;
             for (size_t i = 0; i < points.validPoints.size(); ++i)
                 nearestValid[i] = std::min(nearestValid[i], glm::length(Vec2(at) - points.validPoints[i]));
-            for (Vec2 bad : points.invalidPoints) nearestInvalid = std::min(nearestInvalid, glm::length(Vec2(at) - bad));
+            for (Vec2 bad : points.invalidPoints)
+                nearestInvalid = std::min(nearestInvalid, glm::length(Vec2(at) - bad));
         }
         for (float d : nearestValid) EXPECT_LT(d, radius);
         EXPECT_GT(nearestInvalid, 2 * radius);
@@ -200,7 +204,7 @@ TEST_F(GamePlay, TheShippedHandsTraceTheStrokeOfLevelsOneAndTwo) {
 
 // A finger on the shipped main scene: strokes through the real pointer path.
 class FailedStroke : public GamePlay {
-  protected:
+protected:
     void SetUp() override {
         GamePlay::SetUp();
         ASSERT_TRUE(SceneManager::LoadScene("main"));
@@ -338,7 +342,7 @@ Box OnScreen(const RectTransform& rt) {
 }
 
 class HudLayout : public GamePlay {
-  protected:
+protected:
     // The main scene at this window shape, its first level up; with a banner when asked.
     void Start(Vec2i size, bool banner) {
         Graphics::SetScreenSize(size.x, size.y);
@@ -410,7 +414,8 @@ class HudLayout : public GamePlay {
         };
         for (Button* b : hud->gameObject()->GetComponentsInChildren<Button>()) add(b->gameObject());
         for (InputField* f : hud->gameObject()->GetComponentsInChildren<InputField>()) add(f->gameObject());
-        for (GameObject* text : {hud->textLevel->gameObject(), hud->textDesc->gameObject(), hud->stageDots->gameObject()})
+        for (GameObject* text :
+             {hud->textLevel->gameObject(), hud->textDesc->gameObject(), hud->stageDots->gameObject()})
             add(text);
         return out;
     }
@@ -470,7 +475,8 @@ TEST_F(HudLayout, NoControlCoversThePictureAtAnyWindowShape) {
             EXPECT_TRUE(onScreen(box)) << name << " " << box << " leaves the screen";
             for (const auto& [other, otherBox, ot] : all) {
                 if (ot != t) {
-                    EXPECT_FALSE(box.Overlaps(otherBox)) << name << " " << box << " covers " << other << " " << otherBox;
+                    EXPECT_FALSE(box.Overlaps(otherBox))
+                        << name << " " << box << " covers " << other << " " << otherBox;
                 }
             }
         }

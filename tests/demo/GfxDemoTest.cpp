@@ -93,7 +93,8 @@ TEST_F(GfxDemoTest, FrameShowsPictureBeneathWhereErasedAndCoverElsewhere) {
                             {{0.9f, 0.9f}, false}};
     for (const Probe& p : probes) {
         const eng::Rgba beneath = cat.Sample(p.uv), over = wrap.Sample(p.uv);
-        ASSERT_GT(Distance(beneath, over), 0.2f) << "probe cannot tell the pictures apart at " << p.uv.x << "," << p.uv.y;
+        ASSERT_GT(Distance(beneath, over), 0.2f)
+            << "probe cannot tell the pictures apart at " << p.uv.x << "," << p.uv.y;
         const eng::Rgba want = p.erased ? beneath : over;
         EXPECT_LT(Distance(FrameAt(p.uv), want), 0.03f)
             << (p.erased ? "erased" : "covered") << " probe " << p.uv.x << "," << p.uv.y;

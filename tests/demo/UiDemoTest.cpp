@@ -18,7 +18,7 @@ using namespace eng;
 namespace {
 
 class UiDemoTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(540, 960);

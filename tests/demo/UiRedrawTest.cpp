@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/ui/UiTestUtil.h"
+#include "demo/UiDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -20,14 +20,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
-#include "demo/UiDemo.h"
+#include "engine/ui/UiTestUtil.h"
 
 using namespace eng;
 
 namespace {
 
 class UiRedraw : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(270, 480);
@@ -35,10 +35,8 @@ class UiRedraw : public ::testing::Test {
         scr::RegisterUiDemoScene();
         SceneManager::LoadScene("ui-demo");
         for (Canvas* c : Canvas::RootCanvases()) {
-            for (Graphic* g : c->gameObject()->GetComponentsInChildren<Graphic>(true))
-                graphics.push_back(g);
-            for (RectTransform* r : c->gameObject()->GetComponentsInChildren<RectTransform>(true))
-                rects.push_back(r);
+            for (Graphic* g : c->gameObject()->GetComponentsInChildren<Graphic>(true)) graphics.push_back(g);
+            for (RectTransform* r : c->gameObject()->GetComponentsInChildren<RectTransform>(true)) rects.push_back(r);
         }
     }
     void TearDown() override {
@@ -116,8 +114,7 @@ TEST_F(UiRedraw, EveryFrameOfTheDemoUnderRandomChangesEqualsAFullRedraw) {
         {"a fill",
          [&] {
              for (Graphic* g : graphics)
-                 if (auto* i = dynamic_cast<Image*>(g); i && pick(2) == 0)
-                     i->SetFillAmount(0.5f + unit() * 0.5f);
+                 if (auto* i = dynamic_cast<Image*>(g); i && pick(2) == 0) i->SetFillAmount(0.5f + unit() * 0.5f);
          }},
         {"a canvas order",
          [&] {
@@ -141,8 +138,7 @@ TEST_F(UiRedraw, NothingBelowAnOpaqueFullScreenImageIsRedrawnUntilItFades) {
     FrameRenderer::Get().InstallHook();
     GameObject* top = uitest::MakeCanvas({270, 480});
     top->GetComponent<Canvas>()->sortingOrder = 100;
-    auto* cover =
-        uitest::MakeRect(top, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
+    auto* cover = uitest::MakeRect(top, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
     cover->SetColor({0.2f, 0.4f, 0.6f, 1});
     ASSERT_TRUE(StepAndCheck("the cover"));
     // The demo keeps animating and its elements move below the cover: none of it can show.
@@ -183,14 +179,15 @@ TEST_F(UiRedraw, AFadingFullScreenImageRestoresWhatLayBelowWhileNothingThereChan
     GameObject* below = uitest::MakeCanvas({270, 480});
     std::vector<RectTransform*> still;
     for (int i = 0; i < 4; ++i) {
-        RectTransform* r = uitest::MakeRect(below, {0.5f, 0.5f}, {0.5f, 0.5f}, {float(30 * i - 45), float(40 * i - 60)}, {90, 70});
-        r->gameObject()->AddComponent<Image>()->SetColor({0.2f * float(i), 0.7f, 1 - 0.2f * float(i), 0.5f + 0.15f * float(i)});
+        RectTransform* r =
+            uitest::MakeRect(below, {0.5f, 0.5f}, {0.5f, 0.5f}, {float(30 * i - 45), float(40 * i - 60)}, {90, 70});
+        r->gameObject()->AddComponent<Image>()->SetColor(
+            {0.2f * float(i), 0.7f, 1 - 0.2f * float(i), 0.5f + 0.15f * float(i)});
         still.push_back(r);
     }
     GameObject* top = uitest::MakeCanvas({270, 480});
     top->GetComponent<Canvas>()->sortingOrder = 100;
-    auto* cover =
-        uitest::MakeRect(top, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
+    auto* cover = uitest::MakeRect(top, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
     const Rgba tint(0.9f, 0.5f, 0.2f, 1);
     // Below 0: the cover is switched off.
     auto fade = [&](float alpha) {

@@ -68,7 +68,7 @@ std::string WithoutPoints(const std::string& text) {
 }
 
 class Editor : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Input::Install();
         eng::Assets::SetContentDir(content.dir.path);
@@ -272,7 +272,8 @@ TEST_F(Editor, FindingsMatchTheCheckerOnLevelsBrokenEachWay) {
         const char* expect;  // a line the checker must give
     };
     const std::string keepLine = R"("points": [[0.3, 1.95], [0.4, 2.25]])";
-    const std::string validLine = R"("points": [[-1.62, 1.55], [-0.95, 0.62], [-0.55, 0.02], [0.55, 0.02], [0.95, 0.62]])";
+    const std::string validLine =
+        R"("points": [[-1.62, 1.55], [-0.95, 0.62], [-0.55, 0.02], [0.55, 0.02], [0.95, 0.62]])";
     const std::string hints = R"("hintMasks": ["Level_04/Mask"])";
     const Case cases[] = {
         {"keep-point on the target", keepLine.c_str(), R"("points": [[-0.55, 0.02]])", "lies on the visible target"},
@@ -417,7 +418,8 @@ TEST_F(Editor, WatchReloadsAChangedTemplateAndPlaysOnOverABrokenOne) {
     EXPECT_NE(gc->levelTemplate()->document().dump().find("\"sortingOrder\":6"), std::string::npos);
 
     LevelController* good = gc->level();
-    ASSERT_TRUE(WriteWholeFile(path, "{ \"name\": \"Level_01\", \"components\": [ {\"type\": \"NoSuchThing\"} ] }", &err));
+    ASSERT_TRUE(
+        WriteWholeFile(path, "{ \"name\": \"Level_01\", \"components\": [ {\"type\": \"NoSuchThing\"} ] }", &err));
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
     watch.Now();
     Step(2);

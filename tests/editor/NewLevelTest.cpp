@@ -45,7 +45,8 @@ void Mirror(const fs::path& from, const fs::path& to, std::set<std::string> copi
     }
 }
 
-const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-100 -50 200 100"><rect x="-100" y="-50" width="200" height="100"/></svg>)";
+const char* kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-100 -50 200 100"><rect x="-100" y="-50" width="200" height="100"/></svg>)";
 const char* kLayers[] = {"kite_back", "kite_target1", "kite_step1", "kite_target2"};
 
 // The build's content with its own levels/, scenes/ and language table, and art/levels/
@@ -88,8 +89,8 @@ TEST(NewLevel, TakesTheNextFreePlaceAndItsTextsWaitToBeWritten) {
         size_t dropped;  // catalogue entries dropped before scaffolding
         bool newSubscene;
     };
-    for (const Case& c : {Case{"a full last sub-scene: a new one", 0, true},
-                          Case{"room in the last sub-scene", 1, false}}) {
+    for (const Case& c :
+         {Case{"a full last sub-scene: a new one", 0, true}, Case{"room in the last sub-scene", 1, false}}) {
         SCOPED_TRACE(c.what);
         Scaffolding s(c.dropped);
         const Catalogue before = ReadCatalogue();
@@ -143,7 +144,8 @@ TEST(NewLevel, TakesTheNextFreePlaceAndItsTextsWaitToBeWritten) {
             ASSERT_EQ(problems.size(), 12u) << (problems.empty() ? "" : problems.front());
             for (const auto& p : problems) EXPECT_NE(p.find("is not written yet"), std::string::npos) << p;
         }
-        EXPECT_NE(Read(s.root / "localization/language_table.tsv").find("\n" + std::to_string(design + 1) + "\tWho flies whom?\t"),
+        EXPECT_NE(Read(s.root / "localization/language_table.tsv")
+                      .find("\n" + std::to_string(design + 1) + "\tWho flies whom?\t"),
                   std::string::npos);
 
         // Once more: it refuses and changes nothing.

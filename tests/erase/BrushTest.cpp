@@ -1,5 +1,5 @@
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 #include "EraseFixture.h"
 #include "engine/content/Assets.h"
@@ -17,14 +17,16 @@ TEST_F(BrushTest, StampMeshLayout) {
     EXPECT_EQ(brush->HalfSize(), Vec2(0.5f, 0.25f));
     brush->UpdateMesh({{1, 2}});
     const Mesh& m = *brush->brushMesh;
-    EXPECT_EQ(m.vertices(), (std::vector<Vec3>{{0.5f, 1.75f, 0}, {0.5f, 2.25f, 0}, {1.5f, 1.75f, 0}, {1.5f, 2.25f, 0}}));
+    EXPECT_EQ(m.vertices(),
+              (std::vector<Vec3>{{0.5f, 1.75f, 0}, {0.5f, 2.25f, 0}, {1.5f, 1.75f, 0}, {1.5f, 2.25f, 0}}));
     EXPECT_EQ(m.uv(), (std::vector<Vec2>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
     EXPECT_EQ(m.triangles(), (std::vector<int>{0, 1, 2, 2, 1, 3}));
 
     brush->UpdateMesh({{0, 0}, {1, 0}, {2, 0}});
     ASSERT_EQ(m.vertexCount(), 12);
     ASSERT_EQ(m.triangles().size(), 18u);
-    EXPECT_EQ(std::vector<int>(m.triangles().begin() + 12, m.triangles().end()), (std::vector<int>{8, 9, 10, 10, 9, 11}));
+    EXPECT_EQ(std::vector<int>(m.triangles().begin() + 12, m.triangles().end()),
+              (std::vector<int>{8, 9, 10, 10, 9, 11}));
     EXPECT_EQ(m.vertices()[8], Vec3(1.5f, -0.25f, 0));
 
     brush->UpdateMesh({});
@@ -57,7 +59,8 @@ TEST_F(BrushTest, SkinAppliesScaleSpritesRadiusAndRaisesEvent) {
     EXPECT_EQ(raised, 2);
     EXPECT_FLOAT_EQ(brush->detectPointRadius, 0.7f);
     EXPECT_EQ(brush->GetSprite(), skin->spriteMask);
-    EXPECT_EQ(brush->transform().GetChild(0)->gameObject()->GetComponent<SpriteRenderer>()->sprite, skin->spriteDisplay);
+    EXPECT_EQ(brush->transform().GetChild(0)->gameObject()->GetComponent<SpriteRenderer>()->sprite,
+              skin->spriteDisplay);
     EXPECT_EQ(ctrl->brushMaterial->GetTexture(ShaderIds::MainTex()), skin->spriteMask->texture());
 }
 
@@ -77,8 +80,10 @@ protected:
 };
 
 TEST_F(SkinFiles, PoolFindsFirstByIdAndRefusesBrokenSkins) {
-    Write("a.json", R"({"id": "eraser_0", "spriteDisplay": "art/disc.png", "spriteMask": "art/disc.png", "scale": 1.5})");
-    Write("b.json", R"({"id": "eraser_0", "spriteDisplay": "art/disc.png", "spriteMask": "art/disc.png", "scale": 0.5})");
+    Write("a.json",
+          R"({"id": "eraser_0", "spriteDisplay": "art/disc.png", "spriteMask": "art/disc.png", "scale": 1.5})");
+    Write("b.json",
+          R"({"id": "eraser_0", "spriteDisplay": "art/disc.png", "spriteMask": "art/disc.png", "scale": 0.5})");
     Write("nomask.json", R"({"id": "eraser_9", "spriteDisplay": "art/disc.png"})");
     Write("pool.json", R"({"eraserProperties": ["a.json", "nomask.json", "b.json", 7]})");
     LogCapture cap;
@@ -118,8 +123,8 @@ TEST_F(SkinFiles, ScaleAndRadiusOutsideTheirRangeAreRefusedByName) {
                   R"(field "detectPointRadius": -1 is out of range (0.02 to 2))"},
          }) {
         SCOPED_TRACE(c.fields);
-        Write("skin.json", std::string(R"({"spriteDisplay": "art/disc.png", "spriteMask": "art/disc.png", )") +
-                               c.fields + "}");
+        Write("skin.json",
+              std::string(R"({"spriteDisplay": "art/disc.png", "spriteMask": "art/disc.png", )") + c.fields + "}");
         std::string err;
         const auto skin = EraserProperty::LoadFile(dir + "/skin.json", err);
         EXPECT_EQ(err, c.error);

@@ -109,7 +109,8 @@ TEST_F(EndToEndTest, EveryKindOfMaskKeepsTheMaterialPathsBytes) {
     ASSERT_TRUE(dynamic_cast<SpriteRendererMask*>(ctrl->rendererMasks[0].get()));
     ASSERT_TRUE(dynamic_cast<SpriteSkinMask*>(ctrl->rendererMasks[1].get()));
     ASSERT_TRUE(dynamic_cast<SkeletonAnimationMask*>(ctrl->rendererMasks[2].get()));
-    const std::vector<Vec2> path = {{-1.1f, 2.6f}, {0.3f, 2.9f}, {-0.9f, 0.3f}, {0.5f, 0.1f}, {0.1f, -2.2f}, {-0.2f, -3.1f}};
+    const std::vector<Vec2> path = {{-1.1f, 2.6f}, {0.3f, 2.9f},  {-0.9f, 0.3f},
+                                    {0.5f, 0.1f},  {0.1f, -2.2f}, {-0.2f, -3.1f}};
     std::vector<std::vector<uint8_t>> frames[2];
     for (int mode = 0; mode < 2; ++mode) {
         if (mode == 1) {

@@ -16,8 +16,8 @@
 #include "erase/ErasingController.h"
 #include "erase/PointCollection.h"
 #include "erase/RenderTextureCache.h"
-#include "support/Textures.h"
 #include "shared/GameContext.h"
+#include "support/Textures.h"
 
 namespace erasetest {
 
@@ -40,7 +40,9 @@ protected:
         gfx::Init();
         Graphics::SetScreenSize(screenWidth, screenHeight);
         RendererMask::updateMode = RendererMask::UpdateMode::Fast;
-        GameContext::Active().Get<JudgementSounds>().observer = [this](bool ok) { sounds.push_back(ok ? "complete" : "failed"); };
+        GameContext::Active().Get<JudgementSounds>().observer = [this](bool ok) {
+            sounds.push_back(ok ? "complete" : "failed");
+        };
 
         auto* camGo = GameObject::Create("Camera");
         camGo->transform().SetLocalPosition({0, 0, -10});

@@ -62,8 +62,8 @@ struct Case {
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     static const char* const stamps[] = {"Disc", "SoftRing", "SoftRingR8", "SoftRingUnfiltered", "LargeDisc"};
-    return std::string(info.param.sampling == FilterMode::Point ? "Point" : "Bilinear") + stamps[int(info.param.stamp)] +
-           (info.param.scale == Scale::OneToOne ? "OneToOne" : "");
+    return std::string(info.param.sampling == FilterMode::Point ? "Point" : "Bilinear") +
+           stamps[int(info.param.stamp)] + (info.param.scale == Scale::OneToOne ? "OneToOne" : "");
 }
 
 class FastPathTest : public EraseFixture, public ::testing::WithParamInterface<Case> {
@@ -153,20 +153,19 @@ TEST_P(FastPathTest, SameBytesAsThePlainMaterialPathOnRandomStrokes) {
         EXPECT_EQ(OneToOneStampCount(), drawnStraight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sampling, FastPathTest,
-                         ::testing::Values(Case{FilterMode::Point, Stamp::Disc}, Case{FilterMode::Bilinear, Stamp::Disc},
-                                           Case{FilterMode::Point, Stamp::SoftRing},
-                                           Case{FilterMode::Bilinear, Stamp::SoftRing},
-                                           Case{FilterMode::Bilinear, Stamp::SoftRingR8},
-                                           Case{FilterMode::Point, Stamp::SoftRingUnfiltered},
-                                           Case{FilterMode::Bilinear, Stamp::SoftRingUnfiltered},
-                                           Case{FilterMode::Bilinear, Stamp::LargeDisc},
-                                           Case{FilterMode::Point, Stamp::Disc, Scale::OneToOne},
-                                           Case{FilterMode::Bilinear, Stamp::Disc, Scale::OneToOne},
-                                           Case{FilterMode::Point, Stamp::SoftRing, Scale::OneToOne},
-                                           Case{FilterMode::Bilinear, Stamp::SoftRingR8, Scale::OneToOne},
-                                           Case{FilterMode::Bilinear, Stamp::SoftRingUnfiltered, Scale::OneToOne}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Sampling, FastPathTest,
+    ::testing::Values(Case{FilterMode::Point, Stamp::Disc}, Case{FilterMode::Bilinear, Stamp::Disc},
+                      Case{FilterMode::Point, Stamp::SoftRing}, Case{FilterMode::Bilinear, Stamp::SoftRing},
+                      Case{FilterMode::Bilinear, Stamp::SoftRingR8}, Case{FilterMode::Point, Stamp::SoftRingUnfiltered},
+                      Case{FilterMode::Bilinear, Stamp::SoftRingUnfiltered},
+                      Case{FilterMode::Bilinear, Stamp::LargeDisc},
+                      Case{FilterMode::Point, Stamp::Disc, Scale::OneToOne},
+                      Case{FilterMode::Bilinear, Stamp::Disc, Scale::OneToOne},
+                      Case{FilterMode::Point, Stamp::SoftRing, Scale::OneToOne},
+                      Case{FilterMode::Bilinear, Stamp::SoftRingR8, Scale::OneToOne},
+                      Case{FilterMode::Bilinear, Stamp::SoftRingUnfiltered, Scale::OneToOne}),
+    CaseName);
 
 }  // namespace
 }  // namespace erasetest

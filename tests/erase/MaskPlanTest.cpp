@@ -6,8 +6,8 @@
 // one weight step off shows.
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -116,11 +116,13 @@ TEST_P(MaskPlanTest, PlannedMasksKeepThePlainPathsBytes) {
     auto* sr = go->AddComponent<SpriteRenderer>();
     const int texels = c.tight ? 120 : 64;
     auto picture = c.tight ? DiscTexture(texels) : SolidTexture(texels, texels, Rgba(1, 0, 0, 1));
-    sr->sprite = Sprite::Create(picture, {0, 0, float(texels), float(texels)}, {0.5f, 0.5f}, float(texels) / c.sizeUnits,
-                                c.tight ? SpriteMeshType::Tight : SpriteMeshType::FullRect);
+    sr->sprite =
+        Sprite::Create(picture, {0, 0, float(texels), float(texels)}, {0.5f, 0.5f}, float(texels) / c.sizeUnits,
+                       c.tight ? SpriteMeshType::Tight : SpriteMeshType::FullRect);
     auto* mask = go->AddComponent<SpriteRendererMask>();
     mask->width = c.maskW, mask->height = c.maskH;
-    if (c.hardStamp) brush->spriteRenderer->sprite = Sprite::Create(DiscTexture(32), 100), ctrl->Initialize(), Frame(1.0f / 60);
+    if (c.hardStamp)
+        brush->spriteRenderer->sprite = Sprite::Create(DiscTexture(32), 100), ctrl->Initialize(), Frame(1.0f / 60);
     ctrl->BrushRenderTexture()->filterMode = sampling;
 
     std::mt19937 rng(99);
@@ -201,8 +203,8 @@ TEST_F(PlanFixture, APlanFollowsTheMeshAndTheViewAndAMovingLayerKeepsTheTriangle
 
     // The same corners, the picture's inner part on them: same positions, other uvs.
     const auto& v = sr->sprite->vertices();
-    ASSERT_TRUE(sr->sprite->OverrideGeometry(v, {{0.1f, 0.2f}, {0.1f, 0.9f}, {0.8f, 0.2f}, {0.8f, 0.9f}},
-                                             {0, 1, 2, 2, 1, 3}));
+    ASSERT_TRUE(
+        sr->sprite->OverrideGeometry(v, {{0.1f, 0.2f}, {0.1f, 0.9f}, {0.8f, 0.2f}, {0.8f, 0.9f}}, {0, 1, 2, 2, 1, 3}));
     same(Stroke(mask, Path(rng, {0, 0}, 0.8f)), "other uvs");
     EXPECT_EQ(mask->Plan()->stats().builds, 2);
 

@@ -78,7 +78,8 @@ TEST_F(MaskTest, BadMaskSizeInTemplateNamesFileAndObject) {
         SCOPED_TRACE(size);
         LogCapture cap;
         auto tpl = Template::Parse(std::string(R"({"name": "Level", "children": [{"name": "Cat",
-            "components": [{"type": "SpriteRendererMask", )") + size + "}]}]}",
+            "components": [{"type": "SpriteRendererMask", )") +
+                                       size + "}]}]}",
                                    "levels/masks.json");
         ASSERT_TRUE(tpl);
         EXPECT_EQ(tpl->Instantiate(), nullptr);

@@ -13,7 +13,7 @@ namespace {
 
 // Moves its object back and forth along `axis` once every `period` seconds.
 class Swing : public Component {
-  public:
+public:
     Vec2 base{0}, axis{1, 0};
     float period = 1.5f;
     void Update() override {
@@ -23,7 +23,7 @@ class Swing : public Component {
 };
 
 class MovingPointsTest : public EraseFixture {
-  protected:
+protected:
     void SetUp() override {
         EraseFixture::SetUp();
         Input::Install();

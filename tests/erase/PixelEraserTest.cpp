@@ -102,11 +102,14 @@ TEST_F(PixelEraserTest, SamePixelClearsWholeDiscIncludingPixelsExactlyAtRadius) 
 TEST_F(PixelEraserTest, SegmentClearsCapsuleWithExactDistanceThreshold) {
     auto* e = Make(Solid(30, 21), true, 0.5f);
     Stroke(e, At(e, 5, 10), At(e, 15, 10), 2);
-    struct Case { int x, y; bool cleared; };
+    struct Case {
+        int x, y;
+        bool cleared;
+    };
     const Case cases[] = {
-        {10, 12, true},  {10, 8, true},   {10, 13, false}, {10, 7, false},   // sides: exactly 2 away
-        {3, 10, true},   {17, 10, true},  {2, 10, false},  {18, 10, false},  // caps
-        {3, 11, false},  {4, 11, true},   {17, 11, false}, {16, 12, false}, {16, 11, true},
+        {10, 12, true}, {10, 8, true},  {10, 13, false}, {10, 7, false},   // sides: exactly 2 away
+        {3, 10, true},  {17, 10, true}, {2, 10, false},  {18, 10, false},  // caps
+        {3, 11, false}, {4, 11, true},  {17, 11, false}, {16, 12, false}, {16, 11, true},
     };
     for (const Case& c : cases) EXPECT_EQ(Alpha(e, c.x, c.y) == 0, c.cleared) << c.x << "," << c.y;
 }
@@ -132,11 +135,14 @@ TEST_F(PixelEraserTest, HitPointsMapThroughTheColliderBoxTruncatingTowardZero) {
     // A 20 x 10 texture under a collider of 4 x 2 units offset by (1, 0): box min (-1, -1),
     // 5 pixels a unit. erSize 0 clears exactly the pixel hit.
     const Vec4 box(4, 2, 1, 0);
-    struct Case { Vec2 world; int x, y; };
+    struct Case {
+        Vec2 world;
+        int x, y;
+    };
     const Case cases[] = {
         {{1.05f, 0.05f}, 10, 5},
         {{-0.99f, -0.99f}, 0, 0},
-        {{-1.1f, 0.3f}, 0, 6},    // -0.5 truncates to 0, not down to -1
+        {{-1.1f, 0.3f}, 0, 6},  // -0.5 truncates to 0, not down to -1
         {{2.95f, 0.95f}, 19, 9},
     };
     for (const Case& c : cases) {
@@ -161,7 +167,11 @@ TEST_F(PixelEraserTest, HitRectangleIsSpriteAtHundredPixelsPlusMargin) {
 
 TEST_F(PixelEraserTest, RatioJudgementAt800And799OfAThousandAndCounterZeroedEachCall) {
     // A 1000 x 1 strip: a stroke from pixel 0 to pixel n with radius 1 clears n + 2 pixels.
-    struct Case { bool accept; int last; bool expected; };
+    struct Case {
+        bool accept;
+        int last;
+        bool expected;
+    };
     const Case cases[] = {{true, 798, true}, {true, 797, false}, {false, 798, false}, {false, 797, true}};
     for (const Case& c : cases) {
         Engine::Get().Reset();
@@ -286,7 +296,8 @@ TEST_F(PixelEraserTest, CallWinFromTemplateSwitchesToWonLook) {
     std::string err;
     auto controller = AnimatorController::FromJson(json::parse(R"({"parameters": {"isWin": false},
         "defaultState": "Idle", "states": [{"name": "Idle"}, {"name": "Won"}],
-        "transitions": [{"from": "Any", "to": "Won", "conditions": {"isWin": true}}]})"), err);
+        "transitions": [{"from": "Any", "to": "Won", "conditions": {"isWin": true}}]})"),
+                                                   err);
     ASSERT_TRUE(controller) << err;
     auto* anim = roots[0]->GetComponent<Animator>();
     anim->SetController(controller);
@@ -317,7 +328,8 @@ protected:
         auto tpl = Template::Parse(R"({"name": "Level", "components": [
             {"type": "LevelControl", "_contentObj": "Level/Content", "_winObj": "Level/Win"},
             {"type": "PixelEraserDriver", "levelControl": "Level", "erSize": 12, "hintDelay": 0}],
-          "children": [{"name": "Content"}, {"name": "Win", "active": false}]})", "level.json");
+          "children": [{"name": "Content"}, {"name": "Win", "active": false}]})",
+                                   "level.json");
         GameObject* go = tpl->Instantiate();
         driver = go->GetComponent<PixelEraserDriver>();
         driver->erasers = {mud, flower};

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/Texture.h"
 #include "erase/BrushRows.h"
 #include "erase/MaskPlan.h"
-#include "engine/gfx/Texture.h"
 #include "erase/RowKernels.h"
 #include "erase/StampQuad.h"
 
@@ -66,7 +66,9 @@ TEST(RowKernelsTest, StampSetsGiveTheScalarBytes) {
                 const int b = std::uniform_int_distribution<int>(a, c.pictureW)(rng);
                 for (int x = 0; x < c.pictureW; ++x) {
                     const bool inside = x >= a && x < b, edge = x == a || x == b - 1 || round % 5 == 0;
-                    plane.data()[size_t(y) * size_t(c.pictureW) + size_t(x)] = uint8_t(!inside ? 0 : edge ? byte(rng) : 255);
+                    plane.data()[size_t(y) * size_t(c.pictureW) + size_t(x)] = uint8_t(!inside ? 0
+                                                                                       : edge  ? byte(rng)
+                                                                                               : 255);
                 }
             }
             scr::stamp::Picture picture;
@@ -145,8 +147,10 @@ TEST(RowKernelsTest, MaskRowBlocksGiveTheScalarBytes) {
                     const int b = area.xMax - std::uniform_int_distribution<int>(0, 3)(rng);
                     for (int x = 0; x < kBrush; ++x) {
                         uint8_t& t = brush[size_t(y) * kBrush + size_t(x)];
-                        if (!area.Contains(x, y)) t = 0;
-                        else if (round % 4 == 1) t = x < a || x >= b ? uint8_t(byte(rng)) : 255;
+                        if (!area.Contains(x, y))
+                            t = 0;
+                        else if (round % 4 == 1)
+                            t = x < a || x >= b ? uint8_t(byte(rng)) : 255;
                     }
                 }
                 summary.Build(brush.data(), kBrush, kBrushRows, area);

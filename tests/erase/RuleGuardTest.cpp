@@ -116,7 +116,7 @@ TEST_F(RuleGuardTest, TheSkinnedMaskTakesTheDeformedShapeEveryFrame) {
     mask->spriteRenderer = renderer;
     mask->spriteSkin = skin;
     ctrl->StartStage({mask});
-    Frame();  // the mask takes the bind pose
+    Frame();                                      // the mask takes the bind pose
     b1->transform().SetLocalPosition({2, 2, 0});  // the right edge goes up two units
     Frame();
     Frame();
@@ -145,7 +145,8 @@ TEST_F(RuleGuardTest, StampSpacingIsBoundedBelowAndAFrameLaysAtMostTheCap) {
     for (const char* spacing : {"0", "-1", "0.00001"}) {
         LogCapture cap;
         auto tpl = Template::Parse(std::string(R"({"name": "E", "components": [{"type": "ErasingController",
-            "brushDragDistance": )") + spacing + "}]}",
+            "brushDragDistance": )") + spacing +
+                                       "}]}",
                                    "scenes/erase.json");
         ASSERT_TRUE(tpl);
         EXPECT_EQ(tpl->Instantiate(), nullptr) << spacing;

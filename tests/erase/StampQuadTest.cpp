@@ -42,20 +42,16 @@ struct Case {
     int straight;  // stamps expected to be drawn from the picture
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::vector<uint8_t> Draw(const std::vector<Stamp>& stamps, bool straight,
-                          uint64_t& drawnStraight) {
+std::vector<uint8_t> Draw(const std::vector<Stamp>& stamps, bool straight, uint64_t& drawnStraight) {
     Mesh mesh;
     std::vector<Vec3> v;
     std::vector<Vec2> uv;
     std::vector<int> tris;
     const auto clip = [](float texel) { return texel / (kSize / 2) - 1; };
     for (const Stamp& s : stamps) {
-        const float l = clip(s.left), r = clip(s.left + s.width), b = clip(s.bottom),
-                    t = clip(s.bottom + s.height);
+        const float l = clip(s.left), r = clip(s.left + s.width), b = clip(s.bottom), t = clip(s.bottom + s.height);
         const int k = int(v.size());
         v.insert(v.end(), {{l, b, 0}, {l, t, 0}, {r, b, 0}, {r, t, 0}});
         uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
@@ -101,14 +97,11 @@ constexpr float k256 = 1.0f / 256;
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, StampQuadTest,
-    ::testing::Values(Case{"BetweenCentres", {{10 + 37 * k256, 20 + 200 * k256}}, 1},
-                      Case{"OnTheGrid", {{10, 20}}, 1},
+    ::testing::Values(Case{"BetweenCentres", {{10 + 37 * k256, 20 + 200 * k256}}, 1}, Case{"OnTheGrid", {{10, 20}}, 1},
                       Case{"JustPastACentre", {{10 + 129 * k256, 20 + 127 * k256}}, 1},
                       Case{"LeftSideOnCentres", {{10.5f, 20.25f}}, 0},
                       Case{"BottomSideOnCentres", {{10.25f, 20.5f}}, 0},
-                      Case{"OverTheEdges",
-                           {{-5 + 3 * k256, 52 + 100 * k256}, {55 + 9 * k256, -7 + 250 * k256}},
-                           2},
+                      Case{"OverTheEdges", {{-5 + 3 * k256, 52 + 100 * k256}, {55 + 9 * k256, -7 + 250 * k256}}, 2},
                       Case{"WiderThanThePicture", {{10 + 37 * k256, 20 + 3 * k256, 17, 16}}, 0},
                       Case{"Overlapping",
                            {{4 + 11 * k256, 30 + 60 * k256},

@@ -11,10 +11,10 @@ TEST(EffectiveLevel, WrapsOverTheDesignedLevelsFrom21) {
     struct Case {
         int level, max, expected;
     };
-    for (const Case& c : {Case{1, 100, 1}, Case{100, 100, 100}, Case{101, 100, 21}, Case{150, 100, 70},
-                          Case{179, 100, 99}, Case{180, 100, 20}, Case{181, 100, 21}, Case{24, 24, 24},
-                          Case{25, 24, 21}, Case{28, 24, 20}, Case{29, 24, 21}, Case{21, 21, 21}, Case{22, 21, 20},
-                          Case{40, 21, 20}})
+    for (const Case& c :
+         {Case{1, 100, 1}, Case{100, 100, 100}, Case{101, 100, 21}, Case{150, 100, 70}, Case{179, 100, 99},
+          Case{180, 100, 20}, Case{181, 100, 21}, Case{24, 24, 24}, Case{25, 24, 21}, Case{28, 24, 20},
+          Case{29, 24, 21}, Case{21, 21, 21}, Case{22, 21, 20}, Case{40, 21, 20}})
         EXPECT_EQ(GameController::EffectiveLevel(c.level, c.max), c.expected) << c.level << " of " << c.max;
 }
 
@@ -242,13 +242,15 @@ TEST_F(GameFixture, BadIndicesAndBadTemplatesRefuseTheirLevelAndTheNextStillPlay
     StartGame(2);
     FinishLoadingBar();
     const std::string first =
-        "level 2: subIndices[1] is 30 in the level catalogue, but LevelSubscene_0 holds 10 levels; the level is not started";
-    for (const Step& s : {Step{2, first.c_str(), true},
-                          Step{3, "level 3 (test/empty.json): it has no stage; the level is not started", true},
-                          Step{4, "", false},
-                          Step{6, "level 6 (test/pointless.json): stages[0]: no valid point wakes with it, so any "
-                                  "stroke would win it; the level is not started",
-                               false}}) {
+        "level 2: subIndices[1] is 30 in the level catalogue, but LevelSubscene_0 holds 10 levels; the level is not "
+        "started";
+    for (const Step& s :
+         {Step{2, first.c_str(), true},
+          Step{3, "level 3 (test/empty.json): it has no stage; the level is not started", true}, Step{4, "", false},
+          Step{6,
+               "level 6 (test/pointless.json): stages[0]: no valid point wakes with it, so any "
+               "stroke would win it; the level is not started",
+               false}}) {
         SCOPED_TRACE(s.level);
         if (s.level != 2) {
             UserData::current()->level = s.level;
@@ -287,10 +289,11 @@ TEST_F(GameFixture, AStoredEraserOutsideTheCatalogueFallsBackToTheFirstSkin) {
 // Level 1 with two point groups, so what the registry still holds afterwards shows.
 std::shared_ptr<Template> PointedLevel() {
     nlohmann::json doc = LevelTemplate(0, 1)->document();
-    doc["children"].push_back({{"name", "Erase"},
-                               {"components", {{{"type", "PointCollection"}, {"valid", true}, {"points", {{-1, 1}, {1, 1}}}}}}});
-    doc["children"].push_back({{"name", "Keep"},
-                               {"components", {{{"type", "PointCollection"}, {"valid", false}, {"points", {{0, -1}}}}}}});
+    doc["children"].push_back(
+        {{"name", "Erase"},
+         {"components", {{{"type", "PointCollection"}, {"valid", true}, {"points", {{-1, 1}, {1, 1}}}}}}});
+    doc["children"].push_back(
+        {{"name", "Keep"}, {"components", {{{"type", "PointCollection"}, {"valid", false}, {"points", {{0, -1}}}}}}});
     return Template::FromJson(doc, "test/pointed.json");
 }
 
@@ -387,9 +390,9 @@ TEST_F(GameFixture, MilestonesComeWithTheWinOfTheirLevelOnEitherTrack) {
         bool eventTrack;
         const char* sent;  // the milestones sent, as "50 100 150" counts
     };
-    const Case cases[] = {{49, false, "0 0 0"}, {50, false, "1 0 0"}, {51, false, "0 0 0"}, {99, false, "0 0 0"},
-                          {100, false, "0 1 0"}, {149, false, "0 0 0"}, {150, false, "0 0 1"}, {50, true, "1 0 0"},
-                          {100, true, "0 1 0"}};
+    const Case cases[] = {{49, false, "0 0 0"},  {50, false, "1 0 0"},  {51, false, "0 0 0"},
+                          {99, false, "0 0 0"},  {100, false, "0 1 0"}, {149, false, "0 0 0"},
+                          {150, false, "0 0 1"}, {50, true, "1 0 0"},   {100, true, "0 1 0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.won) + (c.eventTrack ? " on the event track" : ""));
         GameContext::Active().Get<AppTempData>().level_event_summer = c.eventTrack;

@@ -69,10 +69,11 @@ inline std::shared_ptr<Template> LevelTemplate(int designId, int stages) {
         stageList.push_back(st);
         // The stage's detection point wakes with it: stage 0's with the level, the others'
         // with the state the stage before switches on.
-        nlohmann::json points = {{"name", "Points_" + std::to_string(i)},
-                                 {"components",
-                                  nlohmann::json::array({{{"type", "PointCollection"},
-                                                          {"points", nlohmann::json::array({nlohmann::json::array({0, 0})})}}})}};
+        nlohmann::json points = {
+            {"name", "Points_" + std::to_string(i)},
+            {"components",
+             nlohmann::json::array(
+                 {{{"type", "PointCollection"}, {"points", nlohmann::json::array({nlohmann::json::array({0, 0})})}}})}};
         if (i == 0)
             children.push_back(points);
         else

@@ -1,8 +1,8 @@
 // The hint paid for through the real ad manager, its scripted ad service and the tracker:
 // one watched hint ad counts twice in the record, and each milestone is sent once.
-#include "game/GameFixture.h"
 #include "engine/persist/DataDirectory.h"
 #include "engine/system/Application.h"
+#include "game/GameFixture.h"
 #include "sdk/ads/ScriptedAds.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/attribution/Attribution.h"

@@ -40,7 +40,7 @@ int MaxMask(RendererMask* m) {
 }
 
 class HintPath : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         events.emplace();

@@ -16,7 +16,7 @@ using sdk::ads::Format;
 const std::string kInter = "0123456789abcdef";
 
 class LevelChangeAds : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         DataDirectory::Set(dir.path);

@@ -58,7 +58,8 @@ TEST_F(LevelFormat, ShippedCatalogueAndPoolsLoadAndEveryTemplateHasPlayableStage
         auto* lc = root->GetComponent<LevelController>();
         ASSERT_TRUE(lc) << "level " << level;
         EXPECT_EQ(lc->Problem(), "") << "level " << level;
-        EXPECT_EQ(cap.Count(LogLevel::Error), 0) << "level " << level << ": " << (cap.lines().empty() ? "" : cap.lines().back().text);
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0)
+            << "level " << level << ": " << (cap.lines().empty() ? "" : cap.lines().back().text);
         Destroy(root);
         Engine::Get().Step(1.0f / 60);
     }
@@ -125,8 +126,9 @@ TEST_F(LevelFormat, CataloguesThatCannotBePlayedAreNamedByFileFieldAndLevel) {
              Case{twenty, twenty, twenty, "c.json: subIndices has 20 levels; more than 20 are needed"},
              Case{twenty, ok21, ok21,
                   "c.json: subsceneIndices has 20 entries and subIndices 21, so level 21 has no sub-scene"},
-             Case{ok21, twenty, ok21,
-                  "c.json: subsceneIndices has 21 entries and subIndices 20, so level 21 has no place in its sub-scene"},
+             Case{
+                 ok21, twenty, ok21,
+                 "c.json: subsceneIndices has 21 entries and subIndices 20, so level 21 has no place in its sub-scene"},
              Case{ok21, ok21, twenty, "c.json: levelIconIndices_Config_1 has 20 entries for 21 levels"},
              Case{with(ok21, 4, -2), ok21, ok21, "c.json: subsceneIndices[4] is -2 (level 5)"},
              Case{ok21, with(ok21, 20, -1), ok21, "c.json: subIndices[20] is -1 (level 21)"},

@@ -9,35 +9,32 @@ namespace {
 
 // The shipped set-up in small: two levels, each a hand under its own path.
 std::shared_ptr<Template> TutorialTemplate() {
-    auto level = [](int n, const char* points) {
-        const std::string root = "Tutorial/Level" + std::to_string(n);
-        return nlohmann::json::parse(
-            R"({ "name": "Level)" + std::to_string(n) + R"(", "active": false,
+    auto level =
+        [](int n, const char* points) {
+            const std::string root = "Tutorial/Level" + std::to_string(n);
+            return nlohmann::json::parse(R"({ "name": "Level)" + std::to_string(n) + R"(", "active": false,
           "components": [ { "type": "TutorialLevel", "tweenPath": ")" +
-            root + R"(/Path",
-              "handObject": ")" +
-            root + R"(/Hand", "handRenderer": ")" + root + R"(/Hand" } ],
+                                         root + R"(/Path",
+              "handObject": ")" + root + R"(/Hand", "handRenderer": ")" +
+                                         root + R"(/Hand" } ],
           "children": [
             { "name": "Path", "transform": { "position": [0, 1, 0] }, "components": [ { "type": "TweenPath",
-                "target": ")" +
-            root + R"(/Hand", "duration": 1, "ease": "Linear", "pathType": "Linear",
-                "points": )" +
-            points + R"( } ] },
+                "target": ")" + root + R"(/Hand", "duration": 1, "ease": "Linear", "pathType": "Linear",
+                "points": )" + points + R"( } ] },
             { "name": "Hand", "active": false, "components": [ { "type": "SpriteRenderer" } ] } ] })");
-    };
-    nlohmann::json doc = {
-        {"name", "Tutorial"},
-        {"active", false},
-        {"components",
-         {{{"type", "TutorialController"},
-           {"tutorialLevel1", "Tutorial/Level1"},
-           {"tutorialLevel2", "Tutorial/Level2"}}}},
-        {"children", {level(1, "[[-1, 0], [1, 0]]"), level(2, "[[0, 1], [0, -1]]")}}};
+        };
+    nlohmann::json doc = {{"name", "Tutorial"},
+                          {"active", false},
+                          {"components",
+                           {{{"type", "TutorialController"},
+                             {"tutorialLevel1", "Tutorial/Level1"},
+                             {"tutorialLevel2", "Tutorial/Level2"}}}},
+                          {"children", {level(1, "[[-1, 0], [1, 0]]"), level(2, "[[0, 1], [0, -1]]")}}};
     return Template::FromJson(doc, "test/tutorial.json");
 }
 
 class Tutorial : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         Input::Install();
@@ -54,9 +51,7 @@ class Tutorial : public GameFixture {
         tutorial->gameObject()->SetActive(true);
         tutorial->PlayTutorialAtLevel(level);
     }
-    TutorialLevel* Level(int n) const {
-        return (n == 1 ? tutorial->tutorialLevel1 : tutorial->tutorialLevel2).get();
-    }
+    TutorialLevel* Level(int n) const { return (n == 1 ? tutorial->tutorialLevel1 : tutorial->tutorialLevel2).get(); }
     GameObject* Hand(int n) const { return Level(n)->handObject.get(); }
     float HandAlpha(int n) const { return Level(n)->handRenderer->color.a; }
     Vec3 HandAt(int n) const { return Hand(n)->transform().position(); }
@@ -73,8 +68,7 @@ TEST_F(Tutorial, TheHandFadesInFollowsThePathFadesOutAndLoops) {
     EXPECT_FALSE(Level(2)->gameObject()->activeSelf());
     Seconds(0.3f);
     EXPECT_FLOAT_EQ(HandAlpha(1), 0.0f) << "invisible for the first 0.4 s";
-    EXPECT_NEAR(HandAt(1).x, -1, 1e-4)
-        << "waiting on the path's first point, in the path's own space";
+    EXPECT_NEAR(HandAt(1).x, -1, 1e-4) << "waiting on the path's first point, in the path's own space";
     EXPECT_NEAR(HandAt(1).y, 1, 1e-4);
     Seconds(0.45f);  // 0.75 s: faded in
     EXPECT_FLOAT_EQ(HandAlpha(1), 1.0f);

@@ -50,13 +50,16 @@ TEST(LevelCatalogue, EveryLevelDescribedInEveryLanguageWithArtOfItsOwn) {
         EXPECT_EQ(rig.index->subIndices[size_t(i)], perScene[s]++) << "level " << i + 1;
     }
     for (const auto& [s, count] : perScene) EXPECT_LE(count, 10) << "sub-scene " << s;
-    EXPECT_EQ(std::set<int>(rig.index->levelIconIndices_Config_1.begin(), rig.index->levelIconIndices_Config_1.end()).size(), size_t(levels));
+    EXPECT_EQ(
+        std::set<int>(rig.index->levelIconIndices_Config_1.begin(), rig.index->levelIconIndices_Config_1.end()).size(),
+        size_t(levels));
 
     std::ifstream in(std::string(SCRUBLA_SOURCE_DIR) + "/content/localization/language_table.tsv", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::map<std::string, std::vector<std::string>> table;
-    for (auto& row : ParseLocalizeTable(text.str(), [](size_t, const std::vector<std::string>&) {})) table[row[0]] = row;
+    for (auto& row : ParseLocalizeTable(text.str(), [](size_t, const std::vector<std::string>&) {}))
+        table[row[0]] = row;
 
     std::map<std::string, int> artOwner;
     int multiStage = 0, lastId = 0;

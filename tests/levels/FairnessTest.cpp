@@ -23,8 +23,8 @@ TargetImage Showing(const Rect& rect) {
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x) {
             const Vec2 c = t.Centre(x, y);
-            t.on[size_t(y) * size_t(t.width) + size_t(x)] =
-                c.x >= rect.xMin() - 1e-4f && c.x <= rect.xMax() + 1e-4f && c.y >= rect.yMin() - 1e-4f && c.y <= rect.yMax() + 1e-4f;
+            t.on[size_t(y) * size_t(t.width) + size_t(x)] = c.x >= rect.xMin() - 1e-4f && c.x <= rect.xMax() + 1e-4f &&
+                                                            c.y >= rect.yMin() - 1e-4f && c.y <= rect.yMax() + 1e-4f;
         }
     t.Index();
     return t;
@@ -42,8 +42,7 @@ TEST(Fairness, DistancesAreToWhatShows) {
     EXPECT_NEAR(b.xMin(), -1, 0.011f);
     EXPECT_NEAR(b.yMax(), 0.5f, 0.011f);
 
-    std::vector<std::string> lines =
-        ClearanceProblems(t, {{0, 0}, {0.96f, 0}}, {{1.5f, 0}, {0, 1.4f}}, 0.42f, nullptr);
+    std::vector<std::string> lines = ClearanceProblems(t, {{0, 0}, {0.96f, 0}}, {{1.5f, 0}, {0, 1.4f}}, 0.42f, nullptr);
     const std::vector<std::string> want = {
         "keep-point (1.50, 0.00) lies 0.50 from the visible target (at least 2 x r_max = 0.84)",
         "keep-point (1.50, 0.00) lies 0.54 from valid point (0.96, 0.00) (at least 2 x r_max = 0.84)",
@@ -61,7 +60,7 @@ TEST(Fairness, APersonsScrubRunsEdgeToEdgeInRowsAFewRadiiApart) {
         int rows;
     };
     const Case cases[] = {
-        {"a wide band across", {-1, -0.5f, 2, 1}, 0.25f, true, 3},  // 1 / 0.45 -> 3 rows
+        {"a wide band across", {-1, -0.5f, 2, 1}, 0.25f, true, 3},   // 1 / 0.45 -> 3 rows
         {"the same band down", {-1, -0.5f, 2, 1}, 0.25f, false, 5},  // 2 / 0.45 -> 5 columns
         {"a big skin", {-1, -1, 2, 2}, 0.42f, true, 3},
         {"a small skin", {-1, -1, 2, 2}, 0.2f, false, 6},
@@ -74,7 +73,8 @@ TEST(Fairness, APersonsScrubRunsEdgeToEdgeInRowsAFewRadiiApart) {
         for (size_t k = 0; k < path.size(); k += 2) {
             const Vec2 a = path[k], b = path[k + 1];
             // Each row runs its whole width plus the overshoot, back and forth.
-            const float lo = c.across ? c.target.xMin() : c.target.yMin(), hi = c.across ? c.target.xMax() : c.target.yMax();
+            const float lo = c.across ? c.target.xMin() : c.target.yMin(),
+                        hi = c.across ? c.target.xMax() : c.target.yMax();
             const float from = c.across ? std::min(a.x, b.x) : std::min(a.y, b.y);
             const float to = c.across ? std::max(a.x, b.x) : std::max(a.y, b.y);
             EXPECT_NEAR(from, lo - over, 0.02f);
@@ -99,7 +99,7 @@ TEST(Fairness, APersonsScrubRunsEdgeToEdgeInRowsAFewRadiiApart) {
 TEST(Fairness, AFingerMovesAtItsSpeedAlongThePathAndEndsOnItsLastPoint) {
     const std::vector<Vec2> path{{0, 0}, {1, 0}, {1, 0.5f}};
     const auto at = FingerSamples(path, 6.0f, 1.0f / 60);  // 0.1 a frame
-    ASSERT_EQ(at.size(), 16u);                              // 1.5 long: 15 steps and the start
+    ASSERT_EQ(at.size(), 16u);                             // 1.5 long: 15 steps and the start
     for (size_t i = 1; i < at.size(); ++i) {
         const Vec2 d = at[i] - at[i - 1];
         // Each step is 0.1 along the path (the corner step cuts across it).

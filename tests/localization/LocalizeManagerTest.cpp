@@ -7,10 +7,10 @@
 #include "engine/system/SystemLanguage.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
-#include "support/TempDir.h"
 #include "localization/LanguageSetup.h"
 #include "localization/LocalizeManager.h"
 #include "localization/TextLocalize.h"
+#include "support/TempDir.h"
 
 using namespace scr;
 
@@ -166,7 +166,8 @@ TEST_F(LocalizeTest, TableFaultsNameFileAndLineAndStopRepeating) {
               "language table content/localization/language_table.tsv, line 2: \"level2\" has 2 cells, expected 14");
     EXPECT_EQ(cap.lines()[1].text,
               "language table content/localization/language_table.tsv, line 4: \"garbage0\" has 1 cell, expected 14");
-    EXPECT_EQ(cap.lines()[20].text, "language table content/localization/language_table.tsv: 31 more lines without 14 cells");
+    EXPECT_EQ(cap.lines()[20].text,
+              "language table content/localization/language_table.tsv: 31 more lines without 14 cells");
 }
 
 // A merge that keeps both sides of a changed row leaves its key twice and no conflict; the

@@ -20,7 +20,8 @@ std::string Line(const std::string& key, int cells = 14) {
 TEST(LocalizeTable, ThreeLineBreaksAndEmptyCellsAreKept) {
     const std::string text = Line("a") + "\r\n" + Line("b") + "\r" + Line("c") + "\n" + "d\t\t\t\t\t\t\t\t\t\t\t\t\t";
     std::vector<std::string> bad;
-    auto rows = ParseLocalizeTable(text, [&](size_t, const std::vector<std::string>& cells) { bad.push_back(cells.front()); });
+    auto rows =
+        ParseLocalizeTable(text, [&](size_t, const std::vector<std::string>& cells) { bad.push_back(cells.front()); });
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0][0], "a");
     EXPECT_EQ(rows[1][0], "b");
@@ -34,7 +35,8 @@ TEST(LocalizeTable, ThreeLineBreaksAndEmptyCellsAreKept) {
 TEST(LocalizeTable, LinesOfOtherLengthsAreReportedByTheirFirstCellAndKept) {
     const std::string text = Line("short", 3) + "\n" + Line("ok") + "\n" + Line("long", 15) + "\n";
     std::vector<std::string> bad;
-    auto rows = ParseLocalizeTable(text, [&](size_t, const std::vector<std::string>& cells) { bad.push_back(cells.front()); });
+    auto rows =
+        ParseLocalizeTable(text, [&](size_t, const std::vector<std::string>& cells) { bad.push_back(cells.front()); });
     // The trailing break makes an empty last line of one cell.
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(bad, (std::vector<std::string>{"short", "long", ""}));
@@ -47,7 +49,8 @@ TEST(LocalizeTable, ShippedTableHasFourteenCellsEverywhereUniqueKeysAndNoEnglish
     ASSERT_TRUE(in);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> bad;
-    auto rows = ParseLocalizeTable(text, [&](size_t, const std::vector<std::string>& cells) { bad.push_back(cells.front()); });
+    auto rows =
+        ParseLocalizeTable(text, [&](size_t, const std::vector<std::string>& cells) { bad.push_back(cells.front()); });
     EXPECT_TRUE(bad.empty()) << bad.front();
     std::set<std::string> keys;
     for (const auto& r : rows) {

@@ -30,7 +30,8 @@ std::vector<uint8_t> GlyphInk(eng::Font& font, char32_t c, int px, int& w, int& 
     int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x)
-            if (alpha(x, y) > 64) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            if (alpha(x, y) > 64)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     std::vector<uint8_t> ink;
     w = x1 - x0 + 1, h = y1 - y0 + 1;
     for (int y = y0; y <= y1; ++y)
@@ -63,14 +64,15 @@ TEST(ShippedLanguages, EveryTextDrawsWithItsLanguageFont) {
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
 
     auto rows = ParseLocalizeTable(manager->textAsset->text, [](size_t, const std::vector<std::string>&) {});
-    for (int lang = static_cast<int>(LanguageType::ENGLISH); lang <= static_cast<int>(LanguageType::INDONESIAN); ++lang) {
+    for (int lang = static_cast<int>(LanguageType::ENGLISH); lang <= static_cast<int>(LanguageType::INDONESIAN);
+         ++lang) {
         manager->SetCurrentLanguage(static_cast<LanguageType>(lang));
         auto font = manager->GetFont();
         ASSERT_TRUE(font) << "no font for language " << lang;
         for (const auto& row : rows) {
             const std::u32string missing = font->MissingGlyphs(row[static_cast<size_t>(lang)]);
-            EXPECT_TRUE(missing.empty()) << "language " << lang << ", key " << row[0] << ": "
-                                         << missing.size() << " missing glyphs";
+            EXPECT_TRUE(missing.empty()) << "language " << lang << ", key " << row[0] << ": " << missing.size()
+                                         << " missing glyphs";
         }
     }
 
@@ -86,8 +88,8 @@ TEST(ShippedLanguages, EveryTextDrawsWithItsLanguageFont) {
         int jw = 0, jh = 0, zw = 0, zh2 = 0;
         const auto jInk = GlyphInk(*ja, c, 64, jw, jh), zInk = GlyphInk(*zh, c, 64, zw, zh2);
         ASSERT_FALSE(jInk.empty());
-        EXPECT_FALSE(jw == zw && jh == zh2 && jInk == zInk) << "U+" << std::hex << uint32_t(c)
-                                                            << " draws alike in both faces";
+        EXPECT_FALSE(jw == zw && jh == zh2 && jInk == zInk)
+            << "U+" << std::hex << uint32_t(c) << " draws alike in both faces";
     }
     eng::Engine::Get().Reset();
     eng::ui::Shutdown();

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/persist/JsonRecord.h"
 #include "engine/persist/PlayerPrefs.h"
 #include "player/SerializeEventHandler.h"
+#include "support/TempDir.h"
 
 using eng::PlayerPrefs;
 using scr::AppTempData;
@@ -25,7 +25,7 @@ constexpr std::time_t kDay = 1709634030;
 constexpr std::time_t kHour = 3600;
 
 class UserDataTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::Engine::Get().Reset();
         PlayerPrefs::SetDataDirectory(dir.path);
@@ -91,12 +91,11 @@ TEST_F(UserDataTest, FirstStartValuesAndTheStoredForm) {
     EXPECT_EQ(u.tempData.session, 1);
 
     Leave();
-    EXPECT_EQ(
-        Stored(),
-        R"({"activeCount":1,"level":1,"maxLevel":312,"levelEvent":1,"maxLevelEvent":1,"eraserId":"eraser_0",)"
-        R"("unlockedEraserIds":["eraser_0"],"rated":false,"selectEvent":false,"tempData":{"useHintCount":0,)"
-        R"("rewardedAdsCount":0,"fullAdsCount":0,"activeDay":1,"session":1,)"
-        R"("lastActiveTime":"2024-03-05 10:20:30","logEventActive3rdDay":false,"dontSerializeDateTime":false}})");
+    EXPECT_EQ(Stored(),
+              R"({"activeCount":1,"level":1,"maxLevel":312,"levelEvent":1,"maxLevelEvent":1,"eraserId":"eraser_0",)"
+              R"("unlockedEraserIds":["eraser_0"],"rated":false,"selectEvent":false,"tempData":{"useHintCount":0,)"
+              R"("rewardedAdsCount":0,"fullAdsCount":0,"activeDay":1,"session":1,)"
+              R"("lastActiveTime":"2024-03-05 10:20:30","logEventActive3rdDay":false,"dontSerializeDateTime":false}})");
 }
 
 TEST_F(UserDataTest, AfterLoadRules) {
@@ -107,19 +106,15 @@ TEST_F(UserDataTest, AfterLoadRules) {
     const Case cases[] = {
         {R"({"level":400,"maxLevel":450})", [](const UserData& u) { EXPECT_EQ(u.maxLevel, 400); }},
         {R"({"level":5,"maxLevel":350})", [](const UserData& u) { EXPECT_EQ(u.maxLevel, 312); }},
-        {R"({"levelEvent":9,"maxLevelEvent":4})",
-         [](const UserData& u) { EXPECT_EQ(u.maxLevelEvent, 9); }},
-        {R"({"levelEvent":2,"maxLevelEvent":6})",
-         [](const UserData& u) { EXPECT_EQ(u.maxLevelEvent, 6); }},
+        {R"({"levelEvent":9,"maxLevelEvent":4})", [](const UserData& u) { EXPECT_EQ(u.maxLevelEvent, 9); }},
+        {R"({"levelEvent":2,"maxLevelEvent":6})", [](const UserData& u) { EXPECT_EQ(u.maxLevelEvent, 6); }},
         {R"({"eraserId":"","unlockedEraserIds":[]})",
          [](const UserData& u) {
              EXPECT_EQ(u.eraserId, "eraser_0");
              EXPECT_EQ(u.unlockedEraserIds, std::vector<std::string>{"eraser_0"});
          }},
         {R"({"eraserId":"eraser_3","unlockedEraserIds":[]})",
-         [](const UserData& u) {
-             EXPECT_EQ(u.unlockedEraserIds, std::vector<std::string>{"eraser_3"});
-         }},
+         [](const UserData& u) { EXPECT_EQ(u.unlockedEraserIds, std::vector<std::string>{"eraser_3"}); }},
         {R"({"level":7,"activeCount":4,"somethingNew":{"x":1},"tempData":{"session":9,"future":true}})",
          [](const UserData& u) {
              EXPECT_EQ(u.level, 7);
@@ -171,8 +166,8 @@ TEST_F(UserDataTest, DayAndSessionCounters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastActiveTime);
         Restart();
-        Store(std::string(R"({"tempData":{"activeDay":)") + std::to_string(c.activeDay) +
-              R"(,"lastActiveTime":")" + c.lastActiveTime + R"("}})");
+        Store(std::string(R"({"tempData":{"activeDay":)") + std::to_string(c.activeDay) + R"(,"lastActiveTime":")" +
+              c.lastActiveTime + R"("}})");
         UserData::Load();
         EXPECT_EQ(UserData::current()->tempData.activeDay, c.expected);
     }
@@ -194,7 +189,7 @@ TEST_F(UserDataTest, SavedOnPauseAndQuitOnlyAndTheEventTrackComesBack) {
     UserData& next = Start();
     EXPECT_EQ(next.level, 6);
     EXPECT_TRUE(next.selectEvent);
-    EXPECT_TRUE(Temp().level_event_summer);                    // before any level is loaded
+    EXPECT_TRUE(Temp().level_event_summer);                          // before any level is loaded
     EXPECT_EQ(next.tempData.lastActiveTime, "2024-03-05 10:20:30");  // the quit left it alone
 }
 
@@ -232,8 +227,8 @@ TEST_F(UserDataTest, WrongTypesAndOutOfRangeNumbersStartFreshAndKeepTheText) {
     UserData& u = Start();
     ASSERT_EQ(cap.lines().size(), 1u);
     const std::string& line = cap.lines()[0].text;
-    for (const char* name : {"activeCount", "level", "levelEvent", "unlockedEraserIds[1]", "rated",
-                             "tempData.session", "tempData.activeDay"})
+    for (const char* name : {"activeCount", "level", "levelEvent", "unlockedEraserIds[1]", "rated", "tempData.session",
+                             "tempData.activeDay"})
         EXPECT_NE(line.find(name), std::string::npos) << name;
     EXPECT_EQ(u.activeCount, 1);
     EXPECT_EQ(u.level, 1);

@@ -12,7 +12,7 @@ using namespace scr;
 namespace {
 
 class ButtonClickEventTest : public SceneUtilityTest {
-  protected:
+protected:
     void SetUp() override {
         SceneUtilityTest::SetUp();
         ui::Init();
@@ -78,18 +78,15 @@ TEST_F(ButtonClickEventTest, BadBindingsAreOneTemplateErrorAndCreateNothing) {
         const char* expect;
     };
     const Case cases[] = {
-        {R"([{"target": "Canvas/Nowhere", "operation": "Hit"}])",
-         "no object at path \"Canvas/Nowhere\""},
+        {R"([{"target": "Canvas/Nowhere", "operation": "Hit"}])", "no object at path \"Canvas/Nowhere\""},
         {R"([{"target": "Canvas/Rec"}])", "a call needs an operation"},
-        {R"([{"target": "Canvas/Rec", "operation": "Hit", "argumentType": "double"}])",
-         "argumentType"},
+        {R"([{"target": "Canvas/Rec", "operation": "Hit", "argumentType": "double"}])", "argumentType"},
         {R"({"target": "Canvas/Rec"})", "onClick"},
     };
     for (const Case& c : cases) {
-        const std::string doc =
-            std::string(R"({"name": "Canvas", "children": [
+        const std::string doc = std::string(R"({"name": "Canvas", "children": [
             {"name": "B", "components": [{"type": "Button", "onClick": )") +
-            c.onClick + R"(}]}, {"name": "Rec", "components": [{"type": "EventRecorder"}]}]})";
+                                c.onClick + R"(}]}, {"name": "Rec", "components": [{"type": "EventRecorder"}]}]})";
         LogCapture cap;
         EXPECT_EQ(Instantiate(doc), nullptr) << c.onClick;
         EXPECT_EQ(cap.Count(LogLevel::Error), 1) << c.onClick;

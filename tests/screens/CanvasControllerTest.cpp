@@ -173,21 +173,25 @@ TEST_F(HudFixture, PromotionsAndTheStoreAnswerShowOnlyWhenConfigured) {
         const char* name;
         ~Env() { unsetenv(name); }
     };
-    const Env vars[] = {{"SCRUBLA_PROMOTED_LUMORA"}, {"SCRUBLA_PROMOTED_VANTIQ"}, {"SCRUBLA_STORE_HOST"},
-                        {"SCRUBLA_STORE_PACKAGE_ID"}};
+    const Env vars[] = {
+        {"SCRUBLA_PROMOTED_LUMORA"}, {"SCRUBLA_PROMOTED_VANTIQ"}, {"SCRUBLA_STORE_HOST"}, {"SCRUBLA_STORE_PACKAGE_ID"}};
     struct Reload {
         ~Reload() { StoreConfig::Reload(); }
     } reload;
     const struct {
         const char *lumora, *vantiq, *host;
-    } cases[] = {{nullptr, nullptr, nullptr}, {"org.lumora.app", nullptr, nullptr},
-                 {nullptr, "org.vantiq.app", "store.test"}, {"org.lumora.app", "org.vantiq.app", "store.test"}};
+    } cases[] = {{nullptr, nullptr, nullptr},
+                 {"org.lumora.app", nullptr, nullptr},
+                 {nullptr, "org.vantiq.app", "store.test"},
+                 {"org.lumora.app", "org.vantiq.app", "store.test"}};
     Application::SetInternetReachableOverride(true);
     for (const auto& c : cases) {
-        const std::string what = std::string(c.lumora ? "lumora " : "") + (c.vantiq ? "vantiq " : "") +
-                                 (c.host ? "store page" : "");
-        const std::pair<const Env&, const char*> set[] = {
-            {vars[0], c.lumora}, {vars[1], c.vantiq}, {vars[2], c.host}, {vars[3], c.host ? "org.scrubla.game" : nullptr}};
+        const std::string what =
+            std::string(c.lumora ? "lumora " : "") + (c.vantiq ? "vantiq " : "") + (c.host ? "store page" : "");
+        const std::pair<const Env&, const char*> set[] = {{vars[0], c.lumora},
+                                                          {vars[1], c.vantiq},
+                                                          {vars[2], c.host},
+                                                          {vars[3], c.host ? "org.scrubla.game" : nullptr}};
         for (const auto& [var, value] : set) value ? setenv(var.name, value, 1) : unsetenv(var.name);
         StoreConfig::Reload();
         RatingController::Links().googlePlayLink.clear();
@@ -224,8 +228,8 @@ TEST_F(HudFixture, StageDotsShowHowFarTheLevelIs) {
     const struct {
         int done, count;
         std::vector<int> looks;  // 0 done, 1 current, 2 ahead, -1 not shown
-    } cases[] = {{0, 3, {1, 2, 2, -1}}, {1, 3, {0, 1, 2, -1}}, {3, 3, {0, 0, 0, -1}}, {0, 1, {-1, -1, -1, -1}},
-                 {1, 4, {0, 1, 2, 2}},  {0, 2, {1, 2, -1, -1}}};
+    } cases[] = {{0, 3, {1, 2, 2, -1}},    {1, 3, {0, 1, 2, -1}}, {3, 3, {0, 0, 0, -1}},
+                 {0, 1, {-1, -1, -1, -1}}, {1, 4, {0, 1, 2, 2}},  {0, 2, {1, 2, -1, -1}}};
     for (const auto& c : cases) {
         hud->OnStageProgress(c.done, c.count);
         EXPECT_EQ(looks(), c.looks) << c.done << "/" << c.count;
@@ -322,9 +326,9 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
         const char* text;
         int level;  // 0: ignored
     };
-    for (const Case& c : {Case{"12", 12}, Case{" 7 ", 7}, Case{"0", 1}, Case{"-3", 1}, Case{"500", 280},
-                          Case{"99999999999999999999", 280}, Case{"abc", 0}, Case{"", 0}, Case{"12a", 0},
-                          Case{"1.5", 0}}) {
+    for (const Case& c :
+         {Case{"12", 12}, Case{" 7 ", 7}, Case{"0", 1}, Case{"-3", 1}, Case{"500", 280},
+          Case{"99999999999999999999", 280}, Case{"abc", 0}, Case{"", 0}, Case{"12a", 0}, Case{"1.5", 0}}) {
         const auto got = CanvasController::ParseLevelEntry(c.text);
         if (c.level == 0)
             EXPECT_FALSE(got) << c.text;
@@ -342,8 +346,8 @@ TEST_F(HudFixture, LevelEntryClampsNumbersAndIgnoresEverythingElse) {
         const char* typed;
         const char* shown;
         int level;  // 0: no level, the field shakes
-    } typed[] = {{"12ab", "12", 12}, {"7x", "7", 7}, {"1234", "123", 123}, {"999", "999", 280}, {"0", "0", 1},
-                 {"abc", "", 0},     {"-3", "3", 3},  {"", "", 0}};
+    } typed[] = {{"12ab", "12", 12}, {"7x", "7", 7}, {"1234", "123", 123}, {"999", "999", 280},
+                 {"0", "0", 1},      {"abc", "", 0}, {"-3", "3", 3},       {"", "", 0}};
     for (const auto& c : typed) {
         hud->inputField->SetText("");
         hud->inputField->ActivateInputField();

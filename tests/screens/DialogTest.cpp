@@ -8,16 +8,16 @@
 #include "engine/persist/PlayerPrefs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
-#include "player/UserData.h"
 #include "localization/LocalizeManager.h"
-#include "support/RecordedEvents.h"
-#include "support/TempDir.h"
+#include "player/UserData.h"
 #include "screens/DialogRegistration.h"
 #include "screens/LanguageController.h"
 #include "screens/QuitGameController.h"
 #include "screens/RatingController.h"
 #include "screens/WarningController.h"
 #include "shared/GameContext.h"
+#include "support/RecordedEvents.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 using namespace scr;
@@ -26,16 +26,14 @@ namespace {
 
 // A dialog as the shipped templates lay it out: the dim background, the panel, and one
 // 200 x 200 button at the canvas corner bound to `onClick`.
-std::string DialogDoc(const std::string& type, const std::string& extraFields,
-                      const std::string& onClick, const std::string& moreChildren = "") {
+std::string DialogDoc(const std::string& type, const std::string& extraFields, const std::string& onClick,
+                      const std::string& moreChildren = "") {
     return R"({"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"},
       {"type": "CanvasScaler", "referenceResolution": [1080, 1920]}],
       "children": [{"name": "Dialog", "active": false,
         "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                        {"type": ")" +
-           type +
-           R"(", "canvasGroup": "Canvas/Dialog/Panel", "bgImage": "Canvas/Dialog/Background")" +
-           extraFields +
+           type + R"(", "canvasGroup": "Canvas/Dialog/Panel", "bgImage": "Canvas/Dialog/Background")" + extraFields +
            R"(}],
         "children": [
           {"name": "Background", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -50,7 +48,7 @@ std::string DialogDoc(const std::string& type, const std::string& extraFields,
 }
 
 class DialogTest : public SceneUtilityTest {
-  protected:
+protected:
     void SetUp() override {
         SceneUtilityTest::SetUp();
         ui::Init();
@@ -61,8 +59,7 @@ class DialogTest : public SceneUtilityTest {
         PlayerPrefs::DeleteAll();
         GameContext::Active().Get<PlayerRecord>().current = std::make_unique<UserData>();
         UserData::current()->level = 4;
-        RatingController::Links().googlePlayLink =
-            "https://store.test/store/apps/details?id=org.scrubla.test";
+        RatingController::Links().googlePlayLink = "https://store.test/store/apps/details?id=org.scrubla.test";
         RatingController::Links().openLink = [this](const std::string& link) { opened.push_back(link); };
     }
     void TearDown() override {
@@ -189,10 +186,9 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
         for (int i = 0; i < 5; ++i)
             starObjects += R"(, {"name": "S)" + std::to_string(i) +
                            R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}]})";
-        auto* d =
-            Make<RatingController>("RatingController", std::string("RatingController.") + c.press,
-                                   c.stars ? std::string(R"(, "isStarRate": true)") + stars : "",
-                                   c.stars ? starObjects : "");
+        auto* d = Make<RatingController>("RatingController", std::string("RatingController.") + c.press,
+                                         c.stars ? std::string(R"(, "isStarRate": true)") + stars : "",
+                                         c.stars ? starObjects : "");
         ASSERT_NE(d, nullptr);
         d->Show();
         if (c.stars) {
@@ -202,9 +198,7 @@ TEST_F(DialogTest, RatingAnswersAndStars) {
         if (c.pick) {
             d->SelectStar(c.pick);
             for (int i = 0; i < 5; ++i)
-                EXPECT_EQ(d->starImages[i]->sprite(),
-                          i < c.pick ? d->imageStarSelected : d->imageStarNormal)
-                    << i;
+                EXPECT_EQ(d->starImages[i]->sprite(), i < c.pick ? d->imageStarSelected : d->imageStarNormal) << i;
         }
         Run(0.25f);
         Tap();
@@ -247,8 +241,7 @@ TEST_F(DialogTest, LanguageChoiceHighlightsOneEntryStoresItAndSwitchesAtOnce) {
     auto* go = GameObject::Create("Localize");
     auto* manager = go->AddComponent<LocalizeManager>();
     manager->textAsset = std::make_shared<TextAsset>();
-    manager->textAsset->text =
-        "hi\tHello\tXin chào\tBonjour\tja\tko\tzh\tHallo\tHallo!\tit\tpt\tru\tes\tid";
+    manager->textAsset->text = "hi\tHello\tXin chào\tBonjour\tja\tko\tzh\tHallo\tHallo!\tit\tpt\tru\tes\tid";
     manager->BuildLanguageData();
     manager->SetReady(true);
     manager->SetCurrentLanguage(LanguageType::FRENCH);
@@ -262,14 +255,12 @@ TEST_F(DialogTest, LanguageChoiceHighlightsOneEntryStoresItAndSwitchesAtOnce) {
                    names[i] + R"("}]})";
         refs += std::string(i ? ", " : "") + "\"Canvas/Dialog/Panel/E" + std::to_string(i) + "\"";
     }
-    auto* d = Make<LanguageController>("LanguageController", "Close",
-                                       R"(, "selections": [)" + refs + "]", entries);
+    auto* d = Make<LanguageController>("LanguageController", "Close", R"(, "selections": [)" + refs + "]", entries);
     ASSERT_NE(d, nullptr);
     auto lit = [&] {
         std::vector<int> on;
         for (int i = 0; i < 3; ++i)
-            if (d->selections[i]->gameObject()->GetComponent<Image>()->color() ==
-                LanguageSelection::kSelectedColor)
+            if (d->selections[i]->gameObject()->GetComponent<Image>()->color() == LanguageSelection::kSelectedColor)
                 on.push_back(i);
         return on;
     };

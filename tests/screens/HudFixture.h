@@ -9,6 +9,7 @@
 
 #include "engine/content/Assets.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/SceneEventRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/Gfx.h"
@@ -18,18 +19,17 @@
 #include "engine/system/Application.h"
 #include "engine/ui/Ui.h"
 #include "game/GameRegistration.h"
-#include "player/UserData.h"
 #include "localization/LanguageSetup.h"
 #include "localization/LocalizationRegistration.h"
 #include "localization/LocalizeManager.h"
-#include "services/RemoteConfig.h"
-#include "support/TempDir.h"
+#include "player/UserData.h"
 #include "screens/CanvasController.h"
 #include "screens/DialogRegistration.h"
-#include "engine/content/SceneEventRegistry.h"
-#include "screens/SettingsManager.h"
 #include "screens/SceneUtilityRegistration.h"
 #include "screens/ScreenFittingRegistration.h"
+#include "screens/SettingsManager.h"
+#include "services/RemoteConfig.h"
+#include "support/TempDir.h"
 
 namespace hudtest {
 

@@ -13,7 +13,7 @@ using namespace hudtest;
 namespace {
 
 class LevelGrid : public HudFixture {
-  protected:
+protected:
     void SetUp() override {
         HudFixture::SetUp();
         RegisterGameComponents();
@@ -36,8 +36,7 @@ class LevelGrid : public HudFixture {
     static Vec2 ScreenCentre(Component* c) {
         Vec2 k[4];
         c->gameObject()->GetComponent<RectTransform>()->GetCanvasCorners(k);
-        return (k[0] + k[2]) * 0.5f *
-               c->gameObject()->GetComponent<RectTransform>()->canvas()->scaleFactor();
+        return (k[0] + k[2]) * 0.5f * c->gameObject()->GetComponent<RectTransform>()->canvas()->scaleFactor();
     }
     static PointerEvent Ev(PointerEventType t, Vec2 p) { return {t, -1, p, Vec2(0)}; }
 };
@@ -61,23 +60,18 @@ TEST_F(LevelGrid, ShippedGridSizesItsContentAndOpensOnThePlayersLevel) {
     ASSERT_NE(grid, nullptr);
     const int levels = grid->levelMetaData->MaxLevel();
     EXPECT_EQ(grid->levelViewButtons.size(), size_t(levels));
-    EXPECT_FLOAT_EQ(grid->contentRectTransform->size().y,
-                    LevelViewController::ContentHeightFor(levels));
+    EXPECT_FLOAT_EQ(grid->contentRectTransform->size().y, LevelViewController::ContentHeightFor(levels));
     UserData::current()->level = UserData::current()->maxLevel = levels;
     grid->Show();
     Run(0.25f);
-    EXPECT_NEAR(grid->contentRectTransform->gameObject()
-                    ->GetComponentInParent<ScrollRect>()
-                    ->normalizedPosition()
-                    .y,
-                0, 1e-3f);
+    EXPECT_NEAR(grid->contentRectTransform->gameObject()->GetComponentInParent<ScrollRect>()->normalizedPosition().y, 0,
+                1e-3f);
 }
 
 TEST_F(LevelGrid, NormalCellsShowLockedReachedAndCurrentLooks) {
     auto* grid = Grid<LevelViewController>("ui/grids/level_view.json");
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(grid->spriteLevelUnknown && grid->spriteButtonLevelUnknown &&
-                grid->spriteButtonLevelUnlocked);
+    ASSERT_TRUE(grid->spriteLevelUnknown && grid->spriteButtonLevelUnknown && grid->spriteButtonLevelUnlocked);
     std::vector<std::shared_ptr<Sprite>> own;
     for (auto& cell : grid->levelViewButtons) own.push_back(cell->image->sprite());
     // Shown twice: the second time more is reached, and the cells get their own icons back.
@@ -91,8 +85,7 @@ TEST_F(LevelGrid, NormalCellsShowLockedReachedAndCurrentLooks) {
             SCOPED_TRACE(cell->level);
             const bool open = cell->level <= reached;
             EXPECT_EQ(cell->text->text(), std::to_string(cell->level));
-            EXPECT_EQ(cell->btnImage->color(),
-                      cell->level == reached - 2 ? grid->selectedColor : Rgba(1, 1, 1, 1));
+            EXPECT_EQ(cell->btnImage->color(), cell->level == reached - 2 ? grid->selectedColor : Rgba(1, 1, 1, 1));
             EXPECT_EQ(cell->btnImage->sprite(),
                       open ? grid->spriteButtonLevelUnlocked : grid->spriteButtonLevelUnknown);
             EXPECT_EQ(cell->image->sprite(), open ? own[i] : grid->spriteLevelUnknown);
@@ -121,8 +114,8 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
     };
     const int last = grid->levelMetaData->MaxLevel();
     const int lastRowStart = (last - 1) / 4 * 4 + 1;
-    const Case cases[] = {{1, 1, 1},                 {last - 1, last, last - 1}, {2, 3, 2},
-                          {last + 6, last + 6, last}, {13, 20, 13},               {2, 3, 2}};
+    const Case cases[] = {{1, 1, 1}, {last - 1, last, last - 1}, {2, 3, 2}, {last + 6, last + 6, last}, {13, 20, 13},
+                          {2, 3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         UserData::current()->level = UserData::current()->levelEvent = c.level;
@@ -134,10 +127,10 @@ TEST_F(LevelGrid, BothGridsOpenOnTheCurrentLevelElseTheLastReached) {
         EXPECT_TRUE(inView(events->levelViewButtons[size_t(c.shown - 1)].get()));
         // The first row at the top, the last at the bottom (1 and 0 on the scroll view).
         if (c.shown <= 4 || c.shown >= lastRowStart) {
-            for (GameObject* content : {grid->contentRectTransform->gameObject(),
-                                        events->levelViewButtons[0]->gameObject()})
-                EXPECT_NEAR(content->GetComponentInParent<ScrollRect>()->normalizedPosition().y,
-                            c.shown <= 4 ? 1 : 0, 1e-3f);
+            for (GameObject* content :
+                 {grid->contentRectTransform->gameObject(), events->levelViewButtons[0]->gameObject()})
+                EXPECT_NEAR(content->GetComponentInParent<ScrollRect>()->normalizedPosition().y, c.shown <= 4 ? 1 : 0,
+                            1e-3f);
         }
         grid->Close();
         events->Close();
@@ -215,8 +208,7 @@ TEST_F(LevelGrid, EventGridShowsTheRecordAndChoosesOnlyTheEventLevel) {
         EXPECT_EQ(cell->level, n);
         EXPECT_EQ(cell->text->text(), std::to_string(n));
         EXPECT_EQ(cell->btnImage->color(), n == 2 ? grid->selectedColor : Rgba(1, 1, 1, 1));
-        EXPECT_EQ(cell->btnImage->sprite(),
-                  n <= 3 ? grid->spriteButtonLevelUnlocked : grid->spriteButtonLevelUnknown);
+        EXPECT_EQ(cell->btnImage->sprite(), n <= 3 ? grid->spriteButtonLevelUnlocked : grid->spriteButtonLevelUnknown);
         EXPECT_EQ(cell->image->sprite(), n <= 3 ? grid->iconSprites[i] : grid->spriteLevelUnknown);
     }
     grid->levelViewButtons[4]->ButtonPressed();  // event level 5: not reached

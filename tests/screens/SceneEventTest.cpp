@@ -1,6 +1,6 @@
 #include "SceneUtilityFixture.h"
-#include "engine/core/Log.h"
 #include "engine/content/SceneEvent.h"
+#include "engine/core/Log.h"
 
 using namespace eng;
 using namespace scr;

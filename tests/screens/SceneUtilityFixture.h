@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/SceneEventRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/Gfx.h"
 #include "engine/ui/Ui.h"
-#include "engine/content/SceneEventRegistry.h"
 #include "screens/SceneUtilityRegistration.h"
 
 struct EventRecorder : eng::Component {

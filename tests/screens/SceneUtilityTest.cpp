@@ -37,12 +37,12 @@ TEST_F(SceneUtilityTest, CheckMarkStagePopsInHoldsThenFadesOutOnTime) {
     };
     const Sample samples[] = {
         {0.171875f, 0.5f, 0.9999f, 1.5f - 0.5f * (0.171875f / 0.35f)},  // the default curve is linear
-        {0.25f, 0.9f, 0.9999f},    // still fading in
-        {0.28125f, 1, 1},          // fully visible from 0.2625 s
-        {0.59375f, 1, 1},          // held
-        {0.640625f, 0.8f, 0.9999f},  // fading since 0.6125 s
+        {0.25f, 0.9f, 0.9999f},                                         // still fading in
+        {0.28125f, 1, 1},                                               // fully visible from 0.2625 s
+        {0.59375f, 1, 1},                                               // held
+        {0.640625f, 0.8f, 0.9999f},                                     // fading since 0.6125 s
         {1.0f, 0.0001f, 0.2f},
-        {1.03125f, 0, 0},          // gone from 1.0125 s
+        {1.03125f, 0, 0},  // gone from 1.0125 s
     };
     float now = 0;
     for (const Sample& s : samples) {

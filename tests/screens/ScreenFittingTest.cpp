@@ -34,7 +34,10 @@ TEST_F(ScreenFittingTest, CameraSizeFollowsTheAspectWithoutClamping) {
         float w, h, size, match;
     };
     const Case cases[] = {
-        {9, 21, 35, 1}, {3, 4, 25, 0}, {9, 16, 30.8333f, 0.58333f}, {9, 19.5f, 33.9744f, 0.89744f},
+        {9, 21, 35, 1},
+        {3, 4, 25, 0},
+        {9, 16, 30.8333f, 0.58333f},
+        {9, 19.5f, 33.9744f, 0.89744f},
         {1, 1, 17.2222f, -0.77778f},
     };
     for (const Case& c : cases) {

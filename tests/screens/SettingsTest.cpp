@@ -145,7 +145,8 @@ protected:
         for (double t = 0; t < seconds - 1e-9; t += dt) Engine::Get().Step(dt);
     }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("scrubla-settings-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("scrubla-settings-" + std::to_string(::getpid()));
     std::map<std::string, std::shared_ptr<Sprite>> faces;
     std::shared_ptr<AudioClip> click, wrong, complete, next, drag;
     SettingsManager* mgr = nullptr;
@@ -248,7 +249,7 @@ TEST_F(SettingsTest, OneShotWhileOnePlaysIsDroppedAndDragLoopIsNotRestarted) {
     Run(0.3);
     mgr->ChangeSound(3);  // still dropped
     EXPECT_EQ(shots->clip(), wrong);
-    Run(0.3);             // wrong (0.5 s) has ended
+    Run(0.3);  // wrong (0.5 s) has ended
     EXPECT_FALSE(shots->isPlaying());
     mgr->ChangeSound(3);
     EXPECT_EQ(shots->clip(), next);
@@ -269,7 +270,7 @@ TEST_F(SettingsTest, OneShotWhileOnePlaysIsDroppedAndDragLoopIsNotRestarted) {
     EXPECT_GT(into, 0.05f);
     mgr->ChangeSound(4);  // already playing: carries on from where it is
     EXPECT_FLOAT_EQ(loop->time(), into);
-    Run(0.5);             // past the clip's length: it loops as set on the source
+    Run(0.5);  // past the clip's length: it loops as set on the source
     EXPECT_TRUE(loop->isPlaying());
     mgr->StopSoundDrag();
     EXPECT_FALSE(loop->isPlaying());

@@ -21,7 +21,7 @@ using namespace scr;
 namespace {
 
 class ShippedDialogs : public SceneUtilityTest {
-  protected:
+protected:
     void SetUp() override {
         SceneUtilityTest::SetUp();
         Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
@@ -47,9 +47,8 @@ TEST_F(ShippedDialogs, BuildCleanlyWithBoundButtonsAndKnownKeys) {
     for (const auto& row : ParseLocalizeTable(table->text, [](size_t, const std::vector<std::string>&) {}))
         if (!row.empty()) keys.insert(row[0]);
 
-    const char* files[] = {"ui/dialogs/rating_answers.json", "ui/dialogs/rating_stars.json",
-                           "ui/dialogs/quit.json", "ui/dialogs/warning.json",
-                           "ui/dialogs/language.json"};
+    const char* files[] = {"ui/dialogs/rating_answers.json", "ui/dialogs/rating_stars.json", "ui/dialogs/quit.json",
+                           "ui/dialogs/warning.json", "ui/dialogs/language.json"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         LogCapture cap;
@@ -105,6 +104,5 @@ TEST_F(ShippedDialogs, StarFormHasFiveStarsEachChoosingItsCount) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(ClickEventOf(*b)->calls.at(0).intArgument, i + 1);
     }
-    EXPECT_FALSE(
-        Load("ui/dialogs/rating_answers.json")->GetComponent<RatingController>()->isStarRate);
+    EXPECT_FALSE(Load("ui/dialogs/rating_answers.json")->GetComponent<RatingController>()->isStarRate);
 }

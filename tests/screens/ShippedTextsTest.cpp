@@ -28,7 +28,7 @@ constexpr float kMargin = 12;
 // The reference screen (one canvas unit a pixel) and a taller one, whose canvas is
 // narrower: the window can be resized, and phones come that shape.
 class ShippedTexts : public HudFixture, public ::testing::WithParamInterface<Vec2i> {
-  protected:
+protected:
     void SetUp() override {
         HudFixture::SetUp();
         Graphics::SetScreenSize(GetParam().x, GetParam().y);

@@ -9,13 +9,6 @@
 #include "engine/tween/Tween.h"
 #include "erase/EraseBrushController.h"
 #include "erase/EraseRegistration.h"
-#include "sdk/ads/ScriptedAds.h"
-#include "sdk/analytics/Analytics.h"
-#include "sdk/core/Dependencies.h"
-#include "sdk/settings/ServiceSettings.h"
-#include "services/AdvertiseManager.h"
-#include "services/CallBackMainThreadBack.h"
-#include "services/TrackerController.h"
 #include "screens/EraserButtonAnim.h"
 #include "screens/EraserPopup.h"
 #include "screens/HudFixture.h"
@@ -23,6 +16,13 @@
 #include "screens/LevelButtonBase.h"
 #include "screens/LevelViewController.h"
 #include "screens/RewardController.h"
+#include "sdk/ads/ScriptedAds.h"
+#include "sdk/analytics/Analytics.h"
+#include "sdk/core/Dependencies.h"
+#include "sdk/settings/ServiceSettings.h"
+#include "services/AdvertiseManager.h"
+#include "services/CallBackMainThreadBack.h"
+#include "services/TrackerController.h"
 #include "shared/GameContext.h"
 
 namespace hudtest {
@@ -32,7 +32,7 @@ using sdk::ads::Format;
 const std::string kReward = "fedcba9876543210";
 
 class SkinsTest : public HudFixture {
-  protected:
+protected:
     void SetUp() override {
         HudFixture::SetUp();
         DataDirectory::Set(dir.path);
@@ -153,8 +153,7 @@ TEST_F(SkinsTest, AVideoUnlocksAndChoosesTheSkinOnTheBrushAndInTheRecordOnce) {
     // The same cell's overlay again before the popup refreshes: still owned once.
     WatchVideo([&] { popup->UnlockButtonPressed(4); });
     EXPECT_EQ(Owned(), (std::vector<std::string>{"eraser_0", "eraser_4"}));
-    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_popup:_succeed",
-                                                    "unlock_eraser_popup:_succeed"}));
+    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_popup:_succeed", "unlock_eraser_popup:_succeed"}));
     // The ad manager counts each video once; the popup adds nothing.
     EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 2);
 }
@@ -223,10 +222,18 @@ TEST_F(SkinsTest, UnlocksAndChoicesReachTheDiskAtOnce) {
         std::function<void()> act;
         std::function<bool(const UserData& stored)> kept;
     } cases[] = {
-        {"a skin unlocked in the popup", [&] { OpenPopup(); WatchVideo([&] { popup->UnlockButtonPressed(4); }); },
+        {"a skin unlocked in the popup",
+         [&] {
+             OpenPopup();
+             WatchVideo([&] { popup->UnlockButtonPressed(4); });
+         },
          [](const UserData& u) { return u.eraserId == "eraser_4" && u.unlockedEraserIds.size() == 2; }},
         {"the reward screen's skin claimed",
-         [&] { reward->Show(); Run(0.3f); WatchVideo([&] { reward->Claim(); }); },
+         [&] {
+             reward->Show();
+             Run(0.3f);
+             WatchVideo([&] { reward->Claim(); });
+         },
          [&](const UserData& u) { return u.eraserId == reward->eraserProperty->id; }},
         {"a level chosen in the grid", [] { ChooseLevel(17, 312, false, nullptr); },
          [](const UserData& u) { return u.level == 17 && !u.selectEvent; }},
@@ -274,8 +281,7 @@ TEST_F(SkinsTest, TheRewardScreenLetsThePlayerDeclineOnlyAfterThreeSecondsAndPul
     EXPECT_TRUE(loseIt->activeSelf());
     Run(0.4f);
     EXPECT_FLOAT_EQ(reward->loseItCanvasGroup->alpha(), 1.0f);
-    EXPECT_LE(reward->claimTransform->transform().localScale().x,
-              RewardController::kPulseScale + 1e-4f);
+    EXPECT_LE(reward->claimTransform->transform().localScale().x, RewardController::kPulseScale + 1e-4f);
     const int tweens = Tweens::ActiveCount();
     reward->Lose();
     EXPECT_FALSE(reward->gameObject()->activeSelf());
@@ -301,8 +307,7 @@ TEST_F(SkinsTest, AClaimGivesTheOfferedSkinAndClosesAndAFailedOneStaysOpen) {
     EXPECT_EQ(UserData::current()->eraserId, offered);
     EXPECT_EQ(Owned(), (std::vector<std::string>{"eraser_0", offered}));
     EXPECT_EQ(brush->eraserProperty, reward->eraserProperty);
-    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_reward:_fail",
-                                                    "unlock_eraser_reward:_succeed"}));
+    EXPECT_EQ(AdStatus(), (std::vector<std::string>{"unlock_eraser_reward:_fail", "unlock_eraser_reward:_succeed"}));
     // The manager counts the video and the claim counts it again, which makes it 7: the
     // milestone goes out from the claim, once.
     EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, 7);
@@ -314,8 +319,7 @@ TEST_F(SkinsTest, AClaimGivesTheOfferedSkinAndClosesAndAFailedOneStaysOpen) {
     EXPECT_EQ(claimed->SkinId(), offered);
     EXPECT_TRUE(claimed->IsUnlocked());
     int highlighted = 0;
-    for (auto& c : popup->selections)
-        highlighted += c->layoutImage->color() == popup->selectedColor;
+    for (auto& c : popup->selections) highlighted += c->layoutImage->color() == popup->selectedColor;
     EXPECT_EQ(highlighted, 1);
 }
 
@@ -339,7 +343,7 @@ TEST_F(SkinsTest, TheSkinsButtonPulsesOnceACycleInWidthAndHeightOnly) {
     EXPECT_NEAR(button->localScale().x, 1.5f, 0.03f);
     EXPECT_NEAR(button->localScale().y, 1.25f, 0.02f);
     EXPECT_FLOAT_EQ(button->localScale().z, 1.0f);  // the pointer can still hit it
-    Run(1.5f);  // the end of the first cycle: back to rest, then the next delay
+    Run(1.5f);                                      // the end of the first cycle: back to rest, then the next delay
     EXPECT_NEAR(button->localScale().x, 1, 0.03f);
     Run(1.5f);
     EXPECT_NEAR(button->localScale().x, 1.5f, 0.03f);

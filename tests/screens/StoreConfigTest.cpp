@@ -6,15 +6,15 @@
 
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
-#include "support/TempDir.h"
 #include "screens/StoreConfig.h"
+#include "support/TempDir.h"
 
 using scr::StoreConfig;
 
 namespace {
 
 class StoreConfigTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.path + "/config");
         eng::Assets::SetContentDir(dir.path);
@@ -40,16 +40,14 @@ class StoreConfigTest : public ::testing::Test {
 TEST_F(StoreConfigTest, LinkFromTheFileWithTheEnvironmentFirst) {
     Write(R"({"storeHost": "store.test", "packageId": "org.scrubla.game",
               "promotedPackages": {"lumora": "org.lumora.app"}})");
-    EXPECT_EQ(StoreConfig::StorePageLink(),
-              "https://store.test/store/apps/details?id=org.scrubla.game");
+    EXPECT_EQ(StoreConfig::StorePageLink(), "https://store.test/store/apps/details?id=org.scrubla.game");
     EXPECT_EQ(StoreConfig::PromotedPackageId("lumora"), "org.lumora.app");
     EXPECT_EQ(StoreConfig::PromotedPackageId("vantiq"), "");
 
     setenv("SCRUBLA_STORE_PACKAGE_ID", "org.scrubla.beta", 1);
     setenv("SCRUBLA_PROMOTED_LUMORA", "org.lumora.beta", 1);
     StoreConfig::Reload();
-    EXPECT_EQ(StoreConfig::StorePageLink(),
-              "https://store.test/store/apps/details?id=org.scrubla.beta");
+    EXPECT_EQ(StoreConfig::StorePageLink(), "https://store.test/store/apps/details?id=org.scrubla.beta");
     EXPECT_EQ(StoreConfig::PromotedPackageId("lumora"), "org.lumora.beta");
 }
 
@@ -84,7 +82,6 @@ TEST_F(StoreConfigTest, NothingConfiguredOrMalformedGivesNoLink) {
 TEST_F(StoreConfigTest, PackageIdsAreDottedNames) {
     for (const char* good : {"org.scrubla.game", "a", "com.x_y.z9"})
         EXPECT_TRUE(StoreConfig::IsPackageId(good)) << good;
-    for (const char* bad :
-         {"", ".org", "org.", "org..x", "9org", "org.9x", "org/x", "org.x?y", "org x"})
+    for (const char* bad : {"", ".org", "org.", "org..x", "9org", "org.9x", "org/x", "org.x?y", "org x"})
         EXPECT_FALSE(StoreConfig::IsPackageId(bad)) << bad;
 }

@@ -203,7 +203,8 @@ TEST_F(TweenActionTest, BadTemplateValuesGiveOneErrorAndBuildNothing) {
         const std::string doc = std::string(R"({"name": "Root", "components": [)") + c.component + "]}";
         EXPECT_EQ(Instantiate(doc), nullptr) << c.component;
         EXPECT_EQ(cap.Count(LogLevel::Error), 1) << c.component;
-        EXPECT_TRUE(cap.Contains(c.fragment)) << c.component << "\n" << (cap.lines().empty() ? "" : cap.lines()[0].text);
+        EXPECT_TRUE(cap.Contains(c.fragment)) << c.component << "\n"
+                                              << (cap.lines().empty() ? "" : cap.lines()[0].text);
     }
     EXPECT_EQ(Engine::Get().objectCount(), 1u);  // only the recorder
 }

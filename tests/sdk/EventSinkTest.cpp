@@ -65,8 +65,7 @@ TEST(EventSinkTest, RotatesAtTheSizeLimitKeepingOneOlderFile) {
     EventSink::Options o = In(dir.path);
     o.maxBytes = 4096;
     EventSink sink(o);
-    for (int i = 0; i < 100; ++i)
-        sink.Append("event", "u", "e" + std::to_string(i), {{"p", std::string(40, 'x')}});
+    for (int i = 0; i < 100; ++i) sink.Append("event", "u", "e" + std::to_string(i), {{"p", std::string(40, 'x')}});
     const auto now = JsonLines(sink.LogPath());
     const auto old = JsonLines(sink.LogPath() + ".1");
     ASSERT_FALSE(now.empty());

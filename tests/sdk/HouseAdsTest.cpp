@@ -28,7 +28,7 @@ struct BackKeyProbe : eng::Component {
 };
 
 class HouseAdsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
         eng::gfx::Init();
@@ -48,20 +48,15 @@ class HouseAdsTest : public ::testing::Test {
         auto a = std::make_unique<HouseAds>(o);
         HouseAds& ads = *a;
         SetService(std::move(a));
-        ads.interstitial.onLoaded.Add(
-            [this](const std::string&, const AdInfo&) { log.push_back("loaded"); });
-        ads.interstitial.onLoadFailed.Add([this](const std::string&, const ErrorInfo& e) {
-            log.push_back("load failed " + std::to_string(e.code));
-        });
+        ads.interstitial.onLoaded.Add([this](const std::string&, const AdInfo&) { log.push_back("loaded"); });
+        ads.interstitial.onLoadFailed.Add(
+            [this](const std::string&, const ErrorInfo& e) { log.push_back("load failed " + std::to_string(e.code)); });
         for (auto* f : {&ads.interstitial, &ads.rewarded}) {
-            f->onDisplayed.Add(
-                [this](const std::string&, const AdInfo&) { log.push_back("displayed"); });
-            f->onDisplayFailed.Add([this](const std::string&, const ErrorInfo&, const AdInfo&) {
-                log.push_back("display failed");
-            });
+            f->onDisplayed.Add([this](const std::string&, const AdInfo&) { log.push_back("displayed"); });
+            f->onDisplayFailed.Add(
+                [this](const std::string&, const ErrorInfo&, const AdInfo&) { log.push_back("display failed"); });
             f->onHidden.Add([this](const std::string&, const AdInfo&) { log.push_back("hidden"); });
-            f->onClicked.Add(
-                [this](const std::string&, const AdInfo&) { log.push_back("clicked"); });
+            f->onClicked.Add([this](const std::string&, const AdInfo&) { log.push_back("clicked"); });
         }
         ads.rewarded.onReceivedReward.Add(
             [this](const std::string&, const Reward&, const AdInfo&) { log.push_back("reward"); });
@@ -153,8 +148,7 @@ TEST_F(HouseAdsTest, AnInterstitialCardClosesOnlyAfterItsCountdownAndTakesEveryP
     overlay->PressClose();
     Frames(ads, 0.05f);
     EXPECT_FALSE(overlay->cardShowing());
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"loaded", "displayed", "clicked", "clicked", "hidden"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"loaded", "displayed", "clicked", "clicked", "hidden"}));
     es.Process(eng::PointerEvent{eng::PointerEventType::Down, -1, {270, 480}, eng::Vec2(0)});
     EXPECT_EQ(world->downs, 1);  // with the card gone the game gets the pointer again
 }

@@ -39,10 +39,12 @@ TEST(NetTest, RepliesAreHeldToTheirSizeAndUploadsAreSentOnceToOnePlace) {
          "the reply is larger than 65536 bytes", ""},
         {"a download that is moved", [&] { return net::Get(host.Url("/moved"), 20, nullptr, kLimit); }, 200, "",
          "moved here"},
-        {"an upload that is moved", [&] { return net::Post(host.Url("/moved"), "line\n", "text/plain", 20, nullptr, kLimit); },
-         307, "HTTP 307", "{}"},
-        {"an upload to a file", [&] { return net::Post("file:///tmp/collector", "line\n", "text/plain", 20, nullptr, kLimit); },
-         0, "unsupported URL scheme", ""},
+        {"an upload that is moved",
+         [&] { return net::Post(host.Url("/moved"), "line\n", "text/plain", 20, nullptr, kLimit); }, 307, "HTTP 307",
+         "{}"},
+        {"an upload to a file",
+         [&] { return net::Post("file:///tmp/collector", "line\n", "text/plain", 20, nullptr, kLimit); }, 0,
+         "unsupported URL scheme", ""},
     };
     for (const Case& c : cases) {
         const net::Response r = c.call();

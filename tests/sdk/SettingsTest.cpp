@@ -13,7 +13,7 @@ namespace s = sdk::settings;
 
 namespace {
 class SettingsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::DataDirectory::Set(dir.path);
         s::ClearOverrides();

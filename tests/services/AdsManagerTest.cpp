@@ -19,7 +19,7 @@ const std::string kStart = "2222222222222222";
 const std::string kReward = "3333333333333333";
 
 class AdsManagerTest : public ServicesFixture {
-  protected:
+protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         eng::Assets::SetContentDir(SCRUBLA_BUILD_DIR "/content");
@@ -105,8 +105,7 @@ TEST_F(AdsManagerTest, ARewardedRequestWithNoAdShowsTheToastAndDoesNotCarryOn) {
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(cap.Contains("No internet connection!"));
     // These go straight to the analytics service, ready or not.
-    EXPECT_EQ(Names(), (std::vector<std::string>{"RewardedVideoAdNotReady_InternetReady",
-                                                 "RewardedVideoAdNotReady"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"RewardedVideoAdNotReady_InternetReady", "RewardedVideoAdNotReady"}));
 
     ads->Loaded(Format::Rewarded, kReward);
     m->ShowRewardVideo([&] { ++done; }, "bonus");
@@ -128,6 +127,5 @@ TEST_F(AdsManagerTest, PlayTimeAddsOnlyWhatPassedSinceTheLastSave) {
     eng::Engine::Get().NotifyPause(true);
     EXPECT_EQ(eng::PlayerPrefs::GetInt("time"), 25);
     EXPECT_EQ(m->timePlay, 25);
-    EXPECT_EQ(Names(),
-              (std::vector<std::string>{"property:time_play=10", "property:time_play=25"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"property:time_play=10", "property:time_play=25"}));
 }

@@ -17,7 +17,7 @@ const std::string kReward = "fedcba9876543210";
 const std::string kBanner = "00000000000000aa";
 
 class AdvertiseManagerTest : public ServicesFixture {
-  protected:
+protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         sdk::settings::SetOverride("ad_sdk_key", kKey);
@@ -279,9 +279,9 @@ TEST_F(AdvertiseManagerTest, TheRewardThatMakesSevenSendsTheMilestoneAndTheFirst
         ads->Hidden(Format::Rewarded, kReward);
         Run(0.3f);
     }
-    EXPECT_EQ(Names(), (std::vector<std::string>{"session1_rewardads_6", "Feature_7RewardedAds", "session1_rewardads_7",
-                                                 "session1_rewardads_8", "session1_rewardads_9",
-                                                 "session1_rewardads_10"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"session1_rewardads_6", "Feature_7RewardedAds", "session1_rewardads_7",
+                                        "session1_rewardads_8", "session1_rewardads_9", "session1_rewardads_10"}));
 }
 
 // A real service calls back on a thread of its own: nothing of the game runs there, each
@@ -297,7 +297,13 @@ TEST_F(AdvertiseManagerTest, NoticesFromTheServicesThreadAreHandledOnTheMainThre
     ads->Loaded(Format::Interstitial, kInter);
     Run(25.05f);
     std::thread::id ranOn;
-    m->ShowInterstitialAd(nullptr, [&] { ranOn = std::this_thread::get_id(); log.push_back("succeeded"); }, nullptr);
+    m->ShowInterstitialAd(
+        nullptr,
+        [&] {
+            ranOn = std::this_thread::get_id();
+            log.push_back("succeeded");
+        },
+        nullptr);
     std::thread([this] { ads->Displayed(Format::Interstitial, kInter); }).join();
     EXPECT_TRUE(log.empty());
     Step();

@@ -1,11 +1,12 @@
 // The shipped main scene with house ads: the built-in player moves from level to level,
 // an interstitial card comes up on a level change, the banner sits at the bottom, and the
 // player closes the card as a person would; a hint paid for by a rewarded video.
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "ServicesFixture.h"
 #include "audio/AudioManager.h"
+#include "autoplay/GameAutoplayer.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
@@ -16,18 +17,17 @@
 #include "erase/EraseRegistration.h"
 #include "erase/RenderTextureCache.h"
 #include "game/GameRegistration.h"
-#include "player/PlayerRecordRegistration.h"
 #include "localization/LocalizationRegistration.h"
+#include "player/PlayerRecordRegistration.h"
+#include "screens/CanvasController.h"
+#include "screens/DialogRegistration.h"
+#include "screens/SceneUtilityRegistration.h"
+#include "screens/ScreenFittingRegistration.h"
+#include "screens/SettingsManager.h"
 #include "sdk/ads/HouseAdOverlay.h"
 #include "sdk/ads/HouseAds.h"
 #include "services/AdvertiseManager.h"
 #include "services/ServicesRegistration.h"
-#include "screens/CanvasController.h"
-#include "screens/DialogRegistration.h"
-#include "autoplay/GameAutoplayer.h"
-#include "screens/SceneUtilityRegistration.h"
-#include "screens/ScreenFittingRegistration.h"
-#include "screens/SettingsManager.h"
 
 using namespace scr;
 
@@ -57,7 +57,8 @@ protected:
         eng::Graphics::SetScreenSize(540, 960);
         eng::RegisterTemplateScene("main", "scenes/main.json");
         // Every sub-scene the catalogue names, as the game registers them.
-        for (int k = 0; std::filesystem::exists(eng::Assets::Resolve("scenes/LevelSubscene_" + std::to_string(k) + ".json")); ++k)
+        for (int k = 0;
+             std::filesystem::exists(eng::Assets::Resolve("scenes/LevelSubscene_" + std::to_string(k) + ".json")); ++k)
             eng::RegisterTemplateScene("LevelSubscene_" + std::to_string(k),
                                        "scenes/LevelSubscene_" + std::to_string(k) + ".json");
     }
@@ -224,5 +225,6 @@ TEST_F(GameAdsTest, AHintIsGrantedOnlyWhenItsRewardedVideoIsWatchedToTheEnd) {
     Frames(0.5f);
     EXPECT_FALSE(overlay->cardShowing());
     EXPECT_TRUE(game->hintActive());
-    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, rewardedBefore + 2) << "the manager's count and the hint's";
+    EXPECT_EQ(UserData::current()->tempData.rewardedAdsCount, rewardedBefore + 2)
+        << "the manager's count and the hint's";
 }

@@ -10,14 +10,12 @@ using namespace scr;
 
 namespace {
 class MainThreadQueueTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::Engine::Get().Reset();
         CallBackMainThreadBack::InstallFrameHook();
     }
-    void TearDown() override {
-        eng::Engine::Get().Reset();
-    }
+    void TearDown() override { eng::Engine::Get().Reset(); }
 };
 }  // namespace
 
@@ -73,7 +71,6 @@ TEST_F(MainThreadQueueTest, InitializeMakesOneSurvivingExecuter) {
     CallBackMainThreadBack::Initialize();
     ASSERT_TRUE(CallBackMainThreadBack::IsActive());
     EXPECT_EQ(eng::FindObjectsOfType<CallBackMainThreadBack>().size(), 1u);
-    EXPECT_EQ(CallBackMainThreadBack::Instance()->gameObject()->name(),
-              "MobileAdsMainThreadExecuter");
+    EXPECT_EQ(CallBackMainThreadBack::Instance()->gameObject()->name(), "MobileAdsMainThreadExecuter");
     EXPECT_EQ(CallBackMainThreadBack::Instance()->gameObject()->scene()->name(), "DontDestroyOnLoad");
 }

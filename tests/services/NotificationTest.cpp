@@ -42,7 +42,7 @@ std::time_t Utc(int y, int mo, int d, int h, int mi) {
 }
 
 class NotificationTest : public ServicesFixture {
-  protected:
+protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         const char* tz = std::getenv("TZ");
@@ -85,19 +85,15 @@ TEST_F(NotificationTest, RemindersGoToTheNextOccurrenceOfTheirHour) {
         std::vector<std::time_t> want;
     };
     const Case cases[] = {
-        {Local(2026, 6, 10, 7, 59),
-         {Local(2026, 6, 10, 8, 0), Local(2026, 6, 10, 12, 0), Local(2026, 6, 10, 20, 0)}},
-        {Local(2026, 6, 10, 12, 30),
-         {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 10, 20, 0)}},
+        {Local(2026, 6, 10, 7, 59), {Local(2026, 6, 10, 8, 0), Local(2026, 6, 10, 12, 0), Local(2026, 6, 10, 20, 0)}},
+        {Local(2026, 6, 10, 12, 30), {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 10, 20, 0)}},
         {Local(2026, 6, 10, 20, 0, 0),
          {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 10, 20, 0)}},
         {Local(2026, 6, 10, 20, 0, 1),
          {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 11, 20, 0)}},
-        {Local(2026, 6, 10, 23, 0),
-         {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 11, 20, 0)}},
+        {Local(2026, 6, 10, 23, 0), {Local(2026, 6, 11, 8, 0), Local(2026, 6, 11, 12, 0), Local(2026, 6, 11, 20, 0)}},
         // The night summer time starts: tomorrow's 08:00 is 06:00 UTC, not 07:00.
-        {Local(2026, 3, 28, 12, 30),
-         {Utc(2026, 3, 29, 6, 0), Utc(2026, 3, 29, 10, 0), Utc(2026, 3, 28, 19, 0)}},
+        {Local(2026, 3, 28, 12, 30), {Utc(2026, 3, 29, 6, 0), Utc(2026, 3, 29, 10, 0), Utc(2026, 3, 28, 19, 0)}},
     };
     n::SetService(std::make_unique<n::DesktopNotifications>(dir.path + "/reminders.json"));
     for (const auto& c : cases) EXPECT_EQ(Launch(c.launch), c.want) << std::ctime(&c.launch);
@@ -112,10 +108,9 @@ TEST_F(NotificationTest, ALaunchReplacesTheScheduleWithTheChannelAndTexts) {
     Launch(Local(2026, 6, 10, 10, 0));
     EXPECT_EQ(r->sent.size(), 3u);
     EXPECT_EQ(r->calls,
-              (std::vector<std::string>{
-                  "channel channel_id", "cancel displayed", "cancel scheduled", "send channel_id",
-                  "send channel_id", "send channel_id", "channel channel_id", "cancel displayed",
-                  "cancel scheduled", "send channel_id", "send channel_id", "send channel_id"}));
+              (std::vector<std::string>{"channel channel_id", "cancel displayed", "cancel scheduled", "send channel_id",
+                                        "send channel_id", "send channel_id", "channel channel_id", "cancel displayed",
+                                        "cancel scheduled", "send channel_id", "send channel_id", "send channel_id"}));
     const auto& ch = r->channels.back();
     EXPECT_EQ(ch.name, "Default Channel");
     EXPECT_EQ(ch.description, "Generic notifications");
@@ -143,8 +138,7 @@ TEST_F(NotificationTest, DueRemindersShowOnceAndMoveToTheSameClockHourNextDay) {
     };
     EXPECT_EQ(d.ShowDue(Local(2026, 3, 28, 19, 59), show), 0);
     EXPECT_EQ(d.ShowDue(Local(2026, 3, 28, 20, 5), show), 1);
-    EXPECT_EQ(d.scheduled().at(0).notification.fireTime,
-              Utc(2026, 3, 29, 18, 0));  // 20:00 summer time
+    EXPECT_EQ(d.scheduled().at(0).notification.fireTime, Utc(2026, 3, 29, 18, 0));  // 20:00 summer time
     // Three days away: shown once, then set for the coming evening.
     EXPECT_EQ(d.ShowDue(Local(2026, 4, 1, 21, 0), show), 1);
     EXPECT_EQ(d.scheduled().at(0).notification.fireTime, Local(2026, 4, 2, 20, 0));
@@ -157,9 +151,9 @@ TEST_F(NotificationTest, ADamagedScheduleGivesOneLineNamingTheFieldAndKeepsWhatI
     const std::string good = R"({"id":1,"channel":"channel_id","title":"t","fire_time":100,"repeat_seconds":86400})";
     struct Case {
         std::string text;
-        std::string line;  // a piece of the one warning
-        size_t kept;       // reminders that survive the read
-        const char* aside; // the name the file is kept under, "" when nothing was read
+        std::string line;   // a piece of the one warning
+        size_t kept;        // reminders that survive the read
+        const char* aside;  // the name the file is kept under, "" when nothing was read
     };
     const Case cases[] = {
         {R"({"next_id":"x","scheduled":[]})", R"(next_id: expected a whole number, got "x")", 0, "damaged"},
@@ -168,10 +162,10 @@ TEST_F(NotificationTest, ADamagedScheduleGivesOneLineNamingTheFieldAndKeepsWhatI
         {R"({"scheduled":[)" + good + R"(,{"id":2,"fire_time":"soon"}]})",
          R"(scheduled[1].fire_time: expected a whole number, got "soon")", 1, "damaged"},
         {R"({"scheduled":[{"id":1,"title":"t"}]})", "scheduled[0].fire_time: missing", 0, "damaged"},
-        {R"({"scheduled":[{"id":1,"fire_time":1e18}]})", "scheduled[0].fire_time: 1000000000000000000 is out of range", 0,
-         "damaged"},
-        {R"({"scheduled":[{"id":1,"fire_time":5,"repeat_seconds":-1}]})", "scheduled[0].repeat_seconds: -1 is out of range",
+        {R"({"scheduled":[{"id":1,"fire_time":1e18}]})", "scheduled[0].fire_time: 1000000000000000000 is out of range",
          0, "damaged"},
+        {R"({"scheduled":[{"id":1,"fire_time":5,"repeat_seconds":-1}]})",
+         "scheduled[0].repeat_seconds: -1 is out of range", 0, "damaged"},
         {R"({"scheduled":{"id":1}})", "scheduled: expected an array", 0, "damaged"},
         {R"({"channels":[7],"scheduled":[)" + good + "]}", "channels[0]: expected an object, got 7", 1, "damaged"},
         {R"({"next_id":2147483647,"scheduled":[)" + good + "]}", "", 1, ""},
@@ -197,7 +191,8 @@ TEST_F(NotificationTest, ADamagedScheduleGivesOneLineNamingTheFieldAndKeepsWhatI
         EXPECT_EQ(cap.Count(eng::LogLevel::Warning), c.line.empty() ? 0 : 1);
         EXPECT_EQ(cap.Count(eng::LogLevel::Error), 0);
         if (!c.line.empty()) {
-            EXPECT_TRUE(cap.Contains(path) && cap.Contains(c.line)) << (cap.lines().empty() ? "" : cap.lines().front().text);
+            EXPECT_TRUE(cap.Contains(path) && cap.Contains(c.line))
+                << (cap.lines().empty() ? "" : cap.lines().front().text);
         }
         int keptAside = 0;
         for (const auto& e : std::filesystem::directory_iterator(d.path)) {
@@ -280,10 +275,14 @@ TEST_F(NotificationTest, CatchingUpIsCountedAndAReminderThatCouldNotShowStaysDue
     x.repeatSeconds = 86400;
     d.SendNotification(x, "channel_id");
     int notShown = 0;
-    EXPECT_EQ(d.ShowDue(evening + 60, [](const n::Notification&) { return false; }, &notShown), 0);
+    EXPECT_EQ(d.ShowDue(
+                  evening + 60, [](const n::Notification&) { return false; }, &notShown),
+              0);
     EXPECT_EQ(notShown, 1);
     EXPECT_EQ(d.scheduled().at(0).notification.fireTime, evening) << "moved on although nobody saw it";
-    EXPECT_EQ(d.ShowDue(evening + 120, [](const n::Notification&) { return true; }, &notShown), 1);
+    EXPECT_EQ(d.ShowDue(
+                  evening + 120, [](const n::Notification&) { return true; }, &notShown),
+              1);
     EXPECT_EQ(notShown, 0);
     EXPECT_EQ(d.scheduled().at(0).notification.fireTime, Local(2026, 3, 21, 20, 0));
 }

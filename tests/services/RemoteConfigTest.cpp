@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <climits>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "ServicesFixture.h"
@@ -16,7 +16,7 @@ using namespace scr;
 
 namespace {
 class RemoteConfigTest : public ServicesFixture {
-  protected:
+protected:
     void TearDown() override {
         sdk::remote_config::SetService(nullptr);
         ServicesFixture::TearDown();
@@ -24,8 +24,7 @@ class RemoteConfigTest : public ServicesFixture {
     // A run whose remote document comes from `url` (none when empty); frames run until the
     // fetch has ended and its result has been handled on the main loop.
     void RunWithSource(const std::string& url, eng::LogCapture& cap) {
-        sdk::settings::SetOverride("remote_config_url",
-                                   url.empty() ? std::nullopt : std::optional(url));
+        sdk::settings::SetOverride("remote_config_url", url.empty() ? std::nullopt : std::optional(url));
         sdk::settings::SetOverride("remote_config_timeout", "0.3");
         sdk::remote_config::SetService(nullptr);
         ReadyTracker();
@@ -144,8 +143,7 @@ TEST_F(RemoteConfigTest, FailedFetchesKeepTheValuesInForce) {
         const char* line;
     };
     const Case cases[] = {
-        {"slow past the timeout", 200, R"({"ads_interval": 5})", true,
-         "Fetch failed for unknown reason"},
+        {"slow past the timeout", 200, R"({"ads_interval": 5})", true, "Fetch failed for unknown reason"},
         {"server error", 500, "oops", false, "Fetch failed for unknown reason"},
         {"invalid JSON", 200, "{\"ads_interval\": 5,", false, "Fetch encountered an error."},
         {"not an object", 200, "[5]", false, "Fetch encountered an error."},
@@ -200,7 +198,8 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
          20,
          5,
          builtIn,
-         {"ads_interval is not a number", R"(document's field "ads_level": expected a number, text or true/false, got [1])",
+         {"ads_interval is not a number",
+          R"(document's field "ads_level": expected a number, text or true/false, got [1])",
           R"(document's field "levelRateData": expected a number)"}},
         {R"({"ads_interval": "NaN"})", 20, 5, builtIn, {"ads_interval is not a number"}},
         {R"({"ads_interval": "inf"})", 20, 5, builtIn, {"ads_interval is not a number"}},
@@ -210,14 +209,15 @@ TEST_F(RemoteConfigTest, WrongTypesAndAbsurdValuesAreCheckedWhereTheyEnter) {
         {R"({"levelRateData": "5,a,7"})", 20, 5, {}, {R"(levelRateData "5,a,7" gives no rate levels)"}},
         {R"({"levelRateData": ""})", 20, 5, {}, {R"(levelRateData "" gives no rate levels)"}},
         {R"({"levelRateData": ")" + ManyLevels(10000) + R"("})", 20, 5, OneTo(10000), {"... (48893 characters)"}},
-        {R"({"deep": )" + std::string(40, '[') + std::string(40, ']') + "}", 20, 5, builtIn,
+        {R"({"deep": )" + std::string(40, '[') + std::string(40, ']') + "}",
+         20,
+         5,
+         builtIn,
          {"fetch failed (the document is not a JSON object (line 1, column"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 80));
-        HttpServer server([&](const HttpServer::Request&) {
-            return HttpServer::Reply{200, c.body};
-        });
+        HttpServer server([&](const HttpServer::Request&) { return HttpServer::Reply{200, c.body}; });
         Restart();
         eng::PlayerPrefs::DeleteAll();
         eng::LogCapture cap;
@@ -250,15 +250,35 @@ TEST_F(RemoteConfigTest, DamagedCachedValuesGiveWayWithOneLineEach) {
         std::string warning;
     };
     const Case cases[] = {
-        {[] { eng::PlayerPrefs::SetFloat("ads_interval", -1e30f); }, 20, 25, 5, {10, 30, 70, 120, 180, 250},
+        {[] { eng::PlayerPrefs::SetFloat("ads_interval", -1e30f); },
+         20,
+         25,
+         5,
+         {10, 30, 70, 120, 180, 250},
          "cached value ads_interval -1e+30 is out of range (0 to 3600 seconds); 20 is used"},
-        {[] { eng::PlayerPrefs::SetFloat("ads_start", 1e9f); }, 20, 25, 5, {10, 30, 70, 120, 180, 250},
+        {[] { eng::PlayerPrefs::SetFloat("ads_start", 1e9f); },
+         20,
+         25,
+         5,
+         {10, 30, 70, 120, 180, 250},
          "cached value ads_start 1e+09 is out of range"},
-        {[] { eng::PlayerPrefs::SetInt("ads_level", -7); }, 20, 25, 5, {10, 30, 70, 120, 180, 250},
+        {[] { eng::PlayerPrefs::SetInt("ads_level", -7); },
+         20,
+         25,
+         5,
+         {10, 30, 70, 120, 180, 250},
          "cached value ads_level -7 is below 0; 5 is used"},
-        {[] { eng::PlayerPrefs::SetString("levelRateData", "1|x|"); }, 20, 25, 5, {},
+        {[] { eng::PlayerPrefs::SetString("levelRateData", "1|x|"); },
+         20,
+         25,
+         5,
+         {},
          R"(cached value levelRateData "1|x|" does not parse)"},
-        {[] { eng::PlayerPrefs::SetString("levelRateData", "5,a,7"); }, 20, 25, 5, {},
+        {[] { eng::PlayerPrefs::SetString("levelRateData", "5,a,7"); },
+         20,
+         25,
+         5,
+         {},
          R"(levelRateData "5,a,7" gives no rate levels)"},
         {[] { eng::PlayerPrefs::SetFloat("ads_interval", 7.5f); }, 7.5f, 25, 5, {10, 30, 70, 120, 180, 250}, ""},
     };
@@ -317,7 +337,8 @@ TEST_F(RemoteConfigTest, TheSecondReaderKeepsItsIntervalApartAndReportsEveryEnd)
         const char* body;
         int interval;  // after the fetch: the document's, else what was read from the cache (none: 15)
     };
-    for (const Case& c : {Case{R"({"ads_interval": 42, "fullads_enable": 0})", 42}, Case{R"({"fullads_enable": 0})", 15}}) {
+    for (const Case& c :
+         {Case{R"({"ads_interval": 42, "fullads_enable": 0})", 42}, Case{R"({"fullads_enable": 0})", 15}}) {
         SCOPED_TRACE(c.body);
         Restart();
         eng::PlayerPrefs::DeleteAll();

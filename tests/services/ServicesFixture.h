@@ -21,7 +21,7 @@
 #include "support/TempDir.h"
 
 class ServicesFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::PlayerPrefs::SetDataDirectory(dir.path);
         eng::DataDirectory::Set(dir.path);
@@ -77,8 +77,7 @@ class ServicesFixture : public ::testing::Test {
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
         for (const auto& r : analytics->records)
-            out.push_back(r.kind == "event" ? r.name
-                                            : "property:" + r.name + "=" + r.parameters[0].value);
+            out.push_back(r.kind == "event" ? r.name : "property:" + r.name + "=" + r.parameters[0].value);
         return out;
     }
 

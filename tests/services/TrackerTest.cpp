@@ -51,10 +51,8 @@ TEST_F(TrackerTest, RecordsBecomeNamedEventsWithTheirPresentFieldsInOrder) {
                                                {"status_internet", "_yes"},
                                                {"mode_play", ""}}));
     EXPECT_EQ(r[1].name, "level_status");
-    EXPECT_EQ(
-        r[1].parameters,
-        (std::vector<P>{
-            {"action_name", "_start"}, {"level", "7"}, {"duration", "0"}, {"mode_play", ""}}));
+    EXPECT_EQ(r[1].parameters,
+              (std::vector<P>{{"action_name", "_start"}, {"level", "7"}, {"duration", "0"}, {"mode_play", ""}}));
     EXPECT_EQ(r[2].parameters, (std::vector<P>{{"action_name", "_finish"},
                                                {"use_help", "_yes"},
                                                {"level", "7"},
@@ -116,8 +114,8 @@ TEST_F(TrackerTest, MilestonesGoToAttributionByTokenNameAndCountersAreComposed) 
     AppEventTracker::PushEvent_7RewardedAds();
     AppEventTracker::PushEvent_FullAds_Session(1, 3);
     AppEventTracker::PushEvent_RewardedAds_DayActive(1, 10);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Feature_7RewardedAds", "Feature_7RewardedAds",
-                                                 "session1_fullads_3", "day1_rewardads_10"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Feature_7RewardedAds", "Feature_7RewardedAds", "session1_fullads_3",
+                                                 "day1_rewardads_10"}));
     EXPECT_TRUE(attribution->tokenNames.empty());
     EXPECT_EQ(cap.Count(eng::LogLevel::Error), 1);
     EXPECT_TRUE(cap.Contains("attribution_token_rewarded_ads_7"));

@@ -123,7 +123,8 @@ TEST_F(SharedTest, SecondInstanceDestroysItsWholeObjectAndDestructionSetsFlags) 
 TEST_F(SharedTest, DelayedAndNextFrameCallsRunOnTheirOwner) {
     auto* owner = GameObject::Create("owner")->AddComponent<Cache>();
     int delayed = 0, next = 0;
-    EventHandleUtility::ExecuteWithDelay(owner, [&] { ++delayed; }, 0.5f);
+    EventHandleUtility::ExecuteWithDelay(
+        owner, [&] { ++delayed; }, 0.5f);
     EventHandleUtility::ExecuteNextFrame(owner, [&] { ++next; });
     EventHandleUtility::ExecuteNextFrame(owner, nullptr);
     EXPECT_EQ(next, 0);

@@ -25,7 +25,7 @@
 #include <vector>
 
 class HttpServer {
-  public:
+public:
     struct Request {
         std::string method, path, body;
     };
@@ -63,9 +63,7 @@ class HttpServer {
         ::close(fd_);
     }
 
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     void SetHandler(Handler h) {
         std::lock_guard<std::mutex> lock(mutex_);
         handler_ = std::move(h);
@@ -87,7 +85,7 @@ class HttpServer {
         release_.notify_all();
     }
 
-  private:
+private:
     void Serve() {
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};

@@ -23,7 +23,7 @@
 #include "services/TrackerController.h"
 
 class RecordedEvents {
-  public:
+public:
     RecordedEvents() {
         sdk::PinDependencyStatus(sdk::DependencyStatus::Available);
         auto r = std::make_unique<sdk::analytics::RecordingAnalytics>();
@@ -39,8 +39,7 @@ class RecordedEvents {
     RecordedEvents(const RecordedEvents&) = delete;
     RecordedEvents& operator=(const RecordedEvents&) = delete;
 
-    std::vector<std::string> Of(const std::string& name,
-                                std::initializer_list<const char*> parameters = {}) const {
+    std::vector<std::string> Of(const std::string& name, std::initializer_list<const char*> parameters = {}) const {
         std::vector<std::string> out;
         for (const auto& r : recording_->records) {
             if (r.name != name) continue;
@@ -58,6 +57,6 @@ class RecordedEvents {
     int Count(const std::string& name) const { return static_cast<int>(Of(name).size()); }
     void Clear() { recording_->records.clear(); }
 
-  private:
+private:
     sdk::analytics::RecordingAnalytics* recording_ = nullptr;
 };

@@ -8,8 +8,7 @@
 struct TempDir {
     std::string path;
     TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "scrubla-test-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "scrubla-test-XXXXXX").string();
         if (char* p = ::mkdtemp(tmpl.data())) path = p;
     }
     ~TempDir() {

@@ -33,8 +33,7 @@ TEST(Music, RunsOverNinetySecondsWithoutARepeatedBarOrASeam) {
     const synth::Buffer two = sounds::Music(2);
     ASSERT_EQ(two.s.size(), 2 * m.s.size());
     double worst = 0;
-    for (size_t i = 0; i < m.s.size(); ++i)
-        worst = std::max(worst, double(std::fabs(two.s[m.s.size() + i] - m.s[i])));
+    for (size_t i = 0; i < m.s.size(); ++i) worst = std::max(worst, double(std::fabs(two.s[m.s.size() + i] - m.s[i])));
     EXPECT_LT(worst, 1e-3);
 
     // 40 bars of 2.4 s: no bar is a copy of another (sections vary, none is pasted twice).
@@ -65,8 +64,7 @@ TEST(Music, SitsAboutSixDecibelsUnderTheEffects) {
     double effects = 0;
     const synth::Buffer sfx[] = {sounds::EraseComplete(), sounds::EraseFailed(), sounds::ButtonClick(),
                                  sounds::EraseLoop()};
-    for (const synth::Buffer& b : sfx)
-        effects += RmsDb(b.s, 0, std::min(b.s.size(), size_t(0.25 * b.rate))) / 4;
+    for (const synth::Buffer& b : sfx) effects += RmsDb(b.s, 0, std::min(b.s.size(), size_t(0.25 * b.rate))) / 4;
     EXPECT_NEAR(effects - music, 6.0, 1.0) << "effects " << effects << " dB, music " << music << " dB";
 }
 

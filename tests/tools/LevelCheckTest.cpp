@@ -15,7 +15,7 @@ using scrubla_test::ReadAll;
 namespace fs = std::filesystem;
 
 class LevelCheck : public GameBinary {
-  protected:
+protected:
     fs::path content;
     void SetUp() override {
         GameBinary::SetUp();
@@ -94,27 +94,21 @@ TEST_F(LevelCheck, EachBreakageFailsItsLevelWithFileObjectAndField) {
     };
     const Case cases[] = {
         {"a missing asset",
-         [](json& t) {
-             (*FirstComponent(t, "SpriteRenderer"))["sprite"] = "art/levels/no_such_picture.png";
-         },
+         [](json& t) { (*FirstComponent(t, "SpriteRenderer"))["sprite"] = "art/levels/no_such_picture.png"; },
          {"no_such_picture.png", "SpriteRenderer.sprite", "object "}},
         {"a point list that is not pairs",
-         [](json& t) {
-             (*FirstComponent(t, "PointCollection"))["points"] = json::parse("[[0.5], [0.1, 0.2]]");
-         },
+         [](json& t) { (*FirstComponent(t, "PointCollection"))["points"] = json::parse("[[0.5], [0.1, 0.2]]"); },
          {"field \"PointCollection.points[0]\": expected [x, y]"}},
         {"a stage naming a mask the template lacks",
          [](json& t) {
-             t["components"][0]["stages"][0]["rendererMasks"] = {t["name"].get<std::string>() +
-                                                                 "/NoSuchLayer"};
+             t["components"][0]["stages"][0]["rendererMasks"] = {t["name"].get<std::string>() + "/NoSuchLayer"};
          },
          {"NoSuchLayer"}},
         {"invalid points a careless stroke misses",
          [](json& t) { t["children"][2]["components"][0]["points"] = json::parse("[[40, 40]]"); },
          {"stage 1: a straight swipe through the valid points solved it; its invalid points must "
           "stop careless strokes",
-          "stage 1: the straight swipe from",
-          "invalid point (40.00, 41.65) lies outside the picture"}},
+          "stage 1: the straight swipe from", "invalid point (40.00, 41.65) lies outside the picture"}},
         {"nothing to keep",
          [](json& t) { t["children"].erase(2); },
          {"stage 1: nothing to keep: scrubbing everything would win"}},
@@ -126,31 +120,39 @@ TEST_F(LevelCheck, EachBreakageFailsItsLevelWithFileObjectAndField) {
         {"a stage no stroke can solve",
          [](json& t) {
              // An invalid point on top of a valid one.
-             t["children"][1]["components"].push_back({{"type", "PointCollection"},
-                                                       {"valid", false},
-                                                       {"points", json::parse("[[0, 0.6]]")}});
+             t["children"][1]["components"].push_back(
+                 {{"type", "PointCollection"}, {"valid", false}, {"points", json::parse("[[0, 0.6]]")}});
          },
          {"stage 1: no stroke solves it"}},
         {"a keep-point beside the target",
-         [](json& t) { t["children"][2]["components"][0]["points"].push_back({1.9, 0}); },
+         [](json& t) {
+             t["children"][2]["components"][0]["points"].push_back({1.9, 0});
+         },
          {"stage 1: keep-point (1.90, 1.65) lies 0.", "from the visible target (at least 2 x r_max = 0.84)"}},
         {"a keep-point on an object drawn over the target, beside a valid point",
          [](json& t) {
              t["children"][1]["components"][2]["points"].push_back({0.3, 0.15});
-             t["children"].push_back(json::parse(R"({ "name": "Lid", "transform": { "position": [1.0, 1.65, 0], "scale": 2 },
+             t["children"].push_back(
+                 json::parse(R"({ "name": "Lid", "transform": { "position": [1.0, 1.65, 0], "scale": 2 },
                  "components": [ { "type": "SpriteRenderer", "sprite": "art/erase/brush.png", "sortingOrder": 5,
                                    "color": [0.2, 0.2, 0.6, 1] },
                                  { "type": "PointCollection", "valid": false, "points": [[0, 0]] } ] })"));
          },
-         {"stage 1: keep-point (1.00, 1.65) lies 0.6", "stage 1: keep-point (1.00, 1.65) lies 0.70 from valid point (0.30, 1.65)"},
+         {"stage 1: keep-point (1.00, 1.65) lies 0.6",
+          "stage 1: keep-point (1.00, 1.65) lies 0.70 from valid point (0.30, 1.65)"},
          {"keep-point (1.00, 1.65) lies on the visible target"}},
         {"a valid point at the target's edge",
-         [](json& t) { t["children"][1]["components"][2]["points"].push_back({kEdgeX, 0}); },
+         [](json& t) {
+             t["children"][1]["components"][2]["points"].push_back({kEdgeX, 0});
+         },
          {"stage 1: valid point (1.50, 1.50) lies only 0.0"}},
         {"a keep-point in the middle of the target",
-         [](json& t) { t["children"][2]["components"][0]["points"].push_back({0, -0.35}); },
+         [](json& t) {
+             t["children"][2]["components"][0]["points"].push_back({0, -0.35});
+         },
          {"stage 1: keep-point (0.00, 1.30) lies on the visible target",
-          "stage 1: a person's scrub loses with eraser_0 (radius 0.31): across it touches keep-point (0.00, 1.30); down it "
+          "stage 1: a person's scrub loses with eraser_0 (radius 0.31): across it touches keep-point (0.00, 1.30); "
+          "down it "
           "touches keep-point (0.00, 1.30)"}},
         {"the same, announced as a trick",
          [](json& t) {
@@ -183,11 +185,8 @@ TEST_F(LevelCheck, EachBreakageFailsItsLevelWithFileObjectAndField) {
         EXPECT_NE(line.find("FAIL"), std::string::npos) << c.name << ": " << line;
         EXPECT_NE(line.find(file), std::string::npos) << c.name << ": " << line;
         for (const char* m : c.mentions) {
-            EXPECT_NE(line.find(m), std::string::npos) << c.name << ": wants \"" << m << "\" in\n"
-                                                       << line;
-            EXPECT_EQ(before.find(m), std::string::npos)
-                << c.name << ": \"" << m << "\" already in\n"
-                << before;
+            EXPECT_NE(line.find(m), std::string::npos) << c.name << ": wants \"" << m << "\" in\n" << line;
+            EXPECT_EQ(before.find(m), std::string::npos) << c.name << ": \"" << m << "\" already in\n" << before;
         }
         for (const char* m : c.absent)
             EXPECT_EQ(line.find(m), std::string::npos) << c.name << ": \"" << m << "\" in\n" << line;
@@ -221,9 +220,9 @@ TEST_F(LevelCheck, CatalogueAndTextFaultsAreNamed) {
     r = Check();
     EXPECT_EQ(r.code, 1);
     const std::string n = std::to_string(good["subIndices"].size());
-    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: subsceneIndices has " + n + " entries and subIndices " +
-                         std::to_string(good["subIndices"].size() - 1) + ", so level " + n +
-                         " has no place in its sub-scene\n"),
+    EXPECT_NE(r.out.find("catalogue  FAIL  levels/level_index.json: subsceneIndices has " + n +
+                         " entries and subIndices " + std::to_string(good["subIndices"].size() - 1) + ", so level " +
+                         n + " has no place in its sub-scene\n"),
               std::string::npos)
         << r.out;
     Write("levels/level_index.json", good);
@@ -240,11 +239,8 @@ TEST_F(LevelCheck, CatalogueAndTextFaultsAreNamed) {
     r = Check();
     EXPECT_EQ(r.code, 1);
     const std::string line = LevelOne(r.out);
-    EXPECT_NE(line.find("Vietnamese text of key \"" + key + "\" is empty"), std::string::npos)
-        << line;
-    EXPECT_NE(
-        line.find("English text of key \"" + key + "\" has 2 characters its font cannot draw"),
-        std::string::npos)
+    EXPECT_NE(line.find("Vietnamese text of key \"" + key + "\" is empty"), std::string::npos) << line;
+    EXPECT_NE(line.find("English text of key \"" + key + "\" has 2 characters its font cannot draw"), std::string::npos)
         << line;
 }
 
@@ -255,9 +251,10 @@ TEST_F(LevelCheck, ClippedArtAndSkinRadiiAreMeasuredNotTrusted) {
     Write("levels/probe_back.sprite.json", back);
     Outcome r = Check();
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(LevelOne(r.out).find("level  1  sprite levels/probe_back.sprite.json: its art touches the top, bottom, left "
-                                   "and right edges of its texture (clipped)"),
-              std::string::npos)
+    EXPECT_NE(
+        LevelOne(r.out).find("level  1  sprite levels/probe_back.sprite.json: its art touches the top, bottom, left "
+                             "and right edges of its texture (clipped)"),
+        std::string::npos)
         << r.out;
     back["fullBleed"] = true;
     Write("levels/probe_back.sprite.json", back);
@@ -308,11 +305,18 @@ TEST_F(LevelCheck, MovingPointsAreCheckedOverTheirLoop) {
         return json{{"name", name},
                     {"transform", {{"position", from}}},
                     {"components",
-                     {{{"type", "TweenTranslate"}, {"subject", "Probe/" + name}, {"target", "Probe/" + name + "To"},
-                       {"duration", 1}, {"loop", -1}, {"loopType", "Yoyo"}, {"playOnAwake", true}},
+                     {{{"type", "TweenTranslate"},
+                       {"subject", "Probe/" + name},
+                       {"target", "Probe/" + name + "To"},
+                       {"duration", 1},
+                       {"loop", -1},
+                       {"loopType", "Yoyo"},
+                       {"playOnAwake", true}},
                       {{"type", "PointCollection"}, {"valid", valid}, {"isStatic", false}, {"points", {{0, 0}}}}}}};
     };
-    auto mark = [](const std::string& name, json at) { return json{{"name", name}, {"transform", {{"position", at}}}}; };
+    auto mark = [](const std::string& name, json at) {
+        return json{{"name", name}, {"transform", {{"position", at}}}};
+    };
 
     json t = original;
     t["children"].push_back(mover("Bug", false, {2.5, 0.6, 0}));

@@ -30,12 +30,10 @@ class LevelPreview : public GameBinary {};
 
 TEST_F(LevelPreview, RendersEveryStageOfALevelAndAContactSheet) {
     const fs::path out = dir / "previews";
-    Outcome r =
-        Run({SCRUBLA_PREVIEW_BINARY, "--out", out.string(), "--level", "1", "--level", "3"});
+    Outcome r = Run({SCRUBLA_PREVIEW_BINARY, "--out", out.string(), "--level", "1", "--level", "3"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("2 levels into"), std::string::npos) << r.out;
-    for (const char* name :
-         {"level_01_start.png", "level_01_stage_1.png", "level_03_start.png", "contact_sheet.png"})
+    for (const char* name : {"level_01_start.png", "level_01_stage_1.png", "level_03_start.png", "contact_sheet.png"})
         EXPECT_TRUE(fs::exists(out / name)) << name;
     // Each solved stage changes the picture: the last one differs from the start.
     std::vector<fs::path> stages;
@@ -54,11 +52,9 @@ TEST_F(LevelPreview, RendersEveryStageOfALevelAndAContactSheet) {
 }
 
 TEST_F(LevelPreview, TheBuildMadeAnIconForEveryCatalogueEntry) {
-    const auto index =
-        nlohmann::json::parse(ReadAll(SCRUBLA_BUILD_DIR "/content/levels/level_index.json"));
+    const auto index = nlohmann::json::parse(ReadAll(SCRUBLA_BUILD_DIR "/content/levels/level_index.json"));
     for (int icon : index["levelIconIndices_Config_1"]) {
-        const Image im = Load(SCRUBLA_BUILD_DIR "/content/art/level_icons/icon_" +
-                              std::to_string(icon) + ".png");
+        const Image im = Load(SCRUBLA_BUILD_DIR "/content/art/level_icons/icon_" + std::to_string(icon) + ".png");
         EXPECT_EQ(im.w, 192) << icon;
         EXPECT_EQ(im.h, 208) << icon;
     }

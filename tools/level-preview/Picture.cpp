@@ -12,13 +12,10 @@
 
 namespace scr::preview {
 namespace {
-uint8_t Byte(float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
 
-Picture::Picture(int w, int h, eng::Rgba fill)
-    : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4) {
+Picture::Picture(int w, int h, eng::Rgba fill) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4) {
     const uint8_t c[4] = {Byte(fill.r), Byte(fill.g), Byte(fill.b), Byte(fill.a)};
     for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], c, 4);
 }
@@ -66,8 +63,7 @@ void Paste(Picture& onto, const Picture& p, int x, int y) {
         for (int c = 0; c < p.width; ++c) {
             const int tx = x + c;
             if (tx < 0 || tx >= onto.width) continue;
-            std::memcpy(onto.at(tx, ty), p.rgba.data() + (static_cast<size_t>(r) * p.width + c) * 4,
-                        4);
+            std::memcpy(onto.at(tx, ty), p.rgba.data() + (static_cast<size_t>(r) * p.width + c) * 4, 4);
         }
     }
 }
@@ -81,14 +77,12 @@ void Label(Picture& onto, const std::string& utf8, int x, int y, int pixels, eng
             if (tx < 0 || ty < 0 || tx >= onto.width || ty >= onto.height) continue;
             const int a = t.alpha[static_cast<size_t>(r) * t.width + col];
             uint8_t* px = onto.at(tx, ty);
-            for (int k = 0; k < 3; ++k)
-                px[k] = static_cast<uint8_t>((px[k] * (255 - a) + c[k] * a) / 255);
+            for (int k = 0; k < 3; ++k) px[k] = static_cast<uint8_t>((px[k] * (255 - a) + c[k] * a) / 255);
         }
 }
 
 bool Save(const Picture& p, const std::string& path) {
-    if (p.empty() ||
-        !stbi_write_png(path.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
+    if (p.empty() || !stbi_write_png(path.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
         eng::Log::Error("level-preview: cannot write ", path);
         return false;
     }

@@ -78,8 +78,8 @@ Picture LevelArea() {
     const float ortho = cam ? cam->orthographicSize : 4.8f;
     const float ppu = static_cast<float>(frame.height) / (2.0f * ortho);
     return Crop(frame, static_cast<int>(frame.width / 2.0f + kLeft * ppu + 0.5f),
-                static_cast<int>(frame.height / 2.0f - kTop * ppu + 0.5f),
-                static_cast<int>(kWidth * ppu + 0.5f), static_cast<int>(kHeight * ppu + 0.5f));
+                static_cast<int>(frame.height / 2.0f - kTop * ppu + 0.5f), static_cast<int>(kWidth * ppu + 0.5f),
+                static_cast<int>(kHeight * ppu + 0.5f));
 }
 
 LevelPictures RenderLevel(const scr::CatalogueEntry& e, bool stages) {
@@ -113,8 +113,7 @@ LevelPictures RenderLevel(const scr::CatalogueEntry& e, bool stages) {
         out.error = play->error;
     else if (stages && !play->finished)
         out.error = "its stages were not solved within " + std::to_string(kMaxFrames) + " frames";
-    else if (stages && play->level() &&
-             static_cast<int>(out.pictures.size()) != play->level()->StageCount() + 1)
+    else if (stages && play->level() && static_cast<int>(out.pictures.size()) != play->level()->StageCount() + 1)
         out.error = "a stage was not solved";
     eng::Engine::Get().Reset();
     return out;
@@ -129,37 +128,31 @@ Picture Icon(const Picture& area) {
 
 Picture ContactSheet(const std::vector<LevelPictures>& levels) {
     constexpr int kThumbW = 180, kThumbH = 208, kGap = 8, kSlots = 4, kPerRow = 3;
-    constexpr int kCardW = kSlots * (kThumbW + kGap) + kGap,
-                  kCardH = 8 + 26 + 24 + kThumbH + 24 + 8;
+    constexpr int kCardW = kSlots * (kThumbW + kGap) + kGap, kCardH = 8 + 26 + 24 + kThumbH + 24 + 8;
     const int rows = (static_cast<int>(levels.size()) + kPerRow - 1) / kPerRow;
     Picture sheet(kPerRow * kCardW + (kPerRow + 1) * kGap, rows * kCardH + (rows + 1) * kGap + 48,
                   eng::Rgba(0.93f, 0.93f, 0.95f, 1));
-    Label(sheet,
-          "Scrubla levels: " + std::to_string(levels.size()) +
-              ", start picture, then each stage solved",
+    Label(sheet, "Scrubla levels: " + std::to_string(levels.size()) + ", start picture, then each stage solved",
           kGap * 2, 12, 26, eng::Rgba(0.1f, 0.1f, 0.15f, 1));
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelPictures& l = levels[i];
         const int x0 = kGap + static_cast<int>(i % kPerRow) * (kCardW + kGap);
         const int y0 = 48 + kGap + static_cast<int>(i / kPerRow) * (kCardH + kGap);
-        Paste(sheet,
-              Picture(kCardW, kCardH,
-                      l.error.empty() ? eng::Rgba(1, 1, 1, 1) : eng::Rgba(1, 0.85f, 0.85f, 1)),
+        Paste(sheet, Picture(kCardW, kCardH, l.error.empty() ? eng::Rgba(1, 1, 1, 1) : eng::Rgba(1, 0.85f, 0.85f, 1)),
               x0, y0);
         const int stages = static_cast<int>(l.pictures.size()) - 1;
         Label(sheet,
-              "Level " + std::to_string(l.level) + "   " + l.file + "   " +
-                  std::to_string(std::max(stages, 0)) + (stages == 1 ? " stage" : " stages"),
+              "Level " + std::to_string(l.level) + "   " + l.file + "   " + std::to_string(std::max(stages, 0)) +
+                  (stages == 1 ? " stage" : " stages"),
               x0 + kGap, y0 + 8, 20, eng::Rgba(0.1f, 0.1f, 0.15f, 1));
-        Label(sheet, l.error.empty() ? "\u201c" + l.description + "\u201d" : "FAILED: " + l.error,
-              x0 + kGap, y0 + 34, 17,
-              l.error.empty() ? eng::Rgba(0.35f, 0.35f, 0.4f, 1) : eng::Rgba(0.7f, 0.1f, 0.1f, 1));
+        Label(sheet, l.error.empty() ? "\u201c" + l.description + "\u201d" : "FAILED: " + l.error, x0 + kGap, y0 + 34,
+              17, l.error.empty() ? eng::Rgba(0.35f, 0.35f, 0.4f, 1) : eng::Rgba(0.7f, 0.1f, 0.1f, 1));
         for (int s = 0; s < static_cast<int>(l.pictures.size()) && s < kSlots; ++s) {
             const Picture& p = l.pictures[static_cast<size_t>(s)];
             const int tx = x0 + kGap + s * (kThumbW + kGap), ty = y0 + 58;
             Paste(sheet, Scale(p, kThumbW, kThumbH), tx, ty);
-            Label(sheet, s == 0 ? "start" : "stage " + std::to_string(s) + " solved", tx + 4,
-                  ty + kThumbH + 2, 15, eng::Rgba(0.3f, 0.3f, 0.35f, 1));
+            Label(sheet, s == 0 ? "start" : "stage " + std::to_string(s) + " solved", tx + 4, ty + kThumbH + 2, 15,
+                  eng::Rgba(0.3f, 0.3f, 0.35f, 1));
         }
     }
     return sheet;
@@ -184,11 +177,10 @@ int main(int argc, char** argv) {
                               : a == "--level"     ? &levelArg
                                                    : nullptr;
         if (!target || i + 1 >= argc) {
-            std::fprintf(
-                stderr,
-                "level-preview: %s\nusage: level-preview [--content-dir DIR] [--out DIR] [--icons "
-                "DIR] [--level N]...\n",
-                target ? (a + " needs a value").c_str() : ("unknown argument " + a).c_str());
+            std::fprintf(stderr,
+                         "level-preview: %s\nusage: level-preview [--content-dir DIR] [--out DIR] [--icons "
+                         "DIR] [--level N]...\n",
+                         target ? (a + " needs a value").c_str() : ("unknown argument " + a).c_str());
             return 2;
         }
         *target = argv[++i];
@@ -196,10 +188,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const long n = std::strtol(levelArg.c_str(), &end, 10);
             if (end == levelArg.c_str() || *end || n < 1) {
-                std::fprintf(
-                    stderr,
-                    "level-preview: --level expects a level number of at least 1, got \"%s\"\n",
-                    levelArg.c_str());
+                std::fprintf(stderr, "level-preview: --level expects a level number of at least 1, got \"%s\"\n",
+                             levelArg.c_str());
                 return 2;
             }
             only.push_back(static_cast<int>(n));
@@ -208,9 +198,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (contentDir.empty() || !fs::is_directory(contentDir, ec)) {
         std::fprintf(stderr, "level-preview: %s\n",
-                     contentDir.empty()
-                         ? eng::ContentDir::NotFoundMessage().c_str()
-                         : ("content folder " + contentDir + " does not exist").c_str());
+                     contentDir.empty() ? eng::ContentDir::NotFoundMessage().c_str()
+                                        : ("content folder " + contentDir + " does not exist").c_str());
         return 2;
     }
     if (outDir.empty() && iconsDir.empty()) outDir = "level-previews";
@@ -232,8 +221,7 @@ int main(int argc, char** argv) {
 
     const scr::Catalogue cat = scr::ReadCatalogue();
     int failed = static_cast<int>(cat.problems.size());
-    for (const auto& p : cat.problems)
-        std::fprintf(stderr, "level-preview: catalogue: %s\n", p.c_str());
+    for (const auto& p : cat.problems) std::fprintf(stderr, "level-preview: catalogue: %s\n", p.c_str());
     if (!outDir.empty()) fs::create_directories(outDir, ec);
     if (!iconsDir.empty()) fs::create_directories(iconsDir, ec);
     std::vector<LevelPictures> all;
@@ -247,35 +235,31 @@ int main(int argc, char** argv) {
         }
         LevelPictures l = RenderLevel(e, !outDir.empty());
         if (!l.error.empty()) {
-            std::fprintf(stderr, "level-preview: level %d (%s): %s\n", e.level,
-                         e.templatePath.c_str(), l.error.c_str());
+            std::fprintf(stderr, "level-preview: level %d (%s): %s\n", e.level, e.templatePath.c_str(),
+                         l.error.c_str());
             ++failed;
         }
-        if (!iconsDir.empty() && !l.pictures.empty() && e.iconIndex >= 0 &&
-            !iconsDone[e.iconIndex]) {
+        if (!iconsDir.empty() && !l.pictures.empty() && e.iconIndex >= 0 && !iconsDone[e.iconIndex]) {
             iconsDone[e.iconIndex] = true;
-            failed += !Save(
-                Icon(l.pictures.front()),
-                (fs::path(iconsDir) / ("icon_" + std::to_string(e.iconIndex) + ".png")).string());
+            failed += !Save(Icon(l.pictures.front()),
+                            (fs::path(iconsDir) / ("icon_" + std::to_string(e.iconIndex) + ".png")).string());
         }
         if (!outDir.empty())
             for (size_t s = 0; s < l.pictures.size(); ++s)
                 failed += !Save(
                     l.pictures[s],
                     (fs::path(outDir) /
-                     Name("level_", e.level,
-                          s == 0 ? "_start.png" : ("_stage_" + std::to_string(s) + ".png").c_str()))
+                     Name("level_", e.level, s == 0 ? "_start.png" : ("_stage_" + std::to_string(s) + ".png").c_str()))
                         .string());
         all.push_back(std::move(l));
     }
     if (!outDir.empty()) {
         const std::string sheet = (fs::path(outDir) / "contact_sheet.png").string();
         failed += !Save(ContactSheet(all), sheet);
-        std::printf("level-preview: %zu levels into %s (contact sheet %s)\n", all.size(),
-                    outDir.c_str(), sheet.c_str());
+        std::printf("level-preview: %zu levels into %s (contact sheet %s)\n", all.size(), outDir.c_str(),
+                    sheet.c_str());
     }
-    if (!iconsDir.empty())
-        std::printf("level-preview: %zu icons into %s\n", iconsDone.size(), iconsDir.c_str());
+    if (!iconsDir.empty()) std::printf("level-preview: %zu icons into %s\n", iconsDone.size(), iconsDir.c_str());
     eng::Engine::Get().Reset();
     eng::PlayerPrefs::Close();
     fs::remove_all(scratch, ec);

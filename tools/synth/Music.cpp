@@ -72,18 +72,20 @@ const Section kScore[] = {
 // Root and chord tones as MIDI notes (triads in the octave above middle C's neighbourhood).
 std::array<int, 3> Chord(std::string_view name) {
     static const std::map<std::string_view, std::array<int, 3>> chords = {
-        {"C", {60, 64, 67}}, {"Dm", {62, 65, 69}}, {"Em", {64, 67, 71}}, {"F", {65, 69, 72}},
-        {"G", {67, 71, 74}}, {"Am", {69, 72, 76}},
+        {"C", {60, 64, 67}}, {"Dm", {62, 65, 69}}, {"Em", {64, 67, 71}},
+        {"F", {65, 69, 72}}, {"G", {67, 71, 74}},  {"Am", {69, 72, 76}},
     };
     return chords.at(name);
 }
 
-int NoteNumber(std::string_view n) {  // "c5", "f#4", "bb3" → MIDI
+int NoteNumber(std::string_view n) {                    // "c5", "f#4", "bb3" → MIDI
     static const int steps[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
     int note = steps[n[0] - 'a'];
     size_t i = 1;
-    if (n[i] == '#') note += 1, ++i;
-    else if (n[i] == 'b' && i + 1 < n.size()) note -= 1, ++i;
+    if (n[i] == '#')
+        note += 1, ++i;
+    else if (n[i] == 'b' && i + 1 < n.size())
+        note -= 1, ++i;
     return note + 12 * (n[i] - '0' + 1);
 }
 
@@ -115,16 +117,13 @@ float Accent(int eighth) {
     return a[eighth & 7];
 }
 
-void Kick(Buffer& b, double t, float amp) {
-    AddNote(b, t, 130, 0.22, amp, Wave::Sine, {0.001, 0.08, 0.04}, 42, true);
-}
+void Kick(Buffer& b, double t, float amp) { AddNote(b, t, 130, 0.22, amp, Wave::Sine, {0.001, 0.08, 0.04}, 42, true); }
 void Snare(Buffer& b, double t, float amp, uint32_t seed) {
     AddNoise(b, t, 0.16, amp, 900, 6000, {0.001, 0.055, 0.03}, seed, true);
     AddNote(b, t, 200, 0.08, amp * 0.5f, Wave::Triangle, {0.001, 0.03, 0.02}, 150, true);
 }
 void Hat(Buffer& b, double t, float amp, uint32_t seed, bool open = false) {
-    AddNoise(b, t, open ? 0.22 : 0.05, amp, 7000, 14000, {0.001, open ? 0.09 : 0.014, 0.01}, seed,
-             true);
+    AddNoise(b, t, open ? 0.22 : 0.05, amp, 7000, 14000, {0.001, open ? 0.09 : 0.014, 0.01}, seed, true);
 }
 
 void AddDrums(Buffer& b, Drums kind, double t0, int bar, int barsInSection, uint32_t seed) {
@@ -158,8 +157,8 @@ void AddDrums(Buffer& b, Drums kind, double t0, int bar, int barsInSection, uint
                 if (e == 0 || (e == 7 && bar % 2 == 1)) Kick(b, t, 0.5f);
                 if (e == 4) Snare(b, t, 0.17f, s);
                 if (e % 2 == 0) Hat(b, t, 0.06f, s + 50);
-                AddNoise(b, t + kEighth / 2, 0.04, 0.025f, 5000, 11000, {0.004, 0.012, 0.01},
-                         s + 70, true);  // shaker on the in-between sixteenths
+                AddNoise(b, t + kEighth / 2, 0.04, 0.025f, 5000, 11000, {0.004, 0.012, 0.01}, s + 70,
+                         true);  // shaker on the in-between sixteenths
                 break;
             case Drums::Sparse:
                 if (e == 0) Kick(b, t, 0.45f);
@@ -206,14 +205,12 @@ void AddLeadNote(Buffer& b, Lead lead, const Note& n) {
             AddNote(b, n.start, hz * 2, 0.4, 0.04f, Wave::Sine, {0.002, 0.1, 0.05}, 0, true);
             break;
         case Lead::Pluck:  // a rounder voice for the second theme, doubled an octave down
-            AddNote(b, n.start, hz, n.length + 0.15, 0.24f, Wave::Triangle, {0.003, 0.4, 0.1}, 0,
-                    true);
+            AddNote(b, n.start, hz, n.length + 0.15, 0.24f, Wave::Triangle, {0.003, 0.4, 0.1}, 0, true);
             AddNote(b, n.start, hz / 2, n.length + 0.1, 0.1f, Wave::Bell, {0.004, 0.3, 0.1}, 0, true);
             break;
         case Lead::Reed:  // the bridge: a soft square, slightly detuned, that swells in
             AddNote(b, n.start, hz, n.length, 0.14f, Wave::Square, {0.04, 0, 0.08}, 0, true);
-            AddNote(b, n.start, hz * 1.003, n.length, 0.1f, Wave::Triangle, {0.05, 0, 0.08}, 0,
-                    true);
+            AddNote(b, n.start, hz * 1.003, n.length, 0.1f, Wave::Triangle, {0.05, 0, 0.08}, 0, true);
             break;
     }
 }
@@ -248,11 +245,10 @@ Buffer Music(int loops) {
                 }
                 if (sec.pad)
                     for (int tone : chord)
-                        AddNote(pad, tb, MidiToHz(tone - 12), kBar + 0.1, 0.06f, Wave::Triangle,
-                                {0.35, 0, 0.3}, 0, true);
+                        AddNote(pad, tb, MidiToHz(tone - 12), kBar + 0.1, 0.06f, Wave::Triangle, {0.35, 0, 0.3}, 0,
+                                true);
                 if (sec.counterLine)  // long notes on the chord's third, under the tune
-                    AddNote(pad, tb, MidiToHz(chord[1]), kBar, 0.07f, Wave::Sine, {0.2, 0, 0.25}, 0,
-                            true);
+                    AddNote(pad, tb, MidiToHz(chord[1]), kBar, 0.07f, Wave::Sine, {0.2, 0, 0.25}, 0, true);
                 AddBass(bass, sec.bass, chord[0], tb);
                 AddDrums(drums, sec.drums, tb, bar, bars, seed);
                 seed += 10;

@@ -15,8 +15,7 @@ bool WritePage(std::FILE* f, const ogg_page& page) {
 }
 }  // namespace
 
-bool WriteOgg(const std::string& path, const std::vector<float>& samples, int rate, float quality,
-              std::string& err) {
+bool WriteOgg(const std::string& path, const std::vector<float>& samples, int rate, float quality, std::string& err) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         err = "cannot write " + path;

@@ -6,7 +6,6 @@
 
 namespace synth {
 
-bool WriteOgg(const std::string& path, const std::vector<float>& samples, int rate, float quality,
-              std::string& err);
+bool WriteOgg(const std::string& path, const std::vector<float>& samples, int rate, float quality, std::string& err);
 
 }  // namespace synth

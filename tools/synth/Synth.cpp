@@ -12,17 +12,13 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 float Osc(Wave w, double phase) {  // phase in turns
     const double p = phase - std::floor(phase);
     switch (w) {
-        case Wave::Sine:
-            return float(std::sin(kTwoPi * p));
-        case Wave::Triangle:
-            return float(p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
-        case Wave::Square:
-            return p < 0.5 ? 0.6f : -0.6f;
-        case Wave::Saw:
-            return float(2 * p - 1) * 0.7f;
+        case Wave::Sine: return float(std::sin(kTwoPi * p));
+        case Wave::Triangle: return float(p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
+        case Wave::Square: return p < 0.5 ? 0.6f : -0.6f;
+        case Wave::Saw: return float(2 * p - 1) * 0.7f;
         case Wave::Bell:  // a few soft harmonics: round and bright without harshness
-            return float(std::sin(kTwoPi * p) + 0.35 * std::sin(2 * kTwoPi * p) +
-                         0.12 * std::sin(3 * kTwoPi * p) + 0.05 * std::sin(4.2 * kTwoPi * p)) /
+            return float(std::sin(kTwoPi * p) + 0.35 * std::sin(2 * kTwoPi * p) + 0.12 * std::sin(3 * kTwoPi * p) +
+                         0.05 * std::sin(4.2 * kTwoPi * p)) /
                    1.5f;
     }
     return 0;
@@ -46,22 +42,18 @@ void Mix(Buffer& b, long index, float v, bool wrap) {
     b.s[size_t(index)] += v;
 }
 
-double Coefficient(double hz, int rate) {
-    return 1.0 - std::exp(-kTwoPi * hz / rate);
-}
+double Coefficient(double hz, int rate) { return 1.0 - std::exp(-kTwoPi * hz / rate); }
 }  // namespace
 
-double MidiToHz(int note) {
-    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
-}
+double MidiToHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
 float Rng::Next() {
     state = state * 1664525u + 1013904223u;
     return float(double(state >> 8) / double(1u << 23) - 1.0);
 }
 
-void AddNote(Buffer& b, double start, double hz, double length, float amp, Wave wave, Envelope env,
-             double endHz, bool wrap) {
+void AddNote(Buffer& b, double start, double hz, double length, float amp, Wave wave, Envelope env, double endHz,
+             bool wrap) {
     const long first = long(std::lround(start * b.rate));
     const long count = long(length * b.rate);
     const double end = endHz > 0 ? endHz : hz;
@@ -74,8 +66,8 @@ void AddNote(Buffer& b, double start, double hz, double length, float amp, Wave 
     }
 }
 
-void AddNoise(Buffer& b, double start, double length, float amp, double lowHz, double highHz,
-              Envelope env, uint32_t seed, bool wrap) {
+void AddNoise(Buffer& b, double start, double length, float amp, double lowHz, double highHz, Envelope env,
+              uint32_t seed, bool wrap) {
     Rng rng{seed};
     const long first = long(std::lround(start * b.rate));
     const long count = long(length * b.rate);
@@ -102,12 +94,8 @@ static void OnePole(Buffer& b, double hz, bool circular, bool high) {
     pass(true);
 }
 
-void LowPass(Buffer& b, double hz, bool circular) {
-    OnePole(b, hz, circular, false);
-}
-void HighPass(Buffer& b, double hz, bool circular) {
-    OnePole(b, hz, circular, true);
-}
+void LowPass(Buffer& b, double hz, bool circular) { OnePole(b, hz, circular, false); }
+void HighPass(Buffer& b, double hz, bool circular) { OnePole(b, hz, circular, true); }
 
 void Normalise(Buffer& b, float peak) {
     float m = 0;

@@ -37,11 +37,11 @@ struct Envelope {
 double MidiToHz(int note);
 // One note from `start` for `length` seconds; the pitch glides linearly to `endHz` (0:
 // keeps `hz`).
-void AddNote(Buffer& b, double start, double hz, double length, float amp, Wave wave, Envelope env,
-             double endHz = 0, bool wrap = false);
+void AddNote(Buffer& b, double start, double hz, double length, float amp, Wave wave, Envelope env, double endHz = 0,
+             bool wrap = false);
 // Noise burst through a band (one-pole high- and low-pass), shaped like a note.
-void AddNoise(Buffer& b, double start, double length, float amp, double lowHz, double highHz,
-              Envelope env, uint32_t seed, bool wrap = false);
+void AddNoise(Buffer& b, double start, double length, float amp, double lowHz, double highHz, Envelope env,
+              uint32_t seed, bool wrap = false);
 
 // One-pole filters over the whole buffer; `circular` warms the state up on the buffer's
 // own end, so a loop stays seamless.

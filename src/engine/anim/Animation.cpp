@@ -52,9 +52,7 @@ void Animation::Apply(Skeleton& skeleton, float time, bool loop, float alpha) co
         Bone& b = bones[static_cast<size_t>(tl.bone)];
         const Vec2 v = Sample(tl.values, Locate(tl.times, &tl.stepped, time));
         switch (tl.property) {
-            case BoneProperty::Rotate:
-                b.rotation = Lerp(b.rotation, b.data->rotation + v.x, alpha);
-                break;
+            case BoneProperty::Rotate: b.rotation = Lerp(b.rotation, b.data->rotation + v.x, alpha); break;
             case BoneProperty::Translate:
                 b.x = Lerp(b.x, b.data->x + v.x, alpha);
                 b.y = Lerp(b.y, b.data->y + v.y, alpha);

@@ -170,9 +170,18 @@ void AnimationState::Deliver() {
         const TrackEntry::Callback* own = nullptr;
         const TrackEntry::Callback* all = nullptr;
         switch (ev.type) {
-            case EventType::Start: own = &e.onStart; all = &onStart; break;
-            case EventType::Complete: own = &e.onComplete; all = &onComplete; break;
-            case EventType::End: own = &e.onEnd; all = &onEnd; break;
+            case EventType::Start:
+                own = &e.onStart;
+                all = &onStart;
+                break;
+            case EventType::Complete:
+                own = &e.onComplete;
+                all = &onComplete;
+                break;
+            case EventType::End:
+                own = &e.onEnd;
+                all = &onEnd;
+                break;
         }
         if (*own) {
             auto fn = *own;  // the callback may replace itself

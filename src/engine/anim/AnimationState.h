@@ -41,7 +41,7 @@ struct TrackEntry {
     float delay = 0;      // as queued (see the timing rules)
     float trackTime = 0;  // seconds played, scaled by timeScale
     float timeScale = 1;
-    float alpha = 1;      // blend over the tracks below
+    float alpha = 1;  // blend over the tracks below
     Callback onStart, onComplete, onEnd;
 
     const std::string& name() const { return animation->name; }

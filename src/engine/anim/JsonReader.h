@@ -35,9 +35,7 @@ inline void Report(std::string* err, const std::string& message) {
 inline std::string Sub(const std::string& where, const std::string& key) {
     return where.empty() ? key : where + "." + key;
 }
-inline std::string Sub(const std::string& where, size_t index) {
-    return where + "[" + std::to_string(index) + "]";
-}
+inline std::string Sub(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
 
 inline const Json& Object(const Json& j, const std::string& where) {
     if (!j.is_object()) Fail(where, "expected an object");
@@ -67,8 +65,7 @@ inline bool BoolOr(const Json& obj, const char* key, bool fallback, const std::s
     if (!it->is_boolean()) Fail(Sub(where, key), "expected true or false");
     return it->get<bool>();
 }
-inline std::string StringOr(const Json& obj, const char* key, const std::string& fallback,
-                            const std::string& where) {
+inline std::string StringOr(const Json& obj, const char* key, const std::string& fallback, const std::string& where) {
     auto it = obj.find(key);
     return it == obj.end() ? fallback : String(*it, Sub(where, key));
 }

@@ -24,7 +24,7 @@ struct Bone {
     const BoneData* data = nullptr;
     int parent = -1;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;  // local pose
-    Affine2 world;                                              // skeleton space
+    Affine2 world;                                             // skeleton space
 };
 
 struct Slot {

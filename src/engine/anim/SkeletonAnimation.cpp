@@ -41,7 +41,8 @@ bool SkeletonAnimation::Initialize() {
     static const int mainTex = Shader::PropertyToID("_MainTex");
     MaterialPropertyBlock block;
     renderer->GetPropertyBlock(block);
-    block.SetTexture(mainTex, atlas_ ? std::shared_ptr<Texture>(atlas_) : std::shared_ptr<Texture>(Texture2D::WhiteTexture()));
+    block.SetTexture(mainTex,
+                     atlas_ ? std::shared_ptr<Texture>(atlas_) : std::shared_ptr<Texture>(Texture2D::WhiteTexture()));
     renderer->SetPropertyBlock(block);
 
     UpdateMesh();
@@ -105,14 +106,16 @@ void RegisterAnimModule() {
     static bool done = false;
     if (done) return;
     done = true;
-    Assets::RegisterLoader<SkeletonData>([](const std::string& file, std::string& err) -> std::shared_ptr<SkeletonData> {
-        auto d = SkeletonData::Load(file, &err);
-        return std::const_pointer_cast<SkeletonData>(d);
-    });
-    Assets::RegisterLoader<SpriteSkinData>([](const std::string& file, std::string& err) -> std::shared_ptr<SpriteSkinData> {
-        auto d = SpriteSkinData::Load(file, &err);
-        return std::const_pointer_cast<SpriteSkinData>(d);
-    });
+    Assets::RegisterLoader<SkeletonData>(
+        [](const std::string& file, std::string& err) -> std::shared_ptr<SkeletonData> {
+            auto d = SkeletonData::Load(file, &err);
+            return std::const_pointer_cast<SkeletonData>(d);
+        });
+    Assets::RegisterLoader<SpriteSkinData>(
+        [](const std::string& file, std::string& err) -> std::shared_ptr<SpriteSkinData> {
+            auto d = SpriteSkinData::Load(file, &err);
+            return std::const_pointer_cast<SpriteSkinData>(d);
+        });
     ComponentRegistry::Register<SkeletonAnimation>("SkeletonAnimation");
     ComponentRegistry::Register<SpriteSkin>("SpriteSkin");
 }

@@ -132,8 +132,8 @@ struct Animation {
 };
 
 struct SkeletonData {
-    std::string path;           // file it came from, for messages
-    std::string atlasImage;     // content path of the atlas PNG
+    std::string path;        // file it came from, for messages
+    std::string atlasImage;  // content path of the atlas PNG
     Vec2i atlasSize{1, 1};
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;

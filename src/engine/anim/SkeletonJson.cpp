@@ -78,7 +78,8 @@ AttachmentData ReadRegion(Context& cx, const Json& j, const std::string& at) {
                                            NumberOr(j, "rotation", 0, at), 1, 1);
     const Vec2 local[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
     // Bottom of the quad shows the bottom (larger y) of the atlas rectangle.
-    const Vec2 pix[4] = {{px[0], px[1] + px[3]}, {px[0] + px[2], px[1] + px[3]}, {px[0] + px[2], px[1]}, {px[0], px[1]}};
+    const Vec2 pix[4] = {
+        {px[0], px[1] + px[3]}, {px[0] + px[2], px[1] + px[3]}, {px[0] + px[2], px[1]}, {px[0], px[1]}};
     for (int k = 0; k < 4; ++k) {
         a.corners[static_cast<size_t>(k)] = place.Apply(local[k]);
         a.cornerUvs[static_cast<size_t>(k)] = AtlasUv(cx.data, pix[k]);
@@ -304,7 +305,7 @@ void ReadAll(Context& cx, const Json& root) {
 }  // namespace
 
 std::shared_ptr<const SkeletonData> SkeletonData::Parse(const std::string& text, const std::string& path,
-                                                                   std::string* err) {
+                                                        std::string* err) {
     auto data = std::make_shared<SkeletonData>();
     data->path = path;
     Json root;

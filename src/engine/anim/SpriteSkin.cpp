@@ -57,7 +57,8 @@ std::shared_ptr<Sprite> OwnSprite(const Sprite& src, Vec2i grid) {
     for (int row = 0; row < grid.y; ++row)
         for (int col = 0; col < grid.x; ++col) {
             const int i = row * stride + col;
-            for (int k : {i, i + 1, i + stride + 1, i + stride + 1, i + stride, i}) tris.push_back(static_cast<uint16_t>(k));
+            for (int k : {i, i + 1, i + stride + 1, i + stride + 1, i + stride, i})
+                tris.push_back(static_cast<uint16_t>(k));
         }
     return s->OverrideGeometry(verts, uv, tris) ? s : nullptr;
 }
@@ -131,7 +132,8 @@ Mat4 SpriteSkin::BoneToLocal(const Transform& bone) const {
 void SpriteSkin::Deform() {
     if (!valid_) return;
     for (size_t i = 0; i < boneRefs_.size(); ++i)
-        if (Transform* b = boneRefs_[i].get()) skin_[i] = BoneToLocal(*b) * bindInverse_[i];  // a dead bone keeps its last pose
+        if (Transform* b = boneRefs_[i].get())
+            skin_[i] = BoneToLocal(*b) * bindInverse_[i];  // a dead bone keeps its last pose
     SkinVertices(bind_, skinData->weights, skin_, positions_, tangents_);
     deformedFrame_ = Time::frameCount;
     PushToRenderer();
@@ -159,9 +161,7 @@ void SpriteSkin::OnEnable() {
     if (std::find(LiveSkins().begin(), LiveSkins().end(), this) == LiveSkins().end()) LiveSkins().push_back(this);
 }
 
-void SpriteSkin::OnDisable() {
-    std::erase(LiveSkins(), this);
-}
+void SpriteSkin::OnDisable() { std::erase(LiveSkins(), this); }
 
 void SpriteSkin::OnDestroy() { std::erase(LiveSkins(), this); }
 

@@ -65,7 +65,7 @@ private:
     bool valid_ = false;
     bool triedInit_ = false;
     Ref<SpriteRenderer> renderer_;
-    std::shared_ptr<Sprite> sprites_[2];    // our own copies; the renderer shows one
+    std::shared_ptr<Sprite> sprites_[2];  // our own copies; the renderer shows one
     int shown_ = 0;
     std::shared_ptr<Sprite> sourceSprite_;  // the sprite it was copied from
     std::vector<Vec2> uv_;

@@ -60,7 +60,7 @@ void ReadSkin(SpriteSkinData& d, const Json& root) {
 }  // namespace
 
 std::shared_ptr<const SpriteSkinData> SpriteSkinData::Parse(const std::string& text, const std::string& path,
-                                                                   std::string* err) {
+                                                            std::string* err) {
     auto d = std::make_shared<SpriteSkinData>();
     d->path = path;
     Json root;
@@ -88,8 +88,8 @@ std::shared_ptr<const SpriteSkinData> SpriteSkinData::Load(const std::string& pa
     return Parse(s.str(), path, err);
 }
 
-void SkinVertices(const std::vector<Vec3>& bind, const std::vector<BoneWeights>& weights,
-                  const std::vector<Mat4>& skin, std::vector<Vec3>& outPositions, std::vector<Vec4>& outTangents) {
+void SkinVertices(const std::vector<Vec3>& bind, const std::vector<BoneWeights>& weights, const std::vector<Mat4>& skin,
+                  std::vector<Vec3>& outPositions, std::vector<Vec4>& outTangents) {
     const size_t n = std::min(bind.size(), weights.size());
     outPositions.resize(bind.size());
     outTangents.resize(bind.size());

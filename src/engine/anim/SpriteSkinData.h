@@ -46,7 +46,7 @@ struct SpriteSkinData {
 // (current bone-to-local * inverse bind bone-to-local). Positions and tangents are written
 // for the first min(bind.size(), weights.size()) vertices; vertices without weights (or
 // naming a missing bone) keep their bind position. Tangents start as +x (w = 1).
-void SkinVertices(const std::vector<Vec3>& bind, const std::vector<BoneWeights>& weights,
-                  const std::vector<Mat4>& skin, std::vector<Vec3>& outPositions, std::vector<Vec4>& outTangents);
+void SkinVertices(const std::vector<Vec3>& bind, const std::vector<BoneWeights>& weights, const std::vector<Mat4>& skin,
+                  std::vector<Vec3>& outPositions, std::vector<Vec4>& outTangents);
 
 }  // namespace eng

@@ -108,8 +108,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file, std::string*
     return Wrap(chunk, std::filesystem::path(file).stem().string());
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromMemory(const void* data, size_t size,
-                                                 const std::string& name, std::string* err) {
+std::shared_ptr<AudioClip> AudioClip::FromMemory(const void* data, size_t size, const std::string& name,
+                                                 std::string* err) {
     if (!AudioDevice::Open()) {
         if (err) *err = "no audio device";
         return nullptr;

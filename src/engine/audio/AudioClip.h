@@ -27,10 +27,9 @@ struct Mix_Chunk;
 namespace eng {
 
 class AudioClip {
-  public:
+public:
     static std::shared_ptr<AudioClip> Load(const std::string& file, std::string* err = nullptr);
-    static std::shared_ptr<AudioClip> FromMemory(const void* data, size_t size,
-                                                 const std::string& name,
+    static std::shared_ptr<AudioClip> FromMemory(const void* data, size_t size, const std::string& name,
                                                  std::string* err = nullptr);
     // Null (with the reason) when the file is missing or its header does not read.
     static std::shared_ptr<AudioClip> LoadInBackground(const std::string& file, std::string* err = nullptr);
@@ -49,7 +48,7 @@ class AudioClip {
     bool ready() const;
     Mix_Chunk* chunk() const { return ready() ? chunk_ : nullptr; }
 
-  private:
+private:
     AudioClip() = default;
     static std::shared_ptr<AudioClip> Wrap(Mix_Chunk* chunk, std::string name);
     void SetChunk(Mix_Chunk* chunk);

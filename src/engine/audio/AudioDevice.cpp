@@ -41,8 +41,7 @@ bool MachineHasSound() {
     if (std::getenv("PULSE_SERVER")) return true;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
         std::string dir = run;
-        if (fs::exists(dir + "/pulse/native", ec) || fs::exists(dir + "/pipewire-0", ec))
-            return true;
+        if (fs::exists(dir + "/pulse/native", ec) || fs::exists(dir + "/pipewire-0", ec)) return true;
     }
     return false;
 }
@@ -93,25 +92,13 @@ bool Open() {
     return true;
 }
 
-bool IsOpen() {
-    return S().open;
-}
-bool IsSilent() {
-    return S().silent;
-}
-int Frequency() {
-    return S().frequency;
-}
-int Channels() {
-    return S().channels;
-}
-int BytesPerSample() {
-    return S().bytesPerSample;
-}
+bool IsOpen() { return S().open; }
+bool IsSilent() { return S().silent; }
+int Frequency() { return S().frequency; }
+int Channels() { return S().channels; }
+int BytesPerSample() { return S().bytesPerSample; }
 
-uint64_t NewVoiceId() {
-    return S().nextVoice++;
-}
+uint64_t NewVoiceId() { return S().nextVoice++; }
 
 int Acquire(uint64_t voiceId) {
     State& s = S();
@@ -130,8 +117,7 @@ int Acquire(uint64_t voiceId) {
 
 bool Owns(int channel, uint64_t voiceId) {
     State& s = S();
-    return s.open && channel >= 0 && size_t(channel) < s.owners.size() &&
-           s.owners[size_t(channel)] == voiceId;
+    return s.open && channel >= 0 && size_t(channel) < s.owners.size() && s.owners[size_t(channel)] == voiceId;
 }
 
 void Release(int channel, uint64_t voiceId, bool halt) {

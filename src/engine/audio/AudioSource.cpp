@@ -16,9 +16,7 @@
 namespace eng {
 
 namespace {
-double Now() {
-    return Time::realtimeSinceStartup;
-}
+double Now() { return Time::realtimeSinceStartup; }
 }  // namespace
 
 void AudioSource::SetMute(bool m) {
@@ -122,9 +120,7 @@ void AudioSource::UnPause() {
     for (Voice& v : shots_) resume(v);
 }
 
-double AudioSource::Position(const Voice& v) const {
-    return v.paused ? v.pausedAt : Now() - v.startedAt;
-}
+double AudioSource::Position(const Voice& v) const { return v.paused ? v.pausedAt : Now() - v.startedAt; }
 
 bool AudioSource::Sounding(const Voice& v) const {
     if (!v.clip || v.paused) return false;
@@ -133,8 +129,7 @@ bool AudioSource::Sounding(const Voice& v) const {
 
 bool AudioSource::isPlaying() const {
     if (Sounding(main_)) return true;
-    return std::any_of(shots_.begin(), shots_.end(),
-                       [this](const Voice& v) { return Sounding(v); });
+    return std::any_of(shots_.begin(), shots_.end(), [this](const Voice& v) { return Sounding(v); });
 }
 
 bool AudioSource::isPaused() const {
@@ -175,12 +170,8 @@ void AudioSource::OnEnable() {
     if (playOnAwake_ && clip_) Play();
 }
 
-void AudioSource::OnDisable() {
-    Stop();
-}
-void AudioSource::OnDestroy() {
-    Stop();
-}
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
 
 void AudioSource::Reflect(FieldVisitor& f) {
     f.Field("clip", clip_);

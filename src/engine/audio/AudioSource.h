@@ -27,7 +27,7 @@
 namespace eng {
 
 class AudioSource : public Component {
-  public:
+public:
     const std::shared_ptr<AudioClip>& clip() const { return clip_; }
     void SetClip(std::shared_ptr<AudioClip> c) { clip_ = std::move(c); }
     bool loop() const { return loop_; }
@@ -57,7 +57,7 @@ class AudioSource : public Component {
     void OnDestroy() override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     struct Voice {
         std::shared_ptr<AudioClip> clip;
         uint64_t id = 0;

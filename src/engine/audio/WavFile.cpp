@@ -44,8 +44,8 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int sampleRate
     return b;
 }
 
-bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate,
-              int channels, std::string* err) {
+bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate, int channels,
+              std::string* err) {
     const auto bytes = EncodeWav(samples, sampleRate, channels);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

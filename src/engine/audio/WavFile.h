@@ -13,7 +13,7 @@
 namespace eng {
 
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int sampleRate, int channels);
-bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate,
-              int channels, std::string* err = nullptr);
+bool WriteWav(const std::string& path, const std::vector<float>& samples, int sampleRate, int channels,
+              std::string* err = nullptr);
 
 }  // namespace eng

@@ -35,7 +35,7 @@ struct Pending {
 // The worker: one thread, started with the first read, that works the queue in order.
 // It runs at idle priority, so on one core it takes only the time the main loop leaves.
 class Worker {
-  public:
+public:
     ~Worker() {
         {
             std::lock_guard<std::mutex> lock(m_);
@@ -67,7 +67,7 @@ class Worker {
     }
     bool idle = true;
 
-  private:
+private:
     void Loop() {
         sched_param param{};
         if (idle) sched_setscheduler(0, SCHED_IDLE, &param);  // best effort: a normal thread otherwise

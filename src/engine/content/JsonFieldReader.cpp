@@ -9,8 +9,7 @@ namespace eng {
 
 using nlohmann::json;
 
-JsonFieldReader::JsonFieldReader(const json& object, std::set<std::string> skipKeys)
-    : skip_(std::move(skipKeys)) {
+JsonFieldReader::JsonFieldReader(const json& object, std::set<std::string> skipKeys) : skip_(std::move(skipKeys)) {
     stack_.push_back({&object, ""});
 }
 
@@ -182,8 +181,7 @@ void JsonFieldReader::Field(const char* name, Rgba& v) {
     }
     // [r, g, b] means opaque; the object form keeps the channels it does not name.
     float f[4] = {v.r, v.g, v.b, j->is_object() ? v.a : 1.0f};
-    if (!ReadFloats(*j, f, 4, 3, "rgba"))
-        return Fail(name, "expected a colour [r, g, b, a], got " + DescribeJson(*j));
+    if (!ReadFloats(*j, f, 4, 3, "rgba")) return Fail(name, "expected a colour [r, g, b, a], got " + DescribeJson(*j));
     v = Rgba(f[0], f[1], f[2], f[3]);
 }
 

@@ -31,8 +31,8 @@ namespace eng {
 class JsonFieldReader : public FieldVisitor {
 public:
     struct PendingRef {
-        std::string path;       // object path inside the template
-        std::string field;      // field path, for error lines
+        std::string path;   // object path inside the template
+        std::string field;  // field path, for error lines
         RefSlot slot;
     };
 

@@ -1,8 +1,8 @@
 #include "engine/content/SceneEvent.h"
 
+#include "engine/content/SceneEventRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/content/SceneEventRegistry.h"
 
 namespace eng {
 
@@ -92,7 +92,7 @@ void SceneEvent::Raise() {
         if (i < calls.size() && !calls[i].warned) {
             calls[i].warned = true;
             Log::Warning("scene event call \"", operation, "\"",
-                              target ? " on \"" + target->name() + "\"" : std::string(), " skipped: ", why);
+                         target ? " on \"" + target->name() + "\"" : std::string(), " skipped: ", why);
         }
     }
 }

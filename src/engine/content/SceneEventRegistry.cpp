@@ -40,8 +40,9 @@ std::vector<ObjectEntry>& ObjectEntries() {
 bool Fits(SceneEventArgumentType expected, SceneEventArgumentType given, std::string& why) {
     if (expected == SceneEventArgumentType::None || expected == given) return true;
     if (expected == SceneEventArgumentType::Float && given == SceneEventArgumentType::Int) return true;
-    why = "argument type mismatch: the operation takes " + SceneEventArgumentTypeNames()[static_cast<size_t>(expected)] +
-          ", the call gives " + SceneEventArgumentTypeNames()[static_cast<size_t>(given)];
+    why = "argument type mismatch: the operation takes " +
+          SceneEventArgumentTypeNames()[static_cast<size_t>(expected)] + ", the call gives " +
+          SceneEventArgumentTypeNames()[static_cast<size_t>(given)];
     return false;
 }
 
@@ -94,8 +95,8 @@ std::string SceneEventRegistry::Unqualified(const char* mangled) {
     return out;
 }
 
-bool SceneEventRegistry::Invoke(GameObject* target, const std::string& operation,
-                                const SceneEventArgument& argument, std::string& why) {
+bool SceneEventRegistry::Invoke(GameObject* target, const std::string& operation, const SceneEventArgument& argument,
+                                std::string& why) {
     std::string qualifier, name;
     Split(operation, qualifier, name);
     if (!target) {

@@ -19,8 +19,8 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "engine/core/Component.h"
 #include "engine/content/SceneEvent.h"
+#include "engine/core/Component.h"
 
 namespace eng {
 
@@ -31,13 +31,13 @@ public:
     using ObjectInvoker = std::function<void(GameObject*, const SceneEventArgument&)>;
 
     template <class T, class C>
-        requires std::derived_from<T, C>
+    requires std::derived_from<T, C>
     static void Register(const std::string& name, void (C::*fn)()) {
         Add(TypeName<T>(), name, SceneEventArgumentType::None, Match<T>(),
             [fn](Component* c, const SceneEventArgument&) { (static_cast<T*>(c)->*fn)(); });
     }
     template <class T, class C, class A>
-        requires std::derived_from<T, C>
+    requires std::derived_from<T, C>
     static void Register(const std::string& name, void (C::*fn)(A)) {
         using V = std::remove_cvref_t<A>;
         Add(TypeName<T>(), name, ArgumentTypeOf<V>(), Match<T>(),
@@ -74,9 +74,12 @@ private:
     }
     template <class V>
     static constexpr SceneEventArgumentType ArgumentTypeOf() {
-        if constexpr (std::is_same_v<V, bool>) return SceneEventArgumentType::Bool;
-        else if constexpr (std::is_same_v<V, int>) return SceneEventArgumentType::Int;
-        else if constexpr (std::is_same_v<V, float>) return SceneEventArgumentType::Float;
+        if constexpr (std::is_same_v<V, bool>)
+            return SceneEventArgumentType::Bool;
+        else if constexpr (std::is_same_v<V, int>)
+            return SceneEventArgumentType::Int;
+        else if constexpr (std::is_same_v<V, float>)
+            return SceneEventArgumentType::Float;
         else {
             static_assert(std::is_same_v<V, std::string>, "scene event operations take bool, int, float or string");
             return SceneEventArgumentType::String;
@@ -84,11 +87,14 @@ private:
     }
     template <class V>
     static V ValueOf(const SceneEventArgument& a) {
-        if constexpr (std::is_same_v<V, bool>) return a.boolValue;
-        else if constexpr (std::is_same_v<V, int>) return a.intValue;
+        if constexpr (std::is_same_v<V, bool>)
+            return a.boolValue;
+        else if constexpr (std::is_same_v<V, int>)
+            return a.intValue;
         else if constexpr (std::is_same_v<V, float>)
             return a.type == SceneEventArgumentType::Int ? static_cast<float>(a.intValue) : a.floatValue;
-        else return a.stringValue;
+        else
+            return a.stringValue;
     }
 };
 

@@ -103,10 +103,11 @@ public:
         for (auto& [owner, list] : deferred_) {
             std::vector<uint64_t> ids;
             for (auto& d : list)
-                ids.push_back(Assets::AssignWhenRead(d.type, d.path, std::move(d.holder), std::move(d.assign), [owner = owner] {
-                    if (!owner) return Assets::Want::Never;
-                    return owner->gameObject()->activeInHierarchy() ? Assets::Want::Now : Assets::Want::Later;
-                }));
+                ids.push_back(
+                    Assets::AssignWhenRead(d.type, d.path, std::move(d.holder), std::move(d.assign), [owner = owner] {
+                        if (!owner) return Assets::Want::Never;
+                        return owner->gameObject()->activeInHierarchy() ? Assets::Want::Now : Assets::Want::Later;
+                    }));
             owner->AssetsDeferred([ids] {
                 for (uint64_t id : ids) Assets::SettleNow(id);
             });
@@ -336,7 +337,8 @@ private:
         // Single numbers are shorthands: rotation about z, uniform scale. Only those two
         // scalars are rewritten; the rest is read in place.
         json shorthand = json::object();
-        if (auto r = t.find("rotation"); r != t.end() && r->is_number()) shorthand["rotation"] = json::array({0, 0, *r});
+        if (auto r = t.find("rotation"); r != t.end() && r->is_number())
+            shorthand["rotation"] = json::array({0, 0, *r});
         if (auto s = t.find("scale"); s != t.end() && s->is_number()) shorthand["scale"] = json::array({*s, *s, *s});
         Vec3 pos = go->transform().localPosition(), rot(0), scale = go->transform().localScale();
         JsonFieldReader r(t);
@@ -365,7 +367,8 @@ private:
         if (!comp) return Fail(path, at + ".type", "unknown component type \"" + typeName + "\"");
         bool enabled = true;
         if (auto e = c.find("enabled"); e != c.end()) {
-            if (!e->is_boolean()) return Fail(path, label + ".enabled", "expected true or false, got " + DescribeJson(*e));
+            if (!e->is_boolean())
+                return Fail(path, label + ".enabled", "expected true or false, got " + DescribeJson(*e));
             enabled = e->get<bool>();
         }
         Component* added = go->AddComponent(std::move(comp));
@@ -424,7 +427,7 @@ private:
     std::vector<Ref> refs_;
     int hidden_ = 0;  // inside an object built switched off
     std::vector<std::pair<eng::Ref<Component>, std::vector<JsonFieldReader::Deferred>>> deferred_;
-    std::vector<FileFrame> files_;  // every file read, the top document first
+    std::vector<FileFrame> files_;    // every file read, the top document first
     std::vector<size_t> parentFile_;  // for each file, the one that includes it
     std::vector<size_t> stack_;       // the includes being read now, outermost first
     std::vector<Scope> scopes_;

@@ -13,9 +13,7 @@ Engine& Engine::Get() {
     return engine;
 }
 
-Engine::Engine() : impl_(std::make_unique<Impl>()) {
-    impl_->survivors = impl_->NewScene("DontDestroyOnLoad", -1);
-}
+Engine::Engine() : impl_(std::make_unique<Impl>()) { impl_->survivors = impl_->NewScene("DontDestroyOnLoad", -1); }
 
 long Engine::frame() const { return Time::frameCount; }
 size_t Engine::objectCount() const { return impl_->objects.size(); }
@@ -283,7 +281,8 @@ void Engine::NotifyPause(bool paused) {
     paused_ = paused;
     auto comps = impl_->components;
     for (Component* c : comps)
-        if (c && c->awoken_ && c->owner_->activeInHierarchy() && !c->IsDestroyScheduled()) c->OnApplicationPause(paused);
+        if (c && c->awoken_ && c->owner_->activeInHierarchy() && !c->IsDestroyScheduled())
+            c->OnApplicationPause(paused);
 }
 
 void Engine::NotifyQuit() {

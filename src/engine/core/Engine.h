@@ -51,8 +51,10 @@ public:
     bool paused() const { return paused_; }
 
     // All live objects of loaded scenes, in creation order (staged ones excluded).
-    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
-    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     GameObject* Find(const std::string& name) const;  // active objects only
 
     // Template instantiation: staged objects take no part in the frame until committed.

@@ -44,7 +44,9 @@ struct AssetSlot {
 class FieldVisitor;
 
 template <class T>
-concept Reflectable = requires(T t, FieldVisitor& v) { t.Reflect(v); };
+concept Reflectable = requires(T t, FieldVisitor& v) {
+    t.Reflect(v);
+};
 
 class FieldVisitor {
 public:
@@ -80,7 +82,7 @@ public:
     virtual void Reject(const char* /*name*/, const std::string& /*why*/) {}
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& e, const std::vector<std::string>& names = {}) {
         int v = static_cast<int>(e);
         EnumField(name, v, names);

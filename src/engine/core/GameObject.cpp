@@ -51,12 +51,10 @@ void GameObject::UpdateActiveInHierarchy() {
     activeInHierarchy_ = now;
     if (now) {
         ActivateComponents();
-        for (Transform* c : std::vector<Transform*>(transform_.children()))
-            c->gameObject()->UpdateActiveInHierarchy();
+        for (Transform* c : std::vector<Transform*>(transform_.children())) c->gameObject()->UpdateActiveInHierarchy();
     } else {
         DeactivateComponents();
-        for (Transform* c : std::vector<Transform*>(transform_.children()))
-            c->gameObject()->UpdateActiveInHierarchy();
+        for (Transform* c : std::vector<Transform*>(transform_.children())) c->gameObject()->UpdateActiveInHierarchy();
     }
 }
 

@@ -37,9 +37,18 @@ std::string Concat(const A&... a) {
     (s << ... << a);
     return s.str();
 }
-template <class... A> void Info(const A&... a) { Write(LogLevel::Info, Concat(a...)); }
-template <class... A> void Warning(const A&... a) { Write(LogLevel::Warning, Concat(a...)); }
-template <class... A> void Error(const A&... a) { Write(LogLevel::Error, Concat(a...)); }
+template <class... A>
+void Info(const A&... a) {
+    Write(LogLevel::Info, Concat(a...));
+}
+template <class... A>
+void Warning(const A&... a) {
+    Write(LogLevel::Warning, Concat(a...));
+}
+template <class... A>
+void Error(const A&... a) {
+    Write(LogLevel::Error, Concat(a...));
+}
 }  // namespace Log
 
 class LogCapture {

@@ -48,8 +48,7 @@ public:
         if (p) token_ = static_cast<const Object*>(p)->AliveToken();
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(o.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.get()) {}
 
     T* get() const { return ptr_ && !token_.expired() ? ptr_ : nullptr; }
     T* operator->() const { return get(); }

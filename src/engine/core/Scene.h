@@ -87,7 +87,7 @@ public:
     static int Register(const std::string& name, SceneBuilder builder);
     static bool IsRegistered(const std::string& name);
     static int BuildIndexOf(const std::string& name);  // -1 when unknown
-    static std::string NameOf(int buildIndex);          // "" when unknown
+    static std::string NameOf(int buildIndex);         // "" when unknown
     static std::vector<std::string> RegisteredNames();
     static void ClearRegistry();
 
@@ -98,8 +98,7 @@ public:
     // Builds the scene's objects at the start of a later frame. Unknown scene: null.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Additive);
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
-                                                          LoadSceneMode mode = LoadSceneMode::Additive);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Additive);
     // Destroys the scene's objects at the end of the current frame. Not loaded: null.
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
 

@@ -47,9 +47,7 @@ Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMat
 
 Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
 
-void Transform::SetPosition(const Vec3& p) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(const Vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quat Transform::rotation() const {
     Quat q = localRotation_;
@@ -57,9 +55,7 @@ Quat Transform::rotation() const {
     return q;
 }
 
-void Transform::SetRotation(const Quat& q) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::SetRotation(const Quat& q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
@@ -83,8 +79,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
         localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * wr : wr;
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                           ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale_ =
+            Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     }
     Invalidate();
 }

@@ -126,8 +126,7 @@ struct SpriteFs {
 
     // Plain textured sprites, the bulk of a frame, a span at a time.
     void Span(uint8_t* dst, int count, float* var, const float* step) const
-        requires(!R8 && Textured && !Colors && !Masked)
-    {
+        requires(!R8 && Textured && !Colors && !Masked) {
 #if SCRUBLA_SPAN_SIMD
         if (tex.bpt == 4) {
             if constexpr (F == FilterMode::Point)
@@ -221,8 +220,8 @@ struct SpriteFs {
                     sp::BilinearColumnsAvx2(u, n, tex.fw, at.x, at.w16);
                     inside = clean();
                     if (inside >= 4)
-                        done = sp::UprightRowsAvx2({dst, inside, at.x, at.w16, row0, row1, rowWeight, int(B), plainTint,
-                                                    tint256});
+                        done = sp::UprightRowsAvx2(
+                            {dst, inside, at.x, at.w16, row0, row1, rowWeight, int(B), plainTint, tint256});
                     if (done < n) sp::BilinearColumns(tex, u + done, n - done, at);  // the rest from at.x[0] on
                 } else {
                     sp::PadSteps(n, u, u);
@@ -316,8 +315,9 @@ IntRect DrawSpriteLike(const DrawCall& call, bool textured, bool masked) {
                             SpriteFs<decltype(f)::value, decltype(b)::value, C, decltype(msk)::value,
                                      decltype(txd)::value, decltype(r)::value>
                                 fs{Sampler::Of(tex), Sampler::Of(mask), tint, {}, tint == Vec4(1)};
-                            for (int k = 0; k < 4; ++k) fs.tint256[k] = int(std::clamp(tint[k], 0.0f, 1.0f) * 256.0f + 0.5f);
-                            return raster::DrawMesh<C ? 6 : 2>(t, mesh, SpriteVs<C>{mvp, &mesh, hasUv}, fs);
+                            for (int k = 0; k < 4; ++k)
+                                fs.tint256[k] = int(std::clamp(tint[k], 0.0f, 1.0f) * 256.0f + 0.5f);
+                            return raster::DrawMesh < C ? 6 : 2 > (t, mesh, SpriteVs<C>{mvp, &mesh, hasUv}, fs);
                         });
                     });
                 });

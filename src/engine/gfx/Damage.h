@@ -18,7 +18,7 @@
 namespace eng {
 
 class Damage {
-  public:
+public:
     static constexpr size_t kMaxRects = 8;
 
     explicit Damage(const IntRect& screen = {}) : screen_(screen) {}
@@ -66,8 +66,7 @@ class Damage {
     // same(i, j) holds (looking a few items past one added or dropped); calls paired(i, j),
     // added(i) for new items left unpaired and dropped(j) for old ones.
     template <class Same, class Paired, class Added, class Dropped>
-    static void MatchInOrder(size_t n, size_t m, Same same, Paired paired, Added added,
-                             Dropped dropped) {
+    static void MatchInOrder(size_t n, size_t m, Same same, Paired paired, Added added, Dropped dropped) {
         constexpr size_t kLookAhead = 4;
         size_t i = 0, j = 0;
         while (i < n && j < m) {
@@ -94,10 +93,8 @@ class Damage {
         while (j < m) dropped(j++);
     }
 
-  private:
-    static long long Area(const IntRect& r) {
-        return r.empty() ? 0 : (long long)r.width() * r.height();
-    }
+private:
+    static long long Area(const IntRect& r) { return r.empty() ? 0 : (long long)r.width() * r.height(); }
     static bool ShouldMerge(const IntRect& a, const IntRect& b) {
         const IntRect grown{a.xMin - 1, a.yMin - 1, a.xMax + 1, a.yMax + 1};
         if (!grown.Intersect(b).empty()) return true;

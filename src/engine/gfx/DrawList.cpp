@@ -134,8 +134,14 @@ bool DrawList::SameKey(const Key& a, const std::vector<uint64_t>& sa, const Key&
 IntRect DrawList::BoxOf(const Item& item, const RenderTexture& target) const {
     const IntRect all = target.fullRect();
     if (item.clear || !PlacesByViewProjection(item.kernel)) return all;
-    DrawCall call{*item.mesh, item.model, *item.material, item.block, item.hasOverrides ? &item.overrides : nullptr,
-                  const_cast<RenderTexture&>(target), {}, &item.viewProjection};
+    DrawCall call{*item.mesh,
+                  item.model,
+                  *item.material,
+                  item.block,
+                  item.hasOverrides ? &item.overrides : nullptr,
+                  const_cast<RenderTexture&>(target),
+                  {},
+                  &item.viewProjection};
     const Mat4 mvp = call.ViewProjection() * item.model;
     const float w = float(target.width()), h = float(target.height());
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -200,8 +206,9 @@ IntRect DrawList::RunItem(const Item& item, RenderTexture& target, const IntRect
         FillRect(target, item.color, area);
         return area;
     }
-    DrawCall call{*item.mesh, item.model, *item.material, item.block, item.hasOverrides ? &item.overrides : nullptr,
-                  target, scissor, &item.viewProjection};
+    DrawCall call{
+        *item.mesh, item.model, *item.material,      item.block, item.hasOverrides ? &item.overrides : nullptr,
+        target,     scissor,    &item.viewProjection};
     return item.kernel(call);
 }
 
@@ -222,7 +229,8 @@ IntRect DrawList::RunBands(size_t from, size_t to, RenderTexture& target, Worker
     const int bands = (whole.height() + rows - 1) / rows;
     bandTouched_.assign(size_t(bands), IntRect{});
     pool->Run(bands, [&](int b) {
-        const IntRect band{whole.xMin, whole.yMin + b * rows, whole.xMax, std::min(whole.yMax, whole.yMin + (b + 1) * rows)};
+        const IntRect band{whole.xMin, whole.yMin + b * rows, whole.xMax,
+                           std::min(whole.yMax, whole.yMin + (b + 1) * rows)};
         IntRect touched;
         for (size_t i = from; i < to; ++i)
             if (reaches(i)) touched = touched.Union(RunItem(items_[i], target, band));

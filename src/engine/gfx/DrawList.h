@@ -35,7 +35,8 @@ class DrawList {
 public:
     void AddClear(const Rgba& color);
     void AddDraw(const Mesh& mesh, const Mat4& model, const Material& material, const Shader& shader,
-                 const MaterialPropertyBlock* block, const MaterialPropertyBlock* overrides, const Mat4& viewProjection);
+                 const MaterialPropertyBlock* block, const MaterialPropertyBlock* overrides,
+                 const Mat4& viewProjection);
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
 

@@ -24,9 +24,7 @@ FrameRenderer& FrameRenderer::Get() {
 FrameRenderer::FrameRenderer() : list_(std::make_unique<DrawList>()) {}
 FrameRenderer::~FrameRenderer() = default;
 
-void FrameRenderer::SetThreadCount(int threads) {
-    threads_ = std::max(0, threads);
-}
+void FrameRenderer::SetThreadCount(int threads) { threads_ = std::max(0, threads); }
 
 int FrameRenderer::threadCount() const {
     if (threads_ > 0) return threads_;
@@ -52,8 +50,7 @@ bool Overlaps(const Bounds& b, const Rect& r) {
 }  // namespace
 
 namespace {
-void CopyRects(const RenderTexture& t, const std::vector<IntRect>& rects,
-               std::vector<uint8_t>& out) {
+void CopyRects(const RenderTexture& t, const std::vector<IntRect>& rects, std::vector<uint8_t>& out) {
     out.clear();
     const size_t bpt = size_t(t.bytesPerTexel()), stride = size_t(t.width()) * bpt;
     for (const IntRect& r : rects)
@@ -63,15 +60,13 @@ void CopyRects(const RenderTexture& t, const std::vector<IntRect>& rects,
         }
 }
 
-bool SameAsCopy(const RenderTexture& t, const std::vector<IntRect>& rects,
-                const std::vector<uint8_t>& copy) {
+bool SameAsCopy(const RenderTexture& t, const std::vector<IntRect>& rects, const std::vector<uint8_t>& copy) {
     const size_t bpt = size_t(t.bytesPerTexel()), stride = size_t(t.width()) * bpt;
     size_t at = 0;
     for (const IntRect& r : rects)
         for (int y = r.yMin; y < r.yMax; ++y) {
             const size_t n = size_t(r.width()) * bpt;
-            if (std::memcmp(t.data() + size_t(y) * stride + size_t(r.xMin) * bpt, copy.data() + at,
-                            n) != 0)
+            if (std::memcmp(t.data() + size_t(y) * stride + size_t(r.xMin) * bpt, copy.data() + at, n) != 0)
                 return false;
             at += n;
         }
@@ -152,8 +147,7 @@ void FrameRenderer::Render() {
     if (plain) {
         // Nothing says what a plain pass changed: only the bytes can (one compare and a copy).
         const size_t bytes = rt.byteSize();
-        changed_ =
-            previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
+        changed_ = previous_.size() != bytes || std::memcmp(previous_.data(), rt.data(), bytes) != 0;
         if (changed_) previous_.assign(rt.data(), rt.data() + bytes);
     } else {
         changed_ = !damage.empty() && !(compareBytes && SameAsCopy(rt, damage.rects(), before_));
@@ -193,8 +187,7 @@ void FrameRenderer::Record(RenderTexture& rt) {
         };
         std::vector<std::pair<Key, Renderer*>> keyed;
         keyed.reserve(list.size());
-        for (Renderer* r : list)
-            keyed.push_back({{r->sortingOrder, r->bounds().center.z, r->creationOrder()}, r});
+        for (Renderer* r : list) keyed.push_back({{r->sortingOrder, r->bounds().center.z, r->creationOrder()}, r});
         std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
             if (a.first.order != b.first.order) return a.first.order < b.first.order;
             if (a.first.z != b.first.z) return a.first.z > b.first.z;  // farther first
@@ -209,21 +202,18 @@ void FrameRenderer::Record(RenderTexture& rt) {
     if (Camera* cam = Camera::main()) {
         Graphics::SetViewProjection(cam->viewProjectionMatrix());
         std::vector<ParticleSystem*> systems = ParticleSystem::All();
-        std::stable_sort(systems.begin(), systems.end(), [](ParticleSystem* a, ParticleSystem* b) {
-            return a->sortingOrder < b->sortingOrder;
-        });
+        std::stable_sort(systems.begin(), systems.end(),
+                         [](ParticleSystem* a, ParticleSystem* b) { return a->sortingOrder < b->sortingOrder; });
         MaterialPropertyBlock overrides;
         for (ParticleSystem* ps : systems) {
             if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
             overrides.SetTexture(
                 ShaderIds::MainTex(),
-                ps->texture ? ps->texture
-                            : std::static_pointer_cast<Texture>(Texture2D::WhiteTexture()));
+                ps->texture ? ps->texture : std::static_pointer_cast<Texture>(Texture2D::WhiteTexture()));
             const Material& mat = *Material::DefaultSprite();
             const Mesh& mesh = ps->BuildMesh();
             if (mat.shader() && mesh.vertexCount() > 0 && !mesh.triangles().empty())
-                list_->AddDraw(mesh, Mat4(1), mat, *mat.shader(), nullptr, &overrides,
-                               Graphics::ViewProjection());
+                list_->AddDraw(mesh, Mat4(1), mat, *mat.shader(), nullptr, &overrides, Graphics::ViewProjection());
         }
     }
 }
@@ -239,9 +229,8 @@ int FrameRenderer::AddOverlayPass(RecordedPass pass) {
 }
 
 void FrameRenderer::RemoveOverlayPass(int id) {
-    passes_.erase(
-        std::remove_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; }),
-        passes_.end());
+    passes_.erase(std::remove_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; }),
+                  passes_.end());
 }
 
 void FrameRenderer::InstallHook() {

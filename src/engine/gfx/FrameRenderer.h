@@ -42,7 +42,7 @@ class DrawList;
 class WorkerPool;
 
 class FrameRenderer {
-  public:
+public:
     static FrameRenderer& Get();
 
     void Render();
@@ -100,7 +100,7 @@ class FrameRenderer {
     void SetThreadCount(int threads);
     int threadCount() const;
 
-  private:
+private:
     FrameRenderer();
     ~FrameRenderer();
     void Record(RenderTexture& rt);
@@ -124,8 +124,7 @@ class FrameRenderer {
     uint64_t changedFrom_ = 0;
     long long lastRedrawArea_ = 0;
     bool restoredBelow_ = false;
-    const RenderTexture* drawnTarget_ =
-        nullptr;  // the target and its version after the last Render
+    const RenderTexture* drawnTarget_ = nullptr;  // the target and its version after the last Render
     uint64_t drawnVersion_ = 0;
     std::vector<uint8_t> previous_;  // the last full redraw's bytes, while plain passes draw
     std::vector<uint8_t> before_;    // the damaged texels before their redraw

@@ -36,7 +36,10 @@ bool ReadJson(const std::string& file, json& out, std::string& err) {
 // The content path of a file under the content folder (loaders get full paths).
 std::string ContentPathOf(const std::string& file) {
     namespace fs = std::filesystem;
-    return fs::path(file).lexically_normal().lexically_relative(fs::path(Assets::ContentDir()).lexically_normal()).generic_string();
+    return fs::path(file)
+        .lexically_normal()
+        .lexically_relative(fs::path(Assets::ContentDir()).lexically_normal())
+        .generic_string();
 }
 
 bool ReadFloats(const json& j, float* out, size_t n) {
@@ -170,12 +173,14 @@ std::shared_ptr<Material> LoadMaterial(const std::string& file, std::string& err
     json j;
     if (!ReadJson(file, j, err)) return nullptr;
     if (!j.contains("shader") || !j["shader"].is_string()) {
-        err = "field \"shader\" must be a shader name, got " + (j.contains("shader") ? DescribeJson(j["shader"]) : "nothing");
+        err = "field \"shader\" must be a shader name, got " +
+              (j.contains("shader") ? DescribeJson(j["shader"]) : "nothing");
         return nullptr;
     }
     for (const char* group : {"floats", "colors", "vectors", "textures"})
         if (j.contains(group) && !j[group].is_object()) {
-            err = std::string("field \"") + group + "\" must be an object of named values, got " + DescribeJson(j[group]);
+            err =
+                std::string("field \"") + group + "\" must be an object of named values, got " + DescribeJson(j[group]);
             return nullptr;
         }
     const std::string shaderName = j["shader"].get<std::string>();
@@ -224,9 +229,8 @@ void Init() {
     if (done) return;
     done = true;
     Shader::Find("sprite");  // registers the built-in shaders
-    Assets::RegisterLoader<Texture2D>([](const std::string& file, std::string& err) {
-        return Texture2D::LoadPNG(file, &err);
-    });
+    Assets::RegisterLoader<Texture2D>(
+        [](const std::string& file, std::string& err) { return Texture2D::LoadPNG(file, &err); });
     Assets::RegisterLoader<Sprite>(LoadSprite);
     Assets::RegisterBackgroundLoader(typeid(Texture2D), PlanTexture);
     Assets::RegisterBackgroundLoader(typeid(Sprite), PlanSprite);

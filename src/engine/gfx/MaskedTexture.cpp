@@ -54,7 +54,8 @@ void MaskedTexture::Refresh(const IntRect& r) {
         const float v = (float(y) + 0.5f) * ih;
         for (int x = r.xMin; x < r.xMax; ++x) {
             const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
-            const float m = ms.valid() ? raster::SampleChannel<FilterMode::Bilinear>(ms, (float(x) + 0.5f) * iw, v, 0) : 0;
+            const float m =
+                ms.valid() ? raster::SampleChannel<FilterMode::Bilinear>(ms, (float(x) + 0.5f) * iw, v, 0) : 0;
             d[i] = s[i];
             d[i + 1] = s[i + 1];
             d[i + 2] = s[i + 2];

@@ -16,7 +16,8 @@ namespace eng {
 class MaskedTexture {
 public:
     // Brings the faded copy up to date; returns it (null when source is not RGBA8).
-    const std::shared_ptr<Texture2D>& Update(const std::shared_ptr<Texture>& source, const std::shared_ptr<Texture>& mask);
+    const std::shared_ptr<Texture2D>& Update(const std::shared_ptr<Texture>& source,
+                                             const std::shared_ptr<Texture>& mask);
     const std::shared_ptr<Texture2D>& texture() const { return display_; }
     // Source texels rewritten by the last Update (empty when nothing changed).
     const IntRect& lastRefresh() const { return lastRefresh_; }

@@ -74,11 +74,11 @@ void AppendTextureState(const Texture* t, std::vector<uint64_t>& out);
 
 class MaterialPropertyBlock : public PropertySheet {
 public:
-    using PropertySheet::SetFloat;
-    using PropertySheet::SetVector;
     using PropertySheet::SetColor;
+    using PropertySheet::SetFloat;
     using PropertySheet::SetMatrix;
     using PropertySheet::SetTexture;
+    using PropertySheet::SetVector;
     void SetFloat(const std::string& name, float v);
     void SetVector(const std::string& name, const Vec4& v);
     void SetColor(const std::string& name, const Rgba& c);

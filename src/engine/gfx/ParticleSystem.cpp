@@ -114,16 +114,17 @@ void ParticleSystem::Simulate(float dt) {
         p.rotation += p.angularVelocity * dt;
         p.flipPhase += p.flipSpeed * dt;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
     playing_ = emitting_ || !particles_.empty();
 }
 
 const Mesh& ParticleSystem::BuildMesh() {
     static_assert(std::is_trivially_copyable_v<Particle>);
     if (builtOnce_ && builtFadeOut_ == fadeOut && built_.size() == particles_.size() &&
-        (particles_.empty() || std::memcmp(built_.data(), particles_.data(), particles_.size() * sizeof(Particle)) == 0))
+        (particles_.empty() ||
+         std::memcmp(built_.data(), particles_.data(), particles_.size() * sizeof(Particle)) == 0))
         return mesh_;
     builtOnce_ = true;
     builtFadeOut_ = fadeOut;
@@ -165,7 +166,8 @@ void ParticleSystem::Reflect(FieldVisitor& f) {
     f.Field("maxParticles", maxParticles);
     for (auto [name, value] : {std::pair<const char*, int>{"burstCount", burstCount}, {"maxParticles", maxParticles}})
         if (value < 0 || value > kMaxParticles)
-            f.Reject(name, "expected 0 to " + std::to_string(kMaxParticles) + " particles, got " + std::to_string(value));
+            f.Reject(name,
+                     "expected 0 to " + std::to_string(kMaxParticles) + " particles, got " + std::to_string(value));
     f.Field("startLifetime", startLifetime);
     f.Field("startSpeed", startSpeed);
     f.Field("startSize", startSize);

@@ -30,8 +30,8 @@ struct Particle {
     Vec3 velocity{0};
     Vec2 size{0.1f, 0.1f};
     Rgba color{1};
-    float rotation = 0;        // degrees
-    float angularVelocity = 0; // degrees per second
+    float rotation = 0;         // degrees
+    float angularVelocity = 0;  // degrees per second
     float flipPhase = 0, flipSpeed = 0;
     float age = 0, lifetime = 1;
 };
@@ -47,26 +47,25 @@ public:
     int maxParticles = 1000;
     // Templates may ask for at most this many live particles (and as many in one burst).
     static constexpr int kMaxParticles = 100000;
-    Vec2 startLifetime{2, 3};   // min, max seconds
+    Vec2 startLifetime{2, 3};  // min, max seconds
     Vec2 startSpeed{4, 8};
     Vec2 startSize{0.08f, 0.16f};
-    float aspectRatio = 0.6f;   // height / width of a confetti piece
+    float aspectRatio = 0.6f;  // height / width of a confetti piece
     Vec2 startRotation{0, 360};
     Vec2 angularVelocity{-360, 360};
-    Vec2 flipSpeed{2, 8};       // radians per second
+    Vec2 flipSpeed{2, 8};  // radians per second
     float direction = 90;
     float coneAngle = 60;
-    Vec2 shapeExtents{0, 0};    // emission box half sizes around the object
+    Vec2 shapeExtents{0, 0};  // emission box half sizes around the object
     float gravityModifier = 0.6f;
     float drag = 0.5f;
     float fadeOut = 0.5f;
-    std::vector<Rgba> colors;   // random pick per particle; empty = white
+    std::vector<Rgba> colors;            // random pick per particle; empty = white
     std::shared_ptr<Texture2D> texture;  // null: plain quads
     int sortingOrder = 0;
 
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true,
-              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     void Clear(bool withChildren = true);
     // Emits n particles now.
     void Emit(int n);

@@ -38,8 +38,8 @@
 
 #include <algorithm>
 #include <array>
-#include <concepts>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <vector>
 #if defined(__SSE2__)
@@ -73,7 +73,9 @@ inline Target TargetOf(Texture& t) { return {t.data(), t.width(), t.height(), t.
 inline bool spanKernels = true;
 
 template <class Frag>
-concept HasSpan = requires(const Frag& f, uint8_t* p, float* var, const float* step) { f.Span(p, 1, var, step); };
+concept HasSpan = requires(const Frag& f, uint8_t* p, float* var, const float* step) {
+    f.Span(p, 1, var, step);
+};
 
 template <class Frag>
 concept HasIndexedSpan = requires(const Frag& f, uint8_t* p, const float* var, const float* step) {
@@ -106,7 +108,8 @@ inline int SkipFullR8(const uint8_t* p, int i, int count) {
         // The tail as the row's last 16 texels, those before i left out.
         const int base = count - 16;
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
-        const unsigned below = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(q, full))) & (0xFFFFu << (i - base)) & 0xFFFFu;
+        const unsigned below =
+            ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(q, full))) & (0xFFFFu << (i - base)) & 0xFFFFu;
         return below ? base + __builtin_ctz(below) : count;
     }
 #endif
@@ -138,8 +141,8 @@ constexpr int kSubBits = 8;  // 1/256 texel precision
 // guard band keeps positions far below that.
 inline int64_t RoundHalfAway(double x) {
     if (!(std::fabs(x) < 4503599627370496.0)) return std::llround(x);  // NaN and the huge
-    const int64_t t = static_cast<int64_t>(x);  // toward zero
-    const double f = x - double(t);             // exact
+    const int64_t t = static_cast<int64_t>(x);                         // toward zero
+    const double f = x - double(t);                                    // exact
     return t + (f >= 0.5) - (f <= -0.5);
 }
 constexpr float kSub = float(1 << kSubBits);
@@ -401,7 +404,8 @@ IntRect DrawMesh(const Target& t, const Mesh& mesh, const Vs& vs, Frag frag) {
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
         const int ia = tris[i], ib = tris[i + 1], ic = tris[i + 2];
         if (ia < 0 || ib < 0 || ic < 0 || ia >= nv || ib >= nv || ic >= nv) continue;
-        touched = touched.Union(DrawTriangle<N>(t, scratch[size_t(ia)], scratch[size_t(ib)], scratch[size_t(ic)], frag));
+        touched =
+            touched.Union(DrawTriangle<N>(t, scratch[size_t(ia)], scratch[size_t(ib)], scratch[size_t(ic)], frag));
     }
     return touched;
 }

@@ -9,7 +9,9 @@ RenderTexture* gActive = nullptr;
 }
 
 RenderTexture::RenderTexture(int width, int height, int /*depth*/, TextureFormat format)
-    : Texture(width, height, format, false), requestedWidth_(std::max(0, width)), requestedHeight_(std::max(0, height)) {
+    : Texture(width, height, format, false),
+      requestedWidth_(std::max(0, width)),
+      requestedHeight_(std::max(0, height)) {
     filterMode = FilterMode::Bilinear;
 }
 

@@ -64,8 +64,9 @@ struct Bilinear {
     const int x0 = int(fx), y0 = int(fy);
     const int x1 = x0 + 1 < s.width ? x0 + 1 : x0, y1 = y0 + 1 < s.height ? y0 + 1 : y0;
     const size_t b = size_t(s.bpt), w = size_t(s.width);
-    return {(size_t(y0) * w + size_t(x0)) * b, (size_t(y0) * w + size_t(x1)) * b, (size_t(y1) * w + size_t(x0)) * b,
-            (size_t(y1) * w + size_t(x1)) * b, int((fx - float(x0)) * 256.0f + 0.5f), int((fy - float(y0)) * 256.0f + 0.5f)};
+    return {(size_t(y0) * w + size_t(x0)) * b,     (size_t(y0) * w + size_t(x1)) * b,
+            (size_t(y1) * w + size_t(x0)) * b,     (size_t(y1) * w + size_t(x1)) * b,
+            int((fx - float(x0)) * 256.0f + 0.5f), int((fy - float(y0)) * 256.0f + 0.5f)};
 }
 [[gnu::always_inline]] inline size_t PointAt(const Sampler& s, float u, float v) {
     const int x = int(TapPos<FilterMode::Point>(u, s.fw)), y = int(TapPos<FilterMode::Point>(v, s.fh));
@@ -103,7 +104,8 @@ template <FilterMode F>
     } else {
         const Bilinear q = BilinearAt(s, u, v);
         return Vec4(float(Mix(s.data, q, 0)), float(Mix(s.data, q, 1)), float(Mix(s.data, q, 2)),
-                    float(Mix(s.data, q, 3))) * kInvBilinear;
+                    float(Mix(s.data, q, 3))) *
+               kInvBilinear;
     }
 }
 
@@ -189,10 +191,15 @@ inline uint8_t ToU8(float v) {
 template <BlendMode B>
 inline void WriteRGBA(uint8_t* d, const Vec4& c) {
     if constexpr (B == BlendMode::Replace) {
-        d[0] = ToU8(c.r); d[1] = ToU8(c.g); d[2] = ToU8(c.b); d[3] = ToU8(c.a);
+        d[0] = ToU8(c.r);
+        d[1] = ToU8(c.g);
+        d[2] = ToU8(c.b);
+        d[3] = ToU8(c.a);
     } else if constexpr (B == BlendMode::Max) {
-        d[0] = std::max(d[0], ToU8(c.r)); d[1] = std::max(d[1], ToU8(c.g));
-        d[2] = std::max(d[2], ToU8(c.b)); d[3] = std::max(d[3], ToU8(c.a));
+        d[0] = std::max(d[0], ToU8(c.r));
+        d[1] = std::max(d[1], ToU8(c.g));
+        d[2] = std::max(d[2], ToU8(c.b));
+        d[3] = std::max(d[3], ToU8(c.a));
     } else {
         const float a = c.a < 0 ? 0 : (c.a > 1 ? 1 : c.a);
         if (a <= 0) return;

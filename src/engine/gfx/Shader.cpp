@@ -72,18 +72,40 @@ Shader* Shader::Register(const std::string& name, ShaderKernel kernel, int passC
 }
 
 namespace ShaderIds {
-int MainTex() { static const int id = Shader::PropertyToID("_MainTex"); return id; }
-int MaskTex() { static const int id = Shader::PropertyToID("_MaskTex"); return id; }
-int Color() { static const int id = Shader::PropertyToID("_Color"); return id; }
-int VPMatrix() { static const int id = Shader::PropertyToID("_VPMatrix"); return id; }
-int MVPMatrix() { static const int id = Shader::PropertyToID("_MVPMatrix"); return id; }
-int Blend() { static const int id = Shader::PropertyToID("_Blend"); return id; }
-int UseRed() { static const int id = Shader::PropertyToID("_UseRed"); return id; }
+int MainTex() {
+    static const int id = Shader::PropertyToID("_MainTex");
+    return id;
+}
+int MaskTex() {
+    static const int id = Shader::PropertyToID("_MaskTex");
+    return id;
+}
+int Color() {
+    static const int id = Shader::PropertyToID("_Color");
+    return id;
+}
+int VPMatrix() {
+    static const int id = Shader::PropertyToID("_VPMatrix");
+    return id;
+}
+int MVPMatrix() {
+    static const int id = Shader::PropertyToID("_MVPMatrix");
+    return id;
+}
+int Blend() {
+    static const int id = Shader::PropertyToID("_Blend");
+    return id;
+}
+int UseRed() {
+    static const int id = Shader::PropertyToID("_UseRed");
+    return id;
+}
 }  // namespace ShaderIds
 
 const Texture* DrawCall::GetTexture(int id) const {
-    for (const PropertySheet* s : {static_cast<const PropertySheet*>(overrides), static_cast<const PropertySheet*>(block),
-                                   static_cast<const PropertySheet*>(&material)}) {
+    for (const PropertySheet* s :
+         {static_cast<const PropertySheet*>(overrides), static_cast<const PropertySheet*>(block),
+          static_cast<const PropertySheet*>(&material)}) {
         if (!s) continue;
         if (const auto* t = s->FindTexture(id)) return (*t && !(*t)->empty()) ? t->get() : nullptr;
     }

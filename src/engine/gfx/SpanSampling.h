@@ -264,8 +264,10 @@ template <BlendMode B>
             _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), _mm_setzero_si128());
         const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
         const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-        const __m128i src = _mm_or_si128(_mm_andnot_si128(alphaLanes, c), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
-        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(old, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+        const __m128i src =
+            _mm_or_si128(_mm_andnot_si128(alphaLanes, c), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+        const __m128i x =
+            _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(old, _mm_sub_epi16(_mm_set1_epi16(255), a)));
         const __m128i r = _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));  // Div255
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(r, r));
     }

@@ -42,7 +42,7 @@ inline int RunFrom(float x, float step, int limit, float& d) {
     // In magnitudes: x > 0 and s the step toward or away from zero.
     const double m = std::fabs(double(x)), s = x > 0 ? double(step) : -double(step);
     const double lo = Pow2(biased - 127), hi = 2.0 * lo, ulp = Pow2(biased - 150);
-    const double q = s / ulp;  // exact: a power of two apart
+    const double q = s / ulp;                    // exact: a power of two apart
     if (!(std::fabs(q) < 16777216.0)) return 0;  // a step past the binade
     const int64_t whole = int64_t(q);            // toward zero
     const double frac = q - double(whole);       // exact

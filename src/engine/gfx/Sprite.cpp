@@ -9,8 +9,8 @@
 
 namespace eng {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const Rect& rect, Vec2 pivot, float pixelsPerUnit,
-                                       SpriteMeshType meshType) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const Rect& rect, Vec2 pivot,
+                                       float pixelsPerUnit, SpriteMeshType meshType) {
     auto s = std::make_shared<Sprite>();
     s->texture_ = std::move(texture);
     s->rect_ = rect;
@@ -88,7 +88,9 @@ void Sprite::BuildTight(float alphaThreshold) {
             __m128i q[4];
             for (int k = 0; k < 4; ++k)
                 q[k] = _mm_srli_epi32(
-                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x + 4 * k) * 4)), alphaBytes), 24);
+                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x + 4 * k) * 4)),
+                                  alphaBytes),
+                    24);
             const __m128i a = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
             unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, above), a)));
             for (; m; m &= m - 1) visible(x + __builtin_ctz(m));

@@ -27,7 +27,8 @@ enum class SpriteMeshType { FullRect, Tight };
 class Sprite {
 public:
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const Rect& rect, Vec2 pivot = {0.5f, 0.5f},
-                                          float pixelsPerUnit = 100, SpriteMeshType meshType = SpriteMeshType::FullRect);
+                                          float pixelsPerUnit = 100,
+                                          SpriteMeshType meshType = SpriteMeshType::FullRect);
     // Whole texture, centred pivot.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100);
 

@@ -53,11 +53,12 @@ inline void Write4(uint8_t* d, __m256i c) {
         const __m256i old = _mm256_cvtepu8_epi16(_mm_loadu_si128(p));
         const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
         const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
-        const __m256i src = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, c),
-                                            _mm256_and_si256(alphaLanes, _mm256_set1_epi16(255)));
+        const __m256i src =
+            _mm256_or_si256(_mm256_andnot_si256(alphaLanes, c), _mm256_and_si256(alphaLanes, _mm256_set1_epi16(255)));
         const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(src, a),
                                            _mm256_mullo_epi16(old, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
-        _mm_storeu_si128(p, Pack(_mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257))));
+        _mm_storeu_si128(p,
+                         Pack(_mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257))));
     }
 }
 
@@ -81,11 +82,11 @@ template <int B, bool Plain>
 int Rows(const UprightRow& j) {
     const int groups = j.count / 4;
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), wy = _mm256_set1_epi16(short(j.wy));
-    const __m256i tint = _mm256_setr_epi16(
-        short(j.tint256[0]), short(j.tint256[1]), short(j.tint256[2]), short(j.tint256[3]), short(j.tint256[0]),
-        short(j.tint256[1]), short(j.tint256[2]), short(j.tint256[3]), short(j.tint256[0]), short(j.tint256[1]),
-        short(j.tint256[2]), short(j.tint256[3]), short(j.tint256[0]), short(j.tint256[1]), short(j.tint256[2]),
-        short(j.tint256[3]));
+    const __m256i tint =
+        _mm256_setr_epi16(short(j.tint256[0]), short(j.tint256[1]), short(j.tint256[2]), short(j.tint256[3]),
+                          short(j.tint256[0]), short(j.tint256[1]), short(j.tint256[2]), short(j.tint256[3]),
+                          short(j.tint256[0]), short(j.tint256[1]), short(j.tint256[2]), short(j.tint256[3]),
+                          short(j.tint256[0]), short(j.tint256[1]), short(j.tint256[2]), short(j.tint256[3]));
     const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6,
                                             7, 6, 7, 6, 7, 6, 7);
     uint8_t* dst = j.dst;

@@ -19,14 +19,14 @@ bool& UseAvx2();
 struct UprightRow {
     uint8_t* dst;
     int count;
-    const int32_t* x;      // first tap column of each texel, none at the right border
-    const int16_t* w16;    // each texel's column weight, 0..256
-    const uint8_t* row0;   // the two texture rows read (RGBA8)
+    const int32_t* x;     // first tap column of each texel, none at the right border
+    const int16_t* w16;   // each texel's column weight, 0..256
+    const uint8_t* row0;  // the two texture rows read (RGBA8)
     const uint8_t* row1;
-    int wy;                // the row's vertical weight, 0..256
-    int blend;             // BlendMode as int
+    int wy;     // the row's vertical weight, 0..256
+    int blend;  // BlendMode as int
     bool plainTint;
-    const int* tint256;    // four channels, 0..256
+    const int* tint256;  // four channels, 0..256
 };
 
 // span::BilinearColumns eight texels at a time, the weights packed (w16) rather than

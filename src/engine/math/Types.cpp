@@ -53,9 +53,7 @@ Vec3 MultiplyPoint(const Mat4& m, const Vec3& p) {
 
 Vec3 MultiplyVector(const Mat4& m, const Vec3& v) { return Vec3(m * Vec4(v, 0.0f)); }
 
-void Bounds::Encapsulate(const Vec3& p) {
-    *this = FromMinMax(glm::min(min(), p), glm::max(max(), p));
-}
+void Bounds::Encapsulate(const Vec3& p) { *this = FromMinMax(glm::min(min(), p), glm::max(max(), p)); }
 
 bool Bounds::Contains(const Vec3& p) const {
     const Vec3 a = min(), b = max();

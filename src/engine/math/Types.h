@@ -37,9 +37,7 @@ struct Rgba8 {
     bool operator==(const Rgba8&) const = default;
 };
 
-inline uint8_t ToByte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+inline uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 inline Rgba8 ToRgba8(const Rgba& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 inline Rgba ToRgba(Rgba8 c) { return Rgba(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 

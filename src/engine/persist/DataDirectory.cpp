@@ -42,10 +42,8 @@ std::string Get() {
         if (!gOverride.empty()) return gOverride;
     }
     // Only absolute XDG paths count, as the base-directory rules say.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::string(xdg) + "/scrubla";
-    if (const char* home = std::getenv("HOME"); home && home[0])
-        return std::string(home) + "/.local/share/scrubla";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/scrubla";
+    if (const char* home = std::getenv("HOME"); home && home[0]) return std::string(home) + "/.local/share/scrubla";
     return "./scrubla-data";
 }
 

@@ -79,7 +79,7 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
 class Writer {
-  public:
+public:
     explicit Writer(Ordered& out) : out_(out) {}
     template <class T>
     void operator()(const char* name, T& value) {
@@ -110,12 +110,12 @@ class Writer {
         }
     }
 
-  private:
+private:
     Ordered& out_;
 };
 
 class Reader {
-  public:
+public:
     Reader(const Value& in, std::string prefix, std::vector<std::string>* problems)
         : in_(in), prefix_(std::move(prefix)), problems_(problems) {}
 
@@ -134,7 +134,7 @@ class Reader {
         return ok;
     }
 
-  private:
+private:
     void Report(const std::string& path) {
         if (problems_) problems_->push_back(path);
     }
@@ -155,9 +155,7 @@ class Reader {
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) return false;
             double d = j.get<double>();
-            if (!std::isfinite(d) ||
-                std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
-                return false;
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
             v = static_cast<T>(d);
             return true;
         } else if constexpr (std::is_same_v<T, std::string>) {
@@ -169,8 +167,7 @@ class Reader {
             T list;
             for (size_t i = 0; i < j.size(); ++i) {
                 typename T::value_type e{};
-                if (Decode(j[i], e, path + "[" + std::to_string(i) + "]"))
-                    list.push_back(std::move(e));
+                if (Decode(j[i], e, path + "[" + std::to_string(i) + "]")) list.push_back(std::move(e));
             }
             v = std::move(list);
             return true;
@@ -195,11 +192,9 @@ class Reader {
         if (j.is_number_integer()) {
             int64_t n = j.get<int64_t>();
             if constexpr (std::is_unsigned_v<T>) {
-                if (n < 0 || static_cast<uint64_t>(n) > static_cast<uint64_t>(L::max()))
-                    return false;
+                if (n < 0 || static_cast<uint64_t>(n) > static_cast<uint64_t>(L::max())) return false;
             } else {
-                if (n < static_cast<int64_t>(L::min()) || n > static_cast<int64_t>(L::max()))
-                    return false;
+                if (n < static_cast<int64_t>(L::min()) || n > static_cast<int64_t>(L::max())) return false;
             }
             v = static_cast<T>(n);
             return true;
@@ -207,8 +202,7 @@ class Reader {
         if (j.is_number_float()) {  // 5.0 reads as 5; 5.5 or 1e30 do not
             double d = j.get<double>();
             if (!std::isfinite(d) || d != std::trunc(d)) return false;
-            if (d < static_cast<double>(L::min()) || d > static_cast<double>(L::max()))
-                return false;
+            if (d < static_cast<double>(L::min()) || d > static_cast<double>(L::max())) return false;
             v = static_cast<T>(d);
             return true;
         }

@@ -68,16 +68,12 @@ constexpr int kSavePointWaitMs = 100;
 constexpr int kOpenWaitMs = 2000;
 const char* kSidecars[] = {"-journal", "-wal", "-shm"};
 
-std::string DbError(sqlite3* db, int rc) {
-    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
+std::string DbError(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
 // One statement, bound and run; SQL text is fixed, values always go through bindings.
 class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-    }
+public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -85,9 +81,7 @@ class Statement {
     int rc() const { return rc_; }
     sqlite3_stmt* get() { return stmt_; }
     void Text(int i, const std::string& s) {
-        if (ok())
-            rc_ =
-                sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        if (ok()) rc_ = sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     void Int(int i, int64_t v) {
         if (ok()) rc_ = sqlite3_bind_int64(stmt_, i, v);
@@ -102,7 +96,7 @@ class Statement {
         return rc_ == SQLITE_ROW;
     }
 
-  private:
+private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_OK;
 };
@@ -186,7 +180,8 @@ OpenResult TryOpen(Store& s, std::string& problem, bool readOnly = false) {
         return r;
     };
     // SQLite quietly opens a write-protected file read-only.
-    if (!readOnly && sqlite3_db_readonly(s.db, "main") == 1) return failAs(OpenResult::Unwritable, "the file is read-only");
+    if (!readOnly && sqlite3_db_readonly(s.db, "main") == 1)
+        return failAs(OpenResult::Unwritable, "the file is read-only");
     // A rollback journal with full syncs: a commit is on disk or not at all, even when the
     // process dies between two writes of it.
     if (!readOnly) {
@@ -218,12 +213,11 @@ OpenResult TryOpen(Store& s, std::string& problem, bool readOnly = false) {
         int kind = sqlite3_column_int(r, 1);
         int type = sqlite3_column_type(r, 2);
         Value v;
-        if (kind == static_cast<int>(Kind::Int) && type == SQLITE_INTEGER &&
-            sqlite3_column_int64(r, 2) >= INT32_MIN && sqlite3_column_int64(r, 2) <= INT32_MAX) {
+        if (kind == static_cast<int>(Kind::Int) && type == SQLITE_INTEGER && sqlite3_column_int64(r, 2) >= INT32_MIN &&
+            sqlite3_column_int64(r, 2) <= INT32_MAX) {
             v.kind = Kind::Int;
             v.i = static_cast<int>(sqlite3_column_int64(r, 2));
-        } else if (kind == static_cast<int>(Kind::Float) &&
-                   (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+        } else if (kind == static_cast<int>(Kind::Float) && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
             v.kind = Kind::Float;
             v.f = static_cast<float>(sqlite3_column_double(r, 2));
         } else if (kind == static_cast<int>(Kind::String) && type == SQLITE_TEXT) {
@@ -247,8 +241,8 @@ OpenResult TryOpen(Store& s, std::string& problem, bool readOnly = false) {
     if (!s.unreadable.empty()) {
         std::string keys;
         for (const auto& k : s.unreadable) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
-        Log::Warning("Preference store ", s.path, ": ", s.unreadable.size(),
-                     " entries of an unknown form (", keys, ") are kept as they are and read as absent");
+        Log::Warning("Preference store ", s.path, ": ", s.unreadable.size(), " entries of an unknown form (", keys,
+                     ") are kept as they are and read as absent");
     }
     return OpenResult::Ok;
 }
@@ -293,7 +287,10 @@ void Open(Store& s) {
         s.readOnly = true;
         s.problem = s.path + " is not a regular file";
         Log::Error("Preference store ", s.path, " is not a regular file (",
-                   S_ISDIR(st.st_mode) ? "a folder" : S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISFIFO(st.st_mode) ? "a FIFO" : "a special file",
+                   S_ISDIR(st.st_mode)    ? "a folder"
+                   : S_ISLNK(st.st_mode)  ? "a symbolic link"
+                   : S_ISFIFO(st.st_mode) ? "a FIFO"
+                                          : "a special file",
                    "); it is left untouched and preferences stay in memory this run");
         return;
     }
@@ -321,16 +318,14 @@ void Open(Store& s) {
     }
     std::string aside;
     if (!MoveAside(s.path, aside)) {
-        Log::Error("Preference store ", s.path, " is unreadable (", problem,
-                   ") and cannot be moved aside (", std::strerror(errno),
-                   "); preferences stay in memory this run");
+        Log::Error("Preference store ", s.path, " is unreadable (", problem, ") and cannot be moved aside (",
+                   std::strerror(errno), "); preferences stay in memory this run");
         return;
     }
     std::string second;
     if (TryOpen(s, second) != OpenResult::Ok) {
         Log::Error("Preference store ", s.path, " is unreadable (", problem, "), kept as ", aside,
-                   "; a fresh one cannot be created (", second,
-                   "); preferences stay in memory this run");
+                   "; a fresh one cannot be created (", second, "); preferences stay in memory this run");
         return;
     }
     Log::Error("Preference store ", s.path, " is unreadable (", problem, "); kept as ", aside,
@@ -394,22 +389,15 @@ bool WritePending(Store& s, std::string& problem, bool& busy) {
             continue;
         }
         const Value& v = found->second;
-        Statement put(
-            s.db,
-            "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        Statement put(s.db,
+                      "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
         put.Text(1, *it);
         put.Int(2, static_cast<int>(v.kind));
         switch (v.kind) {
-            case Kind::Int:
-                put.Int(3, v.i);
-                break;
-            case Kind::Float:
-                put.Real(3, v.f);
-                break;
-            case Kind::String:
-                put.Text(3, v.s);
-                break;
+            case Kind::Int: put.Int(3, v.i); break;
+            case Kind::Float: put.Real(3, v.f); break;
+            case Kind::String: put.Text(3, v.s); break;
         }
         put.Step();
         ok = put.rc() == SQLITE_DONE;
@@ -424,8 +412,8 @@ bool WritePending(Store& s, std::string& problem, bool& busy) {
     }
     for (const auto& [key, backup] : keptAside) {
         s.unreadable.erase(key);
-        Log::Warning("Preference store ", s.path, ": the unreadable value of \"", key, "\" is kept under \"",
-                     backup, "\"");
+        Log::Warning("Preference store ", s.path, ": the unreadable value of \"", key, "\" is kept under \"", backup,
+                     "\"");
     }
     if (s.clearAll) s.unreadable.clear();
     return true;
@@ -613,9 +601,7 @@ std::string PlayerPrefs::WriteBesideStore(const std::string& name, const std::st
     return "";
 }
 
-std::string PlayerPrefs::FilePath() {
-    return DataDirectory::Get() + "/" + kFileName;
-}
+std::string PlayerPrefs::FilePath() { return DataDirectory::Get() + "/" + kFileName; }
 
 void PlayerPrefs::Close() {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -40,40 +40,23 @@ Verdict Check() {
     if (s.count <= 0) return Verdict::Off;
     if (s.finished != Verdict::Running) return s.finished;
     ++s.framesChecked;
-    if (s.player.empty())
-        return s.framesChecked >= kClaimFrames ? Verdict::Unclaimed : Verdict::Running;
+    if (s.player.empty()) return s.framesChecked >= kClaimFrames ? Verdict::Unclaimed : Verdict::Running;
     return ++s.framesSinceProgress > s.stallFrames ? Verdict::Stalled : Verdict::Running;
 }
 
-bool Requested() {
-    return S().count > 0;
-}
-int Count() {
-    return S().count;
-}
-void Claim(const std::string& player) {
-    S().player = player.empty() ? "player" : player;
-}
-const std::string& Player() {
-    return S().player;
-}
-void Progress() {
-    S().framesSinceProgress = 0;
-}
+bool Requested() { return S().count > 0; }
+int Count() { return S().count; }
+void Claim(const std::string& player) { S().player = player.empty() ? "player" : player; }
+const std::string& Player() { return S().player; }
+void Progress() { S().framesSinceProgress = 0; }
 
 void Finish(bool succeeded) {
     S().finished = succeeded ? Verdict::Succeeded : Verdict::Failed;
     Engine::Get().RequestQuit();
 }
 
-int ClaimFrames() {
-    return kClaimFrames;
-}
-int StallFrames() {
-    return S().stallFrames;
-}
-void SetStallFrames(int frames) {
-    S().stallFrames = std::max(1, frames);
-}
+int ClaimFrames() { return kClaimFrames; }
+int StallFrames() { return S().stallFrames; }
+void SetStallFrames(int frames) { S().stallFrames = std::max(1, frames); }
 
 }  // namespace eng::Autoplay

@@ -43,101 +43,120 @@ struct Option {
 
 const std::vector<std::pair<std::string, Option>>& Options() {
     static const std::vector<std::pair<std::string, Option>> opts = {
-        {"--help", {false, "", "show this help and exit", [](const std::string&, CommandLineOptions& o) {
-                        o.help = true;
-                        return std::string();
-                    }}},
-        {"--data-dir", {true, "DIR", "folder for the player's saved data (default $XDG_DATA_HOME/scrubla)",
-                        [](const std::string& v, CommandLineOptions& o) {
-                            if (v.empty()) return std::string("expects a folder");
-                            o.dataDir = v;
-                            return std::string();
-                        }}},
-        {"--content-dir", {true, "DIR", "folder of the game's content (default: the build's content folder)",
-                           [](const std::string& v, CommandLineOptions& o) {
-                               if (v.empty()) return std::string("expects a folder");
-                               o.contentDir = v;
-                               return std::string();
-                           }}},
-        {"--scene", {true, "NAME", "start in this scene of the registry",
-                     [](const std::string& v, CommandLineOptions& o) {
-                         if (v.empty()) return std::string("expects a scene name");
-                         o.scene = v;
-                         return std::string();
-                     }}},
-        {"--frames", {true, "N", "run N frames, then quit",
-                      [](const std::string& v, CommandLineOptions& o) {
-                          return CommandLine::PositiveInt(v, o.frames, "a whole number of frames of at least 1");
-                      }}},
-        {"--headless", {false, "", "no window: frames are only drawn into memory (and --screenshot)",
-                        [](const std::string&, CommandLineOptions& o) {
-                            o.headless = true;
-                            return std::string();
-                        }}},
-        {"--screenshot", {true, "FILE.png", "write the last frame to FILE.png before quitting",
-                          [](const std::string& v, CommandLineOptions& o) {
-                              if (!EndsWithPng(v)) return "expects a file name ending in .png, got \"" + v + "\"";
-                              o.screenshot = v;
-                              return std::string();
-                          }}},
-        {"--safe-area", {true, "T,B,L,R", "simulate a notch: TOP,BOTTOM,LEFT,RIGHT insets in pixels",
-                         [](const std::string& v, CommandLineOptions& o) {
-                             auto s = ParseSafeAreaInsets(v);
-                             if (!s) return "expects TOP,BOTTOM,LEFT,RIGHT in whole pixels, got \"" + v + "\"";
-                             o.safeArea = s;
-                             return std::string();
-                         }}},
-        {"--size", {true, "WxH", "window (or headless frame) size in pixels, e.g. 1080x2340 (default 540x960)",
-                    [](const std::string& v, CommandLineOptions& o) {
-                        const size_t x = v.find('x');
-                        int w = 0, h = 0;
-                        if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) ||
-                            !ParseNumber(v.substr(x + 1), h) || w < CommandLine::kMinSize ||
-                            h < CommandLine::kMinSize || w > CommandLine::kMaxSize || h > CommandLine::kMaxSize)
-                            return "expects WIDTHxHEIGHT in pixels, each " + std::to_string(CommandLine::kMinSize) +
-                                   " to " + std::to_string(CommandLine::kMaxSize) + ", got \"" + v + "\"";
-                        o.size = Vec2i(w, h);
-                        return std::string();
-                    }}},
-        {"--seed", {true, "N", "seed the game's random numbers (0 .. 18446744073709551615)",
-                    [](const std::string& v, CommandLineOptions& o) {
-                        uint64_t n = 0;
-                        if (!ParseNumber(v, n)) return "expects a whole number of at least 0, got \"" + v + "\"";
-                        o.seed = n;
-                        return std::string();
-                    }}},
-        {"--log", {true, "FILE", "also append the log to FILE", [](const std::string& v, CommandLineOptions& o) {
-                       if (v.empty()) return std::string("expects a file name");
-                       o.logFile = v;
-                       return std::string();
-                   }}},
-        {"--version", {false, "", "print the version and exit", [](const std::string&, CommandLineOptions& o) {
-                           o.version = true;
-                           return std::string();
-                       }}},
-        {"--record", {true, "FILE", "write every pointer event and the random seed to FILE, for --replay",
-                      [](const std::string& v, CommandLineOptions& o) {
-                          if (v.empty()) return std::string("expects a file name");
-                          o.recordFile = v;
-                          return std::string();
-                      }}},
-        {"--replay", {true, "FILE", "play the pointer events of a --record file back, then quit",
-                      [](const std::string& v, CommandLineOptions& o) {
-                          if (v.empty()) return std::string("expects a file name");
-                          o.replayFile = v;
-                          return std::string();
-                      }}},
-        {"--dump-targets", {true, "DIR", "write every live render target (brush, masks) as PNG into DIR at the end",
-                            [](const std::string& v, CommandLineOptions& o) {
-                                if (v.empty()) return std::string("expects a folder");
-                                o.dumpTargetsDir = v;
-                                return std::string();
-                            }}},
-        {"--fps", {false, "", "show the frame-rate label from the start (F3 toggles it)",
-                   [](const std::string&, CommandLineOptions& o) {
-                       o.fpsOverlay = true;
-                       return std::string();
-                   }}},
+        {"--help",
+         {false, "", "show this help and exit",
+          [](const std::string&, CommandLineOptions& o) {
+              o.help = true;
+              return std::string();
+          }}},
+        {"--data-dir",
+         {true, "DIR", "folder for the player's saved data (default $XDG_DATA_HOME/scrubla)",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (v.empty()) return std::string("expects a folder");
+              o.dataDir = v;
+              return std::string();
+          }}},
+        {"--content-dir",
+         {true, "DIR", "folder of the game's content (default: the build's content folder)",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (v.empty()) return std::string("expects a folder");
+              o.contentDir = v;
+              return std::string();
+          }}},
+        {"--scene",
+         {true, "NAME", "start in this scene of the registry",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (v.empty()) return std::string("expects a scene name");
+              o.scene = v;
+              return std::string();
+          }}},
+        {"--frames",
+         {true, "N", "run N frames, then quit",
+          [](const std::string& v, CommandLineOptions& o) {
+              return CommandLine::PositiveInt(v, o.frames, "a whole number of frames of at least 1");
+          }}},
+        {"--headless",
+         {false, "", "no window: frames are only drawn into memory (and --screenshot)",
+          [](const std::string&, CommandLineOptions& o) {
+              o.headless = true;
+              return std::string();
+          }}},
+        {"--screenshot",
+         {true, "FILE.png", "write the last frame to FILE.png before quitting",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (!EndsWithPng(v)) return "expects a file name ending in .png, got \"" + v + "\"";
+              o.screenshot = v;
+              return std::string();
+          }}},
+        {"--safe-area",
+         {true, "T,B,L,R", "simulate a notch: TOP,BOTTOM,LEFT,RIGHT insets in pixels",
+          [](const std::string& v, CommandLineOptions& o) {
+              auto s = ParseSafeAreaInsets(v);
+              if (!s) return "expects TOP,BOTTOM,LEFT,RIGHT in whole pixels, got \"" + v + "\"";
+              o.safeArea = s;
+              return std::string();
+          }}},
+        {"--size",
+         {true, "WxH", "window (or headless frame) size in pixels, e.g. 1080x2340 (default 540x960)",
+          [](const std::string& v, CommandLineOptions& o) {
+              const size_t x = v.find('x');
+              int w = 0, h = 0;
+              if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                  w < CommandLine::kMinSize || h < CommandLine::kMinSize || w > CommandLine::kMaxSize ||
+                  h > CommandLine::kMaxSize)
+                  return "expects WIDTHxHEIGHT in pixels, each " + std::to_string(CommandLine::kMinSize) + " to " +
+                         std::to_string(CommandLine::kMaxSize) + ", got \"" + v + "\"";
+              o.size = Vec2i(w, h);
+              return std::string();
+          }}},
+        {"--seed",
+         {true, "N", "seed the game's random numbers (0 .. 18446744073709551615)",
+          [](const std::string& v, CommandLineOptions& o) {
+              uint64_t n = 0;
+              if (!ParseNumber(v, n)) return "expects a whole number of at least 0, got \"" + v + "\"";
+              o.seed = n;
+              return std::string();
+          }}},
+        {"--log",
+         {true, "FILE", "also append the log to FILE",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (v.empty()) return std::string("expects a file name");
+              o.logFile = v;
+              return std::string();
+          }}},
+        {"--version",
+         {false, "", "print the version and exit",
+          [](const std::string&, CommandLineOptions& o) {
+              o.version = true;
+              return std::string();
+          }}},
+        {"--record",
+         {true, "FILE", "write every pointer event and the random seed to FILE, for --replay",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (v.empty()) return std::string("expects a file name");
+              o.recordFile = v;
+              return std::string();
+          }}},
+        {"--replay",
+         {true, "FILE", "play the pointer events of a --record file back, then quit",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (v.empty()) return std::string("expects a file name");
+              o.replayFile = v;
+              return std::string();
+          }}},
+        {"--dump-targets",
+         {true, "DIR", "write every live render target (brush, masks) as PNG into DIR at the end",
+          [](const std::string& v, CommandLineOptions& o) {
+              if (v.empty()) return std::string("expects a folder");
+              o.dumpTargetsDir = v;
+              return std::string();
+          }}},
+        {"--fps",
+         {false, "", "show the frame-rate label from the start (F3 toggles it)",
+          [](const std::string&, CommandLineOptions& o) {
+              o.fpsOverlay = true;
+              return std::string();
+          }}},
     };
     return opts;
 }
@@ -152,10 +171,11 @@ std::vector<std::pair<std::string, Option>> AllOptions(const std::vector<Command
         if (e.name.rfind("--", 0) != 0) return;
         for (const auto& [n, o] : all)
             if (n == e.name) return;  // the engine's comes first
-        all.push_back({e.name, {e.takesValue, e.valueName.c_str(), e.help.c_str(),
-                                [apply = e.apply](const std::string& v, CommandLineOptions&) {
-                                    return apply ? apply(v) : std::string();
-                                }}});
+        all.push_back({e.name,
+                       {e.takesValue, e.valueName.c_str(), e.help.c_str(),
+                        [apply = e.apply](const std::string& v, CommandLineOptions&) {
+                            return apply ? apply(v) : std::string();
+                        }}});
     };
     for (const auto& [name, o] : Options()) {
         all.push_back({name, o});
@@ -193,7 +213,8 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, const st
     return Parse(args, extra);
 }
 
-CommandLineResult CommandLine::Parse(const std::vector<std::string>& args, const std::vector<CommandLineOption>& extra) {
+CommandLineResult CommandLine::Parse(const std::vector<std::string>& args,
+                                     const std::vector<CommandLineOption>& extra) {
     const auto all = AllOptions(extra);
     CommandLineResult r;
     r.options.contentDir = DefaultContentDir();
@@ -231,8 +252,10 @@ std::string CommandLine::Usage(const std::string& program, const std::vector<Com
     std::string s = "usage: " + program + " [options]\n\noptions:\n";
     for (const auto& [name, o] : AllOptions(extra)) {
         std::string left = "  " + name + (o.takesValue ? std::string(" ") + o.valueName : "");
-        if (left.size() < 26) left.resize(26, ' ');
-        else left += "  ";
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "  ";
         s += left + o.help + "\n";
     }
     return s;

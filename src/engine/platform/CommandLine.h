@@ -31,18 +31,18 @@ namespace eng {
 
 struct CommandLineOptions {
     bool help = false;
-    std::string dataDir;      // empty: the default data folder
-    std::string scene;        // empty: the app's default scene
-    int frames = -1;          // -1: until quit
+    std::string dataDir;  // empty: the default data folder
+    std::string scene;    // empty: the app's default scene
+    int frames = -1;      // -1: until quit
     bool headless = false;
-    std::string screenshot;   // a .png path, written after the last frame
+    std::string screenshot;  // a .png path, written after the last frame
     std::optional<SafeAreaInsets> safeArea;
     std::optional<Vec2i> size;  // window (or headless frame) in pixels; unset: the app's default
-    std::string contentDir;   // the build's content folder unless given
+    std::string contentDir;     // the build's content folder unless given
     std::optional<uint64_t> seed;
     std::string logFile;
     bool version = false;
-    std::string recordFile;   // pointer events, frame by frame, for --replay
+    std::string recordFile;  // pointer events, frame by frame, for --replay
     std::string replayFile;
     std::string dumpTargetsDir;  // every live render target as PNG after the last frame
     bool fpsOverlay = false;     // start with the frame-rate label shown (F3 toggles it)

@@ -52,8 +52,7 @@ std::string Find() {
 
 std::string NotFoundMessage() {
     std::string places;
-    for (const std::string& dir : Candidates(BinaryDir()))
-        places += (places.empty() ? "" : ", ") + dir;
+    for (const std::string& dir : Candidates(BinaryDir())) places += (places.empty() ? "" : ", ") + dir;
     return "no content folder found (looked in " + places + "; set one with --content-dir DIR)";
 }
 

@@ -9,15 +9,13 @@
 namespace eng {
 namespace {
 
-int Modifiers(Uint16 sdl) {
-    return ((sdl & KMOD_SHIFT) ? kModShift : 0) | ((sdl & KMOD_CTRL) ? kModCtrl : 0);
-}
+int Modifiers(Uint16 sdl) { return ((sdl & KMOD_SHIFT) ? kModShift : 0) | ((sdl & KMOD_CTRL) ? kModCtrl : 0); }
 
 // The level editor's keys; null for any other.
 const KeyCode* EditorKey(SDL_Keycode sym) {
-    static const std::pair<SDL_Keycode, KeyCode> keys[] = {
-        {SDLK_TAB, KeyCode::Tab}, {SDLK_DELETE, KeyCode::Delete}, {SDLK_c, KeyCode::C},
-        {SDLK_p, KeyCode::P},     {SDLK_s, KeyCode::S},           {SDLK_z, KeyCode::Z}};
+    static const std::pair<SDL_Keycode, KeyCode> keys[] = {{SDLK_TAB, KeyCode::Tab}, {SDLK_DELETE, KeyCode::Delete},
+                                                           {SDLK_c, KeyCode::C},     {SDLK_p, KeyCode::P},
+                                                           {SDLK_s, KeyCode::S},     {SDLK_z, KeyCode::Z}};
     for (const auto& [s, k] : keys)
         if (s == sym) return &k;
     return nullptr;
@@ -46,17 +44,11 @@ int EventPump::FingerIndex(SDL_FingerID id, bool create) {
 
 bool EventPump::Handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            Engine::Get().RequestQuit();
-            return true;
+        case SDL_QUIT: Engine::Get().RequestQuit(); return true;
         // Application keeps the pause state: paused while unfocused or minimised.
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-            Application::SetMinimised(true);
-            return true;
-        case SDL_APP_DIDENTERFOREGROUND:
-            Application::SetMinimised(false);
-            return true;
+        case SDL_APP_DIDENTERBACKGROUND: Application::SetMinimised(true); return true;
+        case SDL_APP_DIDENTERFOREGROUND: Application::SetMinimised(false); return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocused(false); return true;
@@ -102,9 +94,7 @@ bool EventPump::Handle(const SDL_Event& e) {
                 return true;
             }
             return false;
-        case SDL_TEXTINPUT:
-            Input::QueueText(e.text.text);
-            return true;
+        case SDL_TEXTINPUT: Input::QueueText(e.text.text); return true;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
             const Vec2 p = area_.ToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));

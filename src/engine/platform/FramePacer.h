@@ -19,7 +19,7 @@
 namespace eng {
 
 class FramePacer {
-  public:
+public:
     static constexpr double kDefaultHz = 60;
     static constexpr double kBackgroundHz = 5;
     static constexpr double kAwakeAfterInput = 3;  // seconds
@@ -38,7 +38,7 @@ class FramePacer {
     // The part of a frame time by which a frame may end early without a wait.
     static constexpr double Slack() { return 0.1; }
 
-  private:
+private:
     double hz_;
     Now now_;
     Sleep sleep_;

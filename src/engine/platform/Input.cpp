@@ -181,10 +181,10 @@ void Input::BeginFrame() {
 
     while (!s.queue.empty()) {
         const Raw r = s.queue.front();
-        const int idx = (r.kind == RawKind::Down || r.kind == RawKind::Move || r.kind == RawKind::Up ||
-                         r.kind == RawKind::Cancel)
-                            ? IndexOf(r.id)
-                            : -1;
+        const int idx =
+            (r.kind == RawKind::Down || r.kind == RawKind::Move || r.kind == RawKind::Up || r.kind == RawKind::Cancel)
+                ? IndexOf(r.id)
+                : -1;
         Touch* t = idx >= 0 ? &s.touches[static_cast<size_t>(idx)] : nullptr;
         // The end of a touch that began (or a new press of one that ended) this very
         // frame waits for the next frame, so no phase goes unseen.
@@ -193,8 +193,7 @@ void Input::BeginFrame() {
         s.queue.pop_front();
         ++s.applied;
         if (s.observer && IsPointer(r.kind)) s.observer({ToRecorded(r.kind), r.id, r.pos});
-        if (r.id == -1 && IsPointer(r.kind) && r.kind != RawKind::Cancel)
-            s.mouse = r.pos;
+        if (r.id == -1 && IsPointer(r.kind) && r.kind != RawKind::Cancel) s.mouse = r.pos;
         switch (r.kind) {
             case RawKind::Mouse: s.mouse = r.pos; break;
             case RawKind::Key:

@@ -12,16 +12,11 @@ constexpr const char* kMagic = "scrubla-strokes 1";
 
 const char* KindName(RawPointerEvent::Kind k) {
     switch (k) {
-        case RawPointerEvent::Kind::Down:
-            return "down";
-        case RawPointerEvent::Kind::Move:
-            return "move";
-        case RawPointerEvent::Kind::Up:
-            return "up";
-        case RawPointerEvent::Kind::Cancel:
-            return "cancel";
-        case RawPointerEvent::Kind::Mouse:
-            return "mouse";
+        case RawPointerEvent::Kind::Down: return "down";
+        case RawPointerEvent::Kind::Move: return "move";
+        case RawPointerEvent::Kind::Up: return "up";
+        case RawPointerEvent::Kind::Cancel: return "cancel";
+        case RawPointerEvent::Kind::Mouse: return "mouse";
     }
     return "mouse";
 }
@@ -60,20 +55,11 @@ std::string Escape(const std::string& s) {
     std::string o;
     for (char c : s) {
         switch (c) {
-            case '\\':
-                o += "\\\\";
-                break;
-            case '\n':
-                o += "\\n";
-                break;
-            case '\r':
-                o += "\\r";
-                break;
-            case '\t':
-                o += "\\t";
-                break;
-            default:
-                o += c;
+            case '\\': o += "\\\\"; break;
+            case '\n': o += "\\n"; break;
+            case '\r': o += "\\r"; break;
+            case '\t': o += "\\t"; break;
+            default: o += c;
         }
     }
     return o;
@@ -88,20 +74,11 @@ bool Unescape(const std::string& s, std::string& o) {
         }
         if (++i >= s.size()) return false;
         switch (s[i]) {
-            case '\\':
-                o += '\\';
-                break;
-            case 'n':
-                o += '\n';
-                break;
-            case 'r':
-                o += '\r';
-                break;
-            case 't':
-                o += '\t';
-                break;
-            default:
-                return false;
+            case '\\': o += '\\'; break;
+            case 'n': o += '\n'; break;
+            case 'r': o += '\r'; break;
+            case 't': o += '\t'; break;
+            default: return false;
         }
     }
     return true;
@@ -149,28 +126,23 @@ std::string ReadLine(const std::string& line, StrokeRecord& r) {
             return "a size is two whole numbers of at least 1";
     } else if (tag == "pref" && Split(line, 3, w, rest)) {
         StrokeRecord::Pref p{w[1], w[2], {}};
-        if (p.type != "int" && p.type != "float" && p.type != "string")
-            return "a pref is int, float or string";
+        if (p.type != "int" && p.type != "float" && p.type != "string") return "a pref is int, float or string";
         if (!Unescape(rest, p.value)) return "a bad escape in a pref value";
         r.prefs.push_back(std::move(p));
     } else if (tag == "dt" && Split(line, 3, w, rest) && rest.empty()) {
         StrokeRecord::Step s;
-        if (!Number(w[1], s.frame) || !Number(w[2], s.dt) || s.dt < 0)
-            return "a step is a frame and a length";
+        if (!Number(w[1], s.frame) || !Number(w[2], s.dt) || s.dt < 0) return "a step is a frame and a length";
         r.steps.push_back(s);
     } else if (tag == "p" && Split(line, 6, w, rest) && rest.empty()) {
         StrokeRecord::Event e;
-        if (!Number(w[1], e.frame) || !KindFrom(w[2], e.event.kind) ||
-            !Number(w[3], e.event.pointerId) || !Number(w[4], e.event.position.x) ||
-            !Number(w[5], e.event.position.y))
+        if (!Number(w[1], e.frame) || !KindFrom(w[2], e.event.kind) || !Number(w[3], e.event.pointerId) ||
+            !Number(w[4], e.event.position.x) || !Number(w[5], e.event.position.y))
             return "a pointer event is: p FRAME down|move|up|cancel|mouse ID X Y";
-        if (!r.events.empty() && e.frame < r.events.back().frame)
-            return "pointer events go back in time";
+        if (!r.events.empty() && e.frame < r.events.back().frame) return "pointer events go back in time";
         r.events.push_back(e);
     } else if (tag == "j" && Split(line, 2, w, rest)) {
         StrokeRecord::Judgement j;
-        if (!Number(w[1], j.frame) || !Unescape(rest, j.text))
-            return "a judgement is: j FRAME TEXT";
+        if (!Number(w[1], j.frame) || !Unescape(rest, j.text)) return "a judgement is: j FRAME TEXT";
         r.judgements.push_back(std::move(j));
     } else if (tag == "target" && Split(line, 4, w, rest) && !rest.empty()) {
         StrokeRecord::Target t;
@@ -204,15 +176,13 @@ bool ReadStrokeRecord(const std::string& path, StrokeRecord& out, std::string* e
     StrokeRecord r;
     std::string line;
     if (!std::getline(in, line) || line != kMagic)
-        return fail("not a stroke recording (its first line is not \"" + std::string(kMagic) +
-                    "\")");
+        return fail("not a stroke recording (its first line is not \"" + std::string(kMagic) + "\")");
     int n = 1;
     while (std::getline(in, line)) {
         ++n;
         if (line.empty()) continue;
         if (std::string why = ReadLine(line, r); !why.empty())
-            return fail("line " + std::to_string(n) + ": " + why + ": \"" + line.substr(0, 60) +
-                        "\"");
+            return fail("line " + std::to_string(n) + ": " + why + ": \"" + line.substr(0, 60) + "\"");
     }
     out = std::move(r);
     return true;
@@ -243,8 +213,8 @@ void StrokeRecorder::Attach() {
     attached_ = true;
     Input::SetPointerObserver([this](const RawPointerEvent& e) {
         ++events_;
-        Line("p " + std::to_string(Time::frameCount) + " " + KindName(e.kind) + " " +
-             std::to_string(e.pointerId) + " " + Float(e.position.x) + " " + Float(e.position.y));
+        Line("p " + std::to_string(Time::frameCount) + " " + KindName(e.kind) + " " + std::to_string(e.pointerId) +
+             " " + Float(e.position.x) + " " + Float(e.position.y));
     });
 }
 
@@ -261,8 +231,7 @@ void StrokeRecorder::Judgement(long frame, const std::string& text) {
 
 void StrokeRecorder::Finish(long frames, const std::vector<TargetDigest>& targets) {
     for (const auto& t : targets)
-        Line("target " + std::to_string(t.width) + " " + std::to_string(t.height) + " " +
-             HexOf(t.hash) + " " + t.name);
+        Line("target " + std::to_string(t.width) + " " + std::to_string(t.height) + " " + HexOf(t.hash) + " " + t.name);
     Line("end " + std::to_string(frames));
     if (attached_) Input::SetPointerObserver(nullptr);
     attached_ = false;
@@ -307,16 +276,16 @@ float StrokeReplayer::StepFor(long frame) {
 void StrokeReplayer::Judgement(long frame, const std::string& text) {
     const size_t i = nextJudgement_++;
     if (!difference_.empty()) return;
-    const std::string here = "judgement " + std::to_string(i + 1) + " (frame " +
-                             std::to_string(frame) + ", " + text + ")";
+    const std::string here =
+        "judgement " + std::to_string(i + 1) + " (frame " + std::to_string(frame) + ", " + text + ")";
     if (i >= record_.judgements.size()) {
         difference_ = here + " is not in the recording";
         return;
     }
     const auto& want = record_.judgements[i];
     if (want.frame != frame || want.text != text)
-        difference_ = here + " differs from the recording's (frame " + std::to_string(want.frame) +
-                      ", " + want.text + ")";
+        difference_ =
+            here + " differs from the recording's (frame " + std::to_string(want.frame) + ", " + want.text + ")";
 }
 
 std::string StrokeReplayer::Finish(const std::vector<TargetDigest>& targets) {
@@ -337,10 +306,9 @@ std::string StrokeReplayer::Finish(const std::vector<TargetDigest>& targets) {
         if (!got) return "render target " + want.name + " of the recording does not exist";
         if (got->width != want.width || got->height != want.height)
             return "render target " + want.name + " is " + std::to_string(got->width) + "x" +
-                   std::to_string(got->height) + ", the recording's " + std::to_string(want.width) +
-                   "x" + std::to_string(want.height);
-        if (got->hash != want.hash)
-            return "render target " + want.name + " holds other pixels than the recording's";
+                   std::to_string(got->height) + ", the recording's " + std::to_string(want.width) + "x" +
+                   std::to_string(want.height);
+        if (got->hash != want.hash) return "render target " + want.name + " holds other pixels than the recording's";
     }
     for (const auto& t : targets) {
         bool known = false;

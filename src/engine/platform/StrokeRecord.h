@@ -78,7 +78,7 @@ uint64_t HashBytes(const uint8_t* data, size_t size);
 bool ReadStrokeRecord(const std::string& path, StrokeRecord& out, std::string* error);
 
 class StrokeRecorder {
-  public:
+public:
     ~StrokeRecorder();
     // Writes the header (everything but events, steps, judgements and targets).
     bool Open(const std::string& path, const StrokeRecord& header, std::string* error);
@@ -90,7 +90,7 @@ class StrokeRecorder {
     bool open() const { return out_.is_open(); }
     long eventCount() const { return events_; }
 
-  private:
+private:
     void Line(const std::string& s);
     std::ofstream out_;
     bool attached_ = false;
@@ -100,7 +100,7 @@ class StrokeRecorder {
 };
 
 class StrokeReplayer {
-  public:
+public:
     explicit StrokeReplayer(StrokeRecord record);
     ~StrokeReplayer();
     // Takes over Input's pointer events. `scale` maps recorded positions to this run's
@@ -115,7 +115,7 @@ class StrokeReplayer {
     const StrokeRecord& record() const { return record_; }
     long eventsPlayed() const { return static_cast<long>(next_); }
 
-  private:
+private:
     void Feed();
     StrokeRecord record_;
     Vec2 scale_{1};

@@ -32,25 +32,21 @@ void PackRow(const uint8_t* rgba, int n, const SDL_PixelFormat& fmt, Uint32* out
             __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + size_t(i) * 4));
             p = _mm_and_si128(p, _mm_set1_epi32(0x00FFFFFF));
             if (swapped)
-                p = _mm_or_si128(_mm_and_si128(p, ag),
-                                 _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
-                                              _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+                p = _mm_or_si128(_mm_and_si128(p, ag), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                                                    _mm_slli_epi32(_mm_and_si128(p, low), 16)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(p, a));
         }
     }
 #endif
     for (rgba += size_t(i) * 4; i < n; ++i, rgba += 4)
-        out[i] =
-            (Uint32(rgba[0]) << rs) | (Uint32(rgba[1]) << gs) | (Uint32(rgba[2]) << bs) | alpha;
+        out[i] = (Uint32(rgba[0]) << rs) | (Uint32(rgba[1]) << gs) | (Uint32(rgba[2]) << bs) | alpha;
 }
 
 }  // namespace
 
-SDL_Rect BlitFrameRect(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst,
-                       const SDL_Rect& part) {
+SDL_Rect BlitFrameRect(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst, const SDL_Rect& part) {
     const SDL_Rect none{0, 0, 0, 0};
-    if (!f.valid() || !s || !s->format || dst.w <= 0 || dst.h <= 0 || part.w <= 0 || part.h <= 0)
-        return none;
+    if (!f.valid() || !s || !s->format || dst.w <= 0 || dst.h <= 0 || part.w <= 0 || part.h <= 0) return none;
     SDL_Rect clip = Clip(dst, s);
     if (clip.w <= 0 || clip.h <= 0) return none;
     // Surface columns [clip.x, clip.x + clip.w) show frame column (x - dst.x) * width / dst.w,
@@ -63,8 +59,7 @@ SDL_Rect BlitFrameRect(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst,
     clip.x = left;
     clip.w = right - left;
     const SDL_PixelFormat& fmt = *s->format;
-    const bool packed =
-        fmt.BytesPerPixel == 4 && fmt.Rloss == 0 && fmt.Gloss == 0 && fmt.Bloss == 0;
+    const bool packed = fmt.BytesPerPixel == 4 && fmt.Rloss == 0 && fmt.Gloss == 0 && fmt.Bloss == 0;
     const bool sameWidth = dst.w == f.width;
     // Scaled or converted rows are gathered first; a 1:1 row of a 32-bit surface is packed
     // straight.
@@ -88,13 +83,12 @@ SDL_Rect BlitFrameRect(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst,
                 std::memcpy(&gathered[size_t(x) * 4], src + size_t(columns[size_t(x)]) * 4, 4);
             src = gathered.data();
         }
-        auto* out = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) +
-                    size_t(clip.x) * fmt.BytesPerPixel;
+        auto* out =
+            static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(clip.x) * fmt.BytesPerPixel;
         if (packed)
             PackRow(src, clip.w, fmt, reinterpret_cast<Uint32*>(out));
         else
-            SDL_ConvertPixels(clip.w, 1, SDL_PIXELFORMAT_RGBA32, src, clip.w * 4, fmt.format, out,
-                              s->pitch);
+            SDL_ConvertPixels(clip.w, 1, SDL_PIXELFORMAT_RGBA32, src, clip.w * 4, fmt.format, out, s->pitch);
         if (top < 0) top = y;
         bottom = y;
     }
@@ -103,14 +97,11 @@ SDL_Rect BlitFrameRect(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst,
     return {clip.x, top, clip.w, bottom - top + 1};
 }
 
-SDL_Rect BlitFrameRows(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst, int firstRow,
-                       int rowCount) {
+SDL_Rect BlitFrameRows(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst, int firstRow, int rowCount) {
     return BlitFrameRect(f, s, dst, {0, firstRow, f.width, rowCount});
 }
 
-void BlitFrame(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst) {
-    BlitFrameRows(f, s, dst, 0, f.height);
-}
+void BlitFrame(const FrameView& f, SDL_Surface* s, const SDL_Rect& dst) { BlitFrameRows(f, s, dst, 0, f.height); }
 
 void FillBars(SDL_Surface* s, const SDL_Rect& dst) {
     if (!s) return;

@@ -41,15 +41,12 @@ PresentChoice ParsePresentChoice(const char* value, std::string* problem) {
     if (!value || !*value || std::strcmp(value, "auto") == 0) return PresentChoice::Auto;
     if (std::strcmp(value, "gpu") == 0) return PresentChoice::Gpu;
     if (std::strcmp(value, "surface") == 0) return PresentChoice::Surface;
-    if (problem)
-        *problem =
-            std::string("SCRUBLA_PRESENT: expected auto, gpu or surface, got \"") + value + "\"";
+    if (problem) *problem = std::string("SCRUBLA_PRESENT: expected auto, gpu or surface, got \"") + value + "\"";
     return PresentChoice::Auto;
 }
 
 bool IsSoftwareGl(const std::string& glRenderer) {
-    for (const char* soft :
-         {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
         if (glRenderer.find(soft) != std::string::npos) return true;
     return false;
 }
@@ -70,14 +67,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         if (error) *error = what + ": " + SDL_GetError();
         return nullptr;
     };
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail("cannot start video");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start video");
     std::unique_ptr<Window> w(new Window());
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
     const Vec2i size = FitWindowSize({o.width, o.height}, {usable.w, usable.h});
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(w->window_, kMinW, kMinH);
 
@@ -88,14 +84,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (choice == PresentChoice::Gpu || (choice == PresentChoice::Auto && HasGpuDevice()))
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     SDL_RendererInfo info{};
-    if (w->renderer_ && SDL_GetRendererInfo(w->renderer_, &info) == 0 &&
-        choice == PresentChoice::Auto) {
+    if (w->renderer_ && SDL_GetRendererInfo(w->renderer_, &info) == 0 && choice == PresentChoice::Auto) {
         // GL that rasterises on the CPU only adds its own copy and tens of MB of code.
         const std::string gl = GlRendererOf(info);
         if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || IsSoftwareGl(gl)) {
-            Log::Info(
-                "window: ", gl.empty() ? std::string(info.name ? info.name : "the renderer") : gl,
-                " draws on the CPU; presenting through the window surface");
+            Log::Info("window: ", gl.empty() ? std::string(info.name ? info.name : "the renderer") : gl,
+                      " draws on the CPU; presenting through the window surface");
             SDL_DestroyRenderer(w->renderer_);
             w->renderer_ = nullptr;
         }
@@ -120,10 +114,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_AddEventWatch(&Window::Watch, w.get());
     w->Refit();
-    Log::Info("window ", size.x, "x", size.y, " points, ", w->area_.drawableW, "x",
-              w->area_.drawableH, " pixels on ", SDL_GetCurrentVideoDriver(), ", renderer ",
-              w->rendererName_, w->accelerated_ ? " (accelerated" : " (software",
-              w->vsync_ ? ", vsync)" : ")");
+    Log::Info("window ", size.x, "x", size.y, " points, ", w->area_.drawableW, "x", w->area_.drawableH, " pixels on ",
+              SDL_GetCurrentVideoDriver(), ", renderer ", w->rendererName_,
+              w->accelerated_ ? " (accelerated" : " (software", w->vsync_ ? ", vsync)" : ")");
     return w;
 }
 
@@ -140,23 +133,21 @@ bool Window::CanShow(std::string* why) {
     const char* wl = set("WAYLAND_DISPLAY");
     const char* forced = set("SDL_VIDEODRIVER");
     // Asked first: probing for a compositor that is not there prints its own complaints.
-    if (!x && !wl && !forced)
-        return no("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+    if (!x && !wl && !forced) return no("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)");
     std::string names;
     if (x) names = std::string("DISPLAY=") + x;
     if (wl) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wl;
-    const std::string refused = "cannot open a window: the display (" + names +
-                                ") refused the connection or is not running";
+    const std::string refused =
+        "cannot open a window: the display (" + names + ") refused the connection or is not running";
     // Only the kind of display that is named is tried, for the same reason.
     if (!forced && !(x && wl)) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return no(forced ? "cannot open a window with SDL_VIDEODRIVER=" + std::string(forced) +
-                               " (" + SDL_GetError() + (names.empty() ? "" : ", " + names) + ")"
+        return no(forced ? "cannot open a window with SDL_VIDEODRIVER=" + std::string(forced) + " (" + SDL_GetError() +
+                               (names.empty() ? "" : ", " + names) + ")"
                          : refused);
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return true;
-    if (forced && driver == forced)
-        return no("cannot open a window: SDL_VIDEODRIVER=" + driver + " shows nothing");
+    if (forced && driver == forced) return no("cannot open a window: SDL_VIDEODRIVER=" + driver + " shows nothing");
     return no(refused);
 }
 
@@ -169,18 +160,14 @@ int Window::refreshRate() const {
 
 int Window::Watch(void* self, SDL_Event* e) {
     auto* w = static_cast<Window*>(self);
-    if (e->type == SDL_WINDOWEVENT && w->window_ &&
-        e->window.windowID == SDL_GetWindowID(w->window_)) {
+    if (e->type == SDL_WINDOWEVENT && w->window_ && e->window.windowID == SDL_GetWindowID(w->window_)) {
         switch (e->window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                w->stale_ = true;
-                break;
-            default:
-                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: w->stale_ = true; break;
+            default: break;
         }
     } else if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET) {
         w->stale_ = true;
@@ -215,8 +202,7 @@ GameArea Window::Refit() {
 void Window::Present(const FrameView& f) {
     // Nothing new to show: the screen keeps the last picture.
     // The main loop's pacer holds such frames to the frame rate.
-    if (f.valid() && f.number != 0 && f.number == shownNumber_ && f.width == shownW_ &&
-        f.height == shownH_ && !stale_)
+    if (f.valid() && f.number != 0 && f.number == shownNumber_ && f.width == shownW_ && f.height == shownH_ && !stale_)
         return;
     const bool exposed = stale_.exchange(false);
     // The surface loses its picture when the window is exposed or resized; a texture keeps it.
@@ -236,8 +222,8 @@ void Window::Present(const FrameView& f) {
     if (f.valid()) {
         if (!texture_ || texW_ != f.width || texH_ != f.height) {
             if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                         SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
             texW_ = f.width;
             texH_ = f.height;
             if (!texture_) Log::Error("window: cannot create the frame texture: ", SDL_GetError());
@@ -246,11 +232,9 @@ void Window::Present(const FrameView& f) {
             // The texture holds the frame this one was changed from: send only the change.
             const bool part = ChangedSince(f, held);
             const SDL_Rect rect{f.changedX, f.changedY, f.changedW, f.changedH};
-            SDL_UpdateTexture(
-                texture_, part ? &rect : nullptr,
-                part ? f.rgba + (size_t(f.changedY) * size_t(f.width) + size_t(f.changedX)) * 4
-                     : f.rgba,
-                f.width * 4);
+            SDL_UpdateTexture(texture_, part ? &rect : nullptr,
+                              part ? f.rgba + (size_t(f.changedY) * size_t(f.width) + size_t(f.changedX)) * 4 : f.rgba,
+                              f.width * 4);
             uploaded_ += part ? (long long)f.changedW * f.changedH : (long long)f.width * f.height;
             const SDL_Rect dst{area_.x, area_.y, area_.w, area_.h};
             SDL_RenderCopyEx(renderer_, texture_, nullptr, &dst, 0, nullptr,
@@ -262,9 +246,8 @@ void Window::Present(const FrameView& f) {
 
 // Whether `f` names the frame `held` (the one on screen) as its base, with a change inside it.
 bool Window::ChangedSince(const FrameView& f, uint64_t held) {
-    return f.valid() && held != 0 && f.changedFrom == held && f.changedW > 0 && f.changedH > 0 &&
-           f.changedX >= 0 && f.changedY >= 0 && f.changedX + f.changedW <= f.width &&
-           f.changedY + f.changedH <= f.height;
+    return f.valid() && held != 0 && f.changedFrom == held && f.changedW > 0 && f.changedH > 0 && f.changedX >= 0 &&
+           f.changedY >= 0 && f.changedX + f.changedW <= f.width && f.changedY + f.changedH <= f.height;
 }
 
 void Window::PresentToSurface(const FrameView& f, uint64_t held) {
@@ -281,8 +264,7 @@ void Window::PresentToSurface(const FrameView& f, uint64_t held) {
     const SDL_Rect dst{area_.x, area_.y, area_.w, area_.h};
     if (sameSurface && ChangedSince(f, held)) {
         // The surface still shows the frame this one was changed from: copy only the change.
-        const SDL_Rect wrote =
-            BlitFrameRect(f, s, dst, {f.changedX, f.changedY, f.changedW, f.changedH});
+        const SDL_Rect wrote = BlitFrameRect(f, s, dst, {f.changedX, f.changedY, f.changedW, f.changedH});
         uploaded_ += (long long)f.changedW * f.changedH;
         if (wrote.w > 0 && wrote.h > 0) SDL_UpdateWindowSurfaceRects(window_, &wrote, 1);
         return;

@@ -42,9 +42,7 @@ void ApplyPause() {
 
 }  // namespace
 
-void Application::Quit() {
-    Engine::Get().RequestQuit();
-}
+void Application::Quit() { Engine::Get().RequestQuit(); }
 
 std::vector<std::string> Application::OpenLinkCommand(const std::string& url) {
     if (url.empty() || url.size() > kMaxLinkLength) return {};
@@ -76,9 +74,7 @@ void Application::SetMinimised(bool minimised) {
     ApplyPause();
 }
 
-bool Application::isFocused() {
-    return gFocused;
-}
+bool Application::isFocused() { return gFocused; }
 
 bool Application::PollQuitSignals() {
     if (!QuitSignals::Pending()) return false;

@@ -38,26 +38,16 @@ void Uninstall() {
     gInstalled = false;
 }
 
-bool Pending() {
-    return gPending != 0;
-}
-void Clear() {
-    gPending = 0;
-}
-int LastSignal() {
-    return gLast;
-}
+bool Pending() { return gPending != 0; }
+void Clear() { gPending = 0; }
+int LastSignal() { return gLast; }
 
 const char* Name(int sig) {
     switch (sig) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        case SIGQUIT:
-            return "SIGQUIT";
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        case SIGQUIT: return "SIGQUIT";
         default: {
             static thread_local char buf[24];
             std::snprintf(buf, sizeof buf, "signal %d", sig);

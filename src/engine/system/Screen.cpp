@@ -31,32 +31,23 @@ std::optional<SafeAreaInsets> ParseSafeAreaInsets(const std::string& text) {
     return SafeAreaInsets{values[0], values[1], values[2], values[3]};
 }
 
-int Screen::width() {
-    return gWidth;
-}
-int Screen::height() {
-    return gHeight;
-}
+int Screen::width() { return gWidth; }
+int Screen::height() { return gHeight; }
 
 void Screen::SetSize(int width, int height) {
     gWidth = std::max(0, width);
     gHeight = std::max(0, height);
 }
 
-void Screen::SetSafeAreaInsets(const SafeAreaInsets& insets) {
-    gInsets = insets;
-}
-SafeAreaInsets Screen::safeAreaInsets() {
-    return gInsets;
-}
+void Screen::SetSafeAreaInsets(const SafeAreaInsets& insets) { gInsets = insets; }
+SafeAreaInsets Screen::safeAreaInsets() { return gInsets; }
 
 Rect Screen::safeArea() {
     int left = std::min(gInsets.left, gWidth);
     int bottom = std::min(gInsets.bottom, gHeight);
     int w = std::max(0, gWidth - left - gInsets.right);
     int h = std::max(0, gHeight - bottom - gInsets.top);
-    return Rect{static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(w),
-                static_cast<float>(h)};
+    return Rect{static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(w), static_cast<float>(h)};
 }
 
 void Screen::SetCoveredBottom(int pixels) { gCoveredBottom = std::max(0, pixels); }

@@ -15,21 +15,16 @@ struct Code {
 };
 // "in" is the old code for Indonesian that some systems still report.
 const Code kCodes[] = {
-    {"ar", SystemLanguage::Arabic},     {"cs", SystemLanguage::Czech},
-    {"da", SystemLanguage::Danish},     {"nl", SystemLanguage::Dutch},
-    {"en", SystemLanguage::English},    {"fi", SystemLanguage::Finnish},
-    {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},
-    {"el", SystemLanguage::Greek},      {"he", SystemLanguage::Hebrew},
-    {"iw", SystemLanguage::Hebrew},     {"hi", SystemLanguage::Hindi},
-    {"hu", SystemLanguage::Hungarian},  {"id", SystemLanguage::Indonesian},
-    {"in", SystemLanguage::Indonesian}, {"it", SystemLanguage::Italian},
-    {"ja", SystemLanguage::Japanese},   {"ko", SystemLanguage::Korean},
-    {"nb", SystemLanguage::Norwegian},  {"nn", SystemLanguage::Norwegian},
-    {"no", SystemLanguage::Norwegian},  {"pl", SystemLanguage::Polish},
-    {"pt", SystemLanguage::Portuguese}, {"ro", SystemLanguage::Romanian},
-    {"ru", SystemLanguage::Russian},    {"es", SystemLanguage::Spanish},
-    {"sv", SystemLanguage::Swedish},    {"th", SystemLanguage::Thai},
-    {"tr", SystemLanguage::Turkish},    {"uk", SystemLanguage::Ukrainian},
+    {"ar", SystemLanguage::Arabic},     {"cs", SystemLanguage::Czech},      {"da", SystemLanguage::Danish},
+    {"nl", SystemLanguage::Dutch},      {"en", SystemLanguage::English},    {"fi", SystemLanguage::Finnish},
+    {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},     {"el", SystemLanguage::Greek},
+    {"he", SystemLanguage::Hebrew},     {"iw", SystemLanguage::Hebrew},     {"hi", SystemLanguage::Hindi},
+    {"hu", SystemLanguage::Hungarian},  {"id", SystemLanguage::Indonesian}, {"in", SystemLanguage::Indonesian},
+    {"it", SystemLanguage::Italian},    {"ja", SystemLanguage::Japanese},   {"ko", SystemLanguage::Korean},
+    {"nb", SystemLanguage::Norwegian},  {"nn", SystemLanguage::Norwegian},  {"no", SystemLanguage::Norwegian},
+    {"pl", SystemLanguage::Polish},     {"pt", SystemLanguage::Portuguese}, {"ro", SystemLanguage::Romanian},
+    {"ru", SystemLanguage::Russian},    {"es", SystemLanguage::Spanish},    {"sv", SystemLanguage::Swedish},
+    {"th", SystemLanguage::Thai},       {"tr", SystemLanguage::Turkish},    {"uk", SystemLanguage::Ukrainian},
     {"vi", SystemLanguage::Vietnamese},
 };
 
@@ -68,9 +63,7 @@ SystemLanguage Chinese(const std::vector<std::string>& parts) {
     return SystemLanguage::Chinese;
 }
 
-bool IsPlainLocale(const std::string& v) {
-    return v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0;
-}
+bool IsPlainLocale(const std::string& v) { return v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0; }
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -105,74 +98,41 @@ SystemLanguage GetSystemLanguage() {
     return SystemLanguageFromLocale(locale);
 }
 
-void SetSystemLanguageOverride(SystemLanguage language) {
-    gOverride = language;
-}
+void SetSystemLanguageOverride(SystemLanguage language) { gOverride = language; }
 
 const char* SystemLanguageName(SystemLanguage l) {
     switch (l) {
-        case SystemLanguage::Unknown:
-            return "Unknown";
-        case SystemLanguage::Arabic:
-            return "Arabic";
-        case SystemLanguage::Chinese:
-            return "Chinese";
-        case SystemLanguage::ChineseSimplified:
-            return "ChineseSimplified";
-        case SystemLanguage::ChineseTraditional:
-            return "ChineseTraditional";
-        case SystemLanguage::Czech:
-            return "Czech";
-        case SystemLanguage::Danish:
-            return "Danish";
-        case SystemLanguage::Dutch:
-            return "Dutch";
-        case SystemLanguage::English:
-            return "English";
-        case SystemLanguage::Finnish:
-            return "Finnish";
-        case SystemLanguage::French:
-            return "French";
-        case SystemLanguage::German:
-            return "German";
-        case SystemLanguage::Greek:
-            return "Greek";
-        case SystemLanguage::Hebrew:
-            return "Hebrew";
-        case SystemLanguage::Hindi:
-            return "Hindi";
-        case SystemLanguage::Hungarian:
-            return "Hungarian";
-        case SystemLanguage::Indonesian:
-            return "Indonesian";
-        case SystemLanguage::Italian:
-            return "Italian";
-        case SystemLanguage::Japanese:
-            return "Japanese";
-        case SystemLanguage::Korean:
-            return "Korean";
-        case SystemLanguage::Norwegian:
-            return "Norwegian";
-        case SystemLanguage::Polish:
-            return "Polish";
-        case SystemLanguage::Portuguese:
-            return "Portuguese";
-        case SystemLanguage::Romanian:
-            return "Romanian";
-        case SystemLanguage::Russian:
-            return "Russian";
-        case SystemLanguage::Spanish:
-            return "Spanish";
-        case SystemLanguage::Swedish:
-            return "Swedish";
-        case SystemLanguage::Thai:
-            return "Thai";
-        case SystemLanguage::Turkish:
-            return "Turkish";
-        case SystemLanguage::Ukrainian:
-            return "Ukrainian";
-        case SystemLanguage::Vietnamese:
-            return "Vietnamese";
+        case SystemLanguage::Unknown: return "Unknown";
+        case SystemLanguage::Arabic: return "Arabic";
+        case SystemLanguage::Chinese: return "Chinese";
+        case SystemLanguage::ChineseSimplified: return "ChineseSimplified";
+        case SystemLanguage::ChineseTraditional: return "ChineseTraditional";
+        case SystemLanguage::Czech: return "Czech";
+        case SystemLanguage::Danish: return "Danish";
+        case SystemLanguage::Dutch: return "Dutch";
+        case SystemLanguage::English: return "English";
+        case SystemLanguage::Finnish: return "Finnish";
+        case SystemLanguage::French: return "French";
+        case SystemLanguage::German: return "German";
+        case SystemLanguage::Greek: return "Greek";
+        case SystemLanguage::Hebrew: return "Hebrew";
+        case SystemLanguage::Hindi: return "Hindi";
+        case SystemLanguage::Hungarian: return "Hungarian";
+        case SystemLanguage::Indonesian: return "Indonesian";
+        case SystemLanguage::Italian: return "Italian";
+        case SystemLanguage::Japanese: return "Japanese";
+        case SystemLanguage::Korean: return "Korean";
+        case SystemLanguage::Norwegian: return "Norwegian";
+        case SystemLanguage::Polish: return "Polish";
+        case SystemLanguage::Portuguese: return "Portuguese";
+        case SystemLanguage::Romanian: return "Romanian";
+        case SystemLanguage::Russian: return "Russian";
+        case SystemLanguage::Spanish: return "Spanish";
+        case SystemLanguage::Swedish: return "Swedish";
+        case SystemLanguage::Thai: return "Thai";
+        case SystemLanguage::Turkish: return "Turkish";
+        case SystemLanguage::Ukrainian: return "Ukrainian";
+        case SystemLanguage::Vietnamese: return "Vietnamese";
     }
     return "Unknown";
 }

@@ -18,8 +18,6 @@ void Show(const std::string& message) {
         Log::Info("Toast: ", message);
 }
 
-void SetHandler(std::function<void(const std::string&)> handler) {
-    Handler() = std::move(handler);
-}
+void SetHandler(std::function<void(const std::string&)> handler) { Handler() = std::move(handler); }
 
 }  // namespace eng::Toast

@@ -106,17 +106,17 @@ struct ValueDriver final : Driver {
 class TweenHandle {
 public:
     TweenHandle() = default;
-    bool IsActive() const;    // alive: not killed, not auto-killed after completing
-    bool IsPlaying() const;   // active, not paused, not complete
-    bool IsComplete() const;  // active and every run done (auto-kill off)
+    bool IsActive() const;                           // alive: not killed, not auto-killed after completing
+    bool IsPlaying() const;                          // active, not paused, not complete
+    bool IsComplete() const;                         // active and every run done (auto-kill off)
     float Duration(bool includeLoops = true) const;  // delay included; -1 if endless
-    float Elapsed() const;                            // since the start, delay included
+    float Elapsed() const;                           // since the start, delay included
     int CompletedLoops() const;
 
     void Pause();
-    void Play();     // resume a paused tween
-    void Restart();  // from the very beginning, delay included; plays
-    void Complete(); // jump to the end, firing callbacks on the way
+    void Play();      // resume a paused tween
+    void Restart();   // from the very beginning, delay included; plays
+    void Complete();  // jump to the end, firing callbacks on the way
     void Kill(bool complete = false);
 
     bool operator==(const TweenHandle& o) const { return !core_.owner_before(o.core_) && !o.core_.owner_before(core_); }
@@ -183,11 +183,20 @@ private:
 
 // What the shortcuts need of a target, by the engine's accessor names.
 template <class T>
-concept HasAlpha = requires(T& t, float a) { { t.alpha() } -> std::convertible_to<float>; t.SetAlpha(a); };
+concept HasAlpha = requires(T& t, float a) {
+    { t.alpha() } -> std::convertible_to<float>;
+    t.SetAlpha(a);
+};
 template <class T>
-concept HasColor = requires(T& t, Rgba c) { { t.color() } -> std::convertible_to<Rgba>; t.SetColor(c); };
+concept HasColor = requires(T& t, Rgba c) {
+    { t.color() } -> std::convertible_to<Rgba>;
+    t.SetColor(c);
+};
 template <class T>
-concept HasFill = requires(T& t, float f) { { t.fillAmount() } -> std::convertible_to<float>; t.SetFillAmount(f); };
+concept HasFill = requires(T& t, float f) {
+    { t.fillAmount() } -> std::convertible_to<float>;
+    t.SetFillAmount(f);
+};
 
 enum class RotateMode {
     Shortest,  // the shorter way to the end orientation: never more than half a turn
@@ -204,16 +213,16 @@ struct Tweens {
 
     // Shortcuts on a target; each links to the target.
     template <class T>
-        requires HasAlpha<T> || HasColor<T>
+    requires HasAlpha<T> || HasColor<T>
     static Tween Fade(T* target, float alpha, float duration);  // alpha() if any, else color().a
     template <HasColor T>
     static Tween Color(T* target, Rgba color, float duration);
     template <HasFill T>
     static Tween Fill(T* target, float amount, float duration);
 
-    static Tween Move(Transform* t, Vec3 position, float duration);       // world position
+    static Tween Move(Transform* t, Vec3 position, float duration);  // world position
     static Tween LocalMove(Transform* t, Vec3 position, float duration);
-    static Tween Scale(Transform* t, Vec3 scale, float duration);         // local scale
+    static Tween Scale(Transform* t, Vec3 scale, float duration);  // local scale
     static Tween Scale(Transform* t, float uniform, float duration);
     static Tween Rotate(Transform* t, Vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Shortest);
     static Tween LocalRotate(Transform* t, Vec3 eulerDegrees, float duration, RotateMode mode = RotateMode::Shortest);
@@ -248,17 +257,46 @@ enum class Event { Start, Play, Update, StepComplete, Complete, Kill };
 void SetCallback(Core* c, Event e, std::function<void()> fn);
 }  // namespace tween_detail
 
-template <class S> S& TweenSettings<S>::SetDelay(float s) { if (auto* c = Settable()) tween_detail::SetDelay(c, s); return self(); }
-template <class S> S& TweenSettings<S>::SetEase(Ease e) { if (auto* c = Settable()) tween_detail::SetEase(c, e); return self(); }
-template <class S> S& TweenSettings<S>::SetEase(const AnimationCurve& k) { if (auto* c = Settable()) tween_detail::SetCurve(c, k); return self(); }
-template <class S> S& TweenSettings<S>::SetLoops(int n, LoopType t) { if (auto* c = Settable()) tween_detail::SetLoops(c, n, t); return self(); }
-template <class S> S& TweenSettings<S>::SetUpdate(bool u) { if (auto* c = Settable()) tween_detail::SetUnscaled(c, u); return self(); }
-template <class S> S& TweenSettings<S>::SetLink(const Object* o) { if (auto* c = Settable()) tween_detail::SetLink(c, o); return self(); }
-template <class S> S& TweenSettings<S>::SetAutoKill(bool a) { if (auto* c = Settable()) tween_detail::SetAutoKill(c, a); return self(); }
-#define ENG_TWEEN_CALLBACK(Name, Ev)                                                              \
-    template <class S> S& TweenSettings<S>::Name(std::function<void()> fn) {                      \
+template <class S>
+S& TweenSettings<S>::SetDelay(float s) {
+    if (auto* c = Settable()) tween_detail::SetDelay(c, s);
+    return self();
+}
+template <class S>
+S& TweenSettings<S>::SetEase(Ease e) {
+    if (auto* c = Settable()) tween_detail::SetEase(c, e);
+    return self();
+}
+template <class S>
+S& TweenSettings<S>::SetEase(const AnimationCurve& k) {
+    if (auto* c = Settable()) tween_detail::SetCurve(c, k);
+    return self();
+}
+template <class S>
+S& TweenSettings<S>::SetLoops(int n, LoopType t) {
+    if (auto* c = Settable()) tween_detail::SetLoops(c, n, t);
+    return self();
+}
+template <class S>
+S& TweenSettings<S>::SetUpdate(bool u) {
+    if (auto* c = Settable()) tween_detail::SetUnscaled(c, u);
+    return self();
+}
+template <class S>
+S& TweenSettings<S>::SetLink(const Object* o) {
+    if (auto* c = Settable()) tween_detail::SetLink(c, o);
+    return self();
+}
+template <class S>
+S& TweenSettings<S>::SetAutoKill(bool a) {
+    if (auto* c = Settable()) tween_detail::SetAutoKill(c, a);
+    return self();
+}
+#define ENG_TWEEN_CALLBACK(Name, Ev)                                                                           \
+    template <class S>                                                                                         \
+    S& TweenSettings<S>::Name(std::function<void()> fn) {                                                      \
         if (auto c = core_.lock()) tween_detail::SetCallback(c.get(), tween_detail::Event::Ev, std::move(fn)); \
-        return self();                                                                            \
+        return self();                                                                                         \
     }
 ENG_TWEEN_CALLBACK(OnStart, Start)
 ENG_TWEEN_CALLBACK(OnPlay, Play)
@@ -271,9 +309,9 @@ ENG_TWEEN_CALLBACK(OnKill, Kill)
 template <class Get, class Set>
 Tween Tweens::To(Get get, Set set, std::decay_t<std::invoke_result_t<Get>> end, float duration) {
     using T = std::decay_t<std::invoke_result_t<Get>>;
-    static_assert(std::is_same_v<T, float> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> ||
-                      std::is_same_v<T, Rgba>,
-                  "tweens move float, Vec2, Vec3 or Rgba values");
+    static_assert(
+        std::is_same_v<T, float> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Rgba>,
+        "tweens move float, Vec2, Vec3 or Rgba values");
     auto d = std::make_unique<tween_detail::ValueDriver<T>>();
     d->get = std::move(get);
     d->set = std::move(set);
@@ -282,8 +320,7 @@ Tween Tweens::To(Get get, Set set, std::decay_t<std::invoke_result_t<Get>> end, 
 }
 
 template <class T>
-    requires HasAlpha<T> || HasColor<T>
-Tween Tweens::Fade(T* target, float alpha, float duration) {
+requires HasAlpha<T> || HasColor<T> Tween Tweens::Fade(T* target, float alpha, float duration) {
     std::unique_ptr<tween_detail::ValueDriver<float>> d = std::make_unique<tween_detail::ValueDriver<float>>();
     if constexpr (HasAlpha<T>) {
         d->get = [target] { return static_cast<float>(target->alpha()); };

@@ -15,10 +15,10 @@ namespace eng::tween_detail {
 struct Entry {
     double at = 0;
     double len = 0;
-    std::shared_ptr<Core> child;    // a nested tween, or
-    std::function<void()> callback; // a callback at `at`
-    double local = 0;               // where the child was last put
-    bool touched = false;           // the child has been put somewhere since the last rewind
+    std::shared_ptr<Core> child;     // a nested tween, or
+    std::function<void()> callback;  // a callback at `at`
+    double local = 0;                // where the child was last put
+    bool touched = false;            // the child has been put somewhere since the last rewind
 };
 
 struct Core {
@@ -43,9 +43,9 @@ struct Core {
 
     // State.
     Core* parent = nullptr;
-    double pos = 0;          // from the beginning of the whole life, delay included
-    bool started = false;    // start value captured (value tweens) / layout sorted (sequences)
-    bool startFired = false; // OnStart called
+    double pos = 0;           // from the beginning of the whole life, delay included
+    bool started = false;     // start value captured (value tweens) / layout sorted (sequences)
+    bool startFired = false;  // OnStart called
     bool playing = true;
     bool playAnnounced = false;
     bool complete = false;

@@ -27,8 +27,8 @@ struct RotationDriver final : Driver {
     Vec3 endEuler{0};
     Quat start{1, 0, 0, 0};
     Vec3 axis{0, 0, 1};
-    float angle = 0;       // radians, Shortest
-    Vec3 startEuler{0};    // Euler
+    float angle = 0;     // radians, Shortest
+    Vec3 startEuler{0};  // Euler
 
     Quat Current() const { return local ? t->localRotation() : t->rotation(); }
     void Set(const Quat& q) const {
@@ -62,10 +62,10 @@ struct PathDriver final : Driver {
     Transform* t = nullptr;
     bool local = false;
     PathType type = PathType::Linear;
-    std::vector<Vec3> points;  // without the start
-    std::vector<Vec3> knots;   // start + points
-    std::vector<Vec3> samples; // the path as a fine polyline
-    std::vector<float> lengths; // cumulative length at each sample
+    std::vector<Vec3> points;    // without the start
+    std::vector<Vec3> knots;     // start + points
+    std::vector<Vec3> samples;   // the path as a fine polyline
+    std::vector<float> lengths;  // cumulative length at each sample
 
     Vec3 Current() const { return local ? t->localPosition() : t->position(); }
     static Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float u) {
@@ -131,18 +131,21 @@ Tween RotateTween(Transform* t, Vec3 euler, float duration, RotateMode mode, boo
 }  // namespace
 
 Tween Tweens::Move(Transform* t, Vec3 position, float duration) {
-    return Vec3Tween(t, position, duration, [](Transform* x) { return x->position(); },
-                     [](Transform* x, Vec3 v) { x->SetPosition(v); });
+    return Vec3Tween(
+        t, position, duration, [](Transform* x) { return x->position(); },
+        [](Transform* x, Vec3 v) { x->SetPosition(v); });
 }
 
 Tween Tweens::LocalMove(Transform* t, Vec3 position, float duration) {
-    return Vec3Tween(t, position, duration, [](Transform* x) { return x->localPosition(); },
-                     [](Transform* x, Vec3 v) { x->SetLocalPosition(v); });
+    return Vec3Tween(
+        t, position, duration, [](Transform* x) { return x->localPosition(); },
+        [](Transform* x, Vec3 v) { x->SetLocalPosition(v); });
 }
 
 Tween Tweens::Scale(Transform* t, Vec3 scale, float duration) {
-    return Vec3Tween(t, scale, duration, [](Transform* x) { return x->localScale(); },
-                     [](Transform* x, Vec3 v) { x->SetLocalScale(v); });
+    return Vec3Tween(
+        t, scale, duration, [](Transform* x) { return x->localScale(); },
+        [](Transform* x, Vec3 v) { x->SetLocalScale(v); });
 }
 
 Tween Tweens::Scale(Transform* t, float uniform, float duration) { return Scale(t, Vec3(uniform), duration); }

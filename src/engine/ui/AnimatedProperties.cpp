@@ -41,9 +41,7 @@ std::map<std::string, Setter> Builtins() {
             go->transform().SetLocalPosition(p);
         };
     }
-    m["Transform.localScale"] = [](GameObject* go, float v) {
-        go->transform().SetLocalScale(Vec3(v));
-    };
+    m["Transform.localScale"] = [](GameObject* go, float v) { go->transform().SetLocalScale(Vec3(v)); };
     m["Transform.localEulerAngles.z"] = [](GameObject* go, float v) {
         Vec3 e = go->transform().localEulerAngles();
         e.z = v;
@@ -82,9 +80,7 @@ std::map<std::string, Setter>& Table() {
 
 }  // namespace
 
-void Register(const std::string& name, Setter setter) {
-    Table()[name] = std::move(setter);
-}
+void Register(const std::string& name, Setter setter) { Table()[name] = std::move(setter); }
 
 const Setter* Find(const std::string& name) {
     auto& t = Table();

@@ -15,8 +15,7 @@ void Animator::SetController(std::shared_ptr<AnimatorController> c) {
     params_ = controller_ ? controller_->parameters : std::map<std::string, bool>{};
     state_ = nullptr;
     time_ = 0;
-    if (controller_ && isActiveAndEnabled())
-        Enter(controller_->FindState(controller_->defaultState), 0);
+    if (controller_ && isActiveAndEnabled()) Enter(controller_->FindState(controller_->defaultState), 0);
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
@@ -33,14 +32,11 @@ bool Animator::GetBool(const std::string& name) const {
     return it != params_.end() && it->second;
 }
 
-bool Animator::HasState(const std::string& name) const {
-    return controller_ && controller_->FindState(name);
-}
+bool Animator::HasState(const std::string& name) const { return controller_ && controller_->FindState(name); }
 
 void Animator::Play(const std::string& name, int layer, float normalizedTime) {
     if (layer > 0) {
-        Log::Warning("Animator on ", gameObject()->name(), ": only layer 0 exists, asked for ",
-                     layer);
+        Log::Warning("Animator on ", gameObject()->name(), ": only layer 0 exists, asked for ", layer);
         return;
     }
     const AnimatorState* s = controller_ ? controller_->FindState(name) : nullptr;
@@ -75,8 +71,7 @@ void Animator::Evaluate() {
     if (!state_) return;
     const AnimationClip& clip = state_->clip;
     float t = time_;
-    if (clip.length > 0)
-        t = clip.loop ? Repeat(time_, clip.length) : std::clamp(time_, 0.0f, clip.length);
+    if (clip.length > 0) t = clip.loop ? Repeat(time_, clip.length) : std::clamp(time_, 0.0f, clip.length);
     for (const AnimationCurveTrack& c : clip.curves) {
         const AnimatedProperties::Setter* set = AnimatedProperties::Find(c.property);
         if (!set) continue;

@@ -34,7 +34,7 @@ struct AnimatorStateInfo {
 };
 
 class Animator : public Component {
-  public:
+public:
     const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
     void SetController(std::shared_ptr<AnimatorController> c);
     float speed = 1;
@@ -55,7 +55,7 @@ class Animator : public Component {
     void Update() override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     void Enter(const AnimatorState* s, float time);
     void CheckTransitions();
     std::shared_ptr<AnimatorController> controller_;

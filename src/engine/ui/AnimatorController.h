@@ -56,7 +56,7 @@ struct AnimatorTransition {
 };
 
 class AnimatorController {
-  public:
+public:
     std::map<std::string, bool> parameters;  // defaults
     std::string defaultState;
     std::vector<AnimatorState> states;
@@ -65,8 +65,7 @@ class AnimatorController {
     const AnimatorState* FindState(const std::string& name) const;
 
     // Null with a reason in err when the document is malformed.
-    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& doc,
-                                                        std::string& err);
+    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& doc, std::string& err);
     static std::shared_ptr<AnimatorController> LoadFile(const std::string& file, std::string& err);
 };
 

@@ -14,9 +14,7 @@ Button::ClickBindingFactory& BindingFactory() {
 }
 }  // namespace
 
-void Button::SetClickBindingFactory(ClickBindingFactory factory) {
-    BindingFactory() = std::move(factory);
-}
+void Button::SetClickBindingFactory(ClickBindingFactory factory) { BindingFactory() = std::move(factory); }
 
 Button::Button() {
     if (BindingFactory()) clickBinding_ = BindingFactory()();
@@ -31,9 +29,7 @@ void Button::RaiseClick() {
     if (clickBinding_) clickBinding_->Raise();
 }
 
-bool Button::IsInteractable() const {
-    return interactable_ && GroupStateOf(gameObject()).interactable;
-}
+bool Button::IsInteractable() const { return interactable_ && GroupStateOf(gameObject()).interactable; }
 
 Graphic* Button::Target() const {
     if (targetGraphic) return targetGraphic.get();
@@ -68,14 +64,10 @@ void Button::OnPointerClick(const PointerEventData&) {
     if (IsInteractable()) RaiseClick();
 }
 
-void Button::Awake() {
-    ApplyTint();
-}
+void Button::Awake() { ApplyTint(); }
 
 // Groups can switch interactable at any time; keep the look in step.
-void Button::LateUpdate() {
-    ApplyTint();
-}
+void Button::LateUpdate() { ApplyTint(); }
 
 void Button::OnDisable() {
     pressed_ = false;

@@ -30,18 +30,15 @@ class Graphic;
 
 // What a template binds to a click; the engine stores, reflects and raises it only.
 class ButtonClickBinding {
-  public:
+public:
     virtual ~ButtonClickBinding() = default;
     // Reads or writes the binding as the field `name` of the button.
     virtual void Reflect(FieldVisitor& f, const char* name) = 0;
     virtual void Raise() = 0;
 };
 
-class Button : public Component,
-               public IPointerDownHandler,
-               public IPointerUpHandler,
-               public IPointerClickHandler {
-  public:
+class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+public:
     UiEvent<> onClick;
     UiEvent<> onPress;
     UiEvent<> onRelease;
@@ -79,7 +76,7 @@ class Button : public Component,
     void OnDisable() override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     void ApplyTint();
     void RaiseClick();
     Graphic* Target() const;

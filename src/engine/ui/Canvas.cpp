@@ -23,8 +23,7 @@ std::vector<Canvas*>& Enabled() {
 }
 long nextEnableOrder = 0;
 
-void Walk(Transform& t, const UiPlacement& parent, GroupState groups, UiClip clip,
-          const UiVisitor& visit, bool root) {
+void Walk(Transform& t, const UiPlacement& parent, GroupState groups, UiClip clip, const UiVisitor& visit, bool root) {
     GameObject* go = t.gameObject();
     if (!go->activeInHierarchy()) return;
     UiPlacement place = root ? ResolvePlacement(t) : PlaceChild(parent, t);
@@ -41,10 +40,8 @@ void Walk(Transform& t, const UiPlacement& parent, GroupState groups, UiClip cli
         if (!inner.active) {
             inner.rect = box;
         } else {
-            const float x0 = std::max(box.xMin(), inner.rect.xMin()),
-                        y0 = std::max(box.yMin(), inner.rect.yMin());
-            const float x1 = std::min(box.xMax(), inner.rect.xMax()),
-                        y1 = std::min(box.yMax(), inner.rect.yMax());
+            const float x0 = std::max(box.xMin(), inner.rect.xMin()), y0 = std::max(box.yMin(), inner.rect.yMin());
+            const float x1 = std::min(box.xMax(), inner.rect.xMax()), y1 = std::min(box.yMax(), inner.rect.yMax());
             inner.rect = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
         }
         inner.active = true;
@@ -58,16 +55,13 @@ void Walk(Transform& t, const UiPlacement& parent, GroupState groups, UiClip cli
 
 bool UiClip::Overlaps(const Rect& b) const {
     if (!active) return true;
-    return b.xMax() > rect.xMin() && b.xMin() < rect.xMax() && b.yMax() > rect.yMin() &&
-           b.yMin() < rect.yMax();
+    return b.xMax() > rect.xMin() && b.xMin() < rect.xMax() && b.yMax() > rect.yMin() && b.yMin() < rect.yMax();
 }
 
 Rect CanvasBox(const UiPlacement& place) {
     const Rect& r = place.rect;
-    const Vec3 corners[4] = {{r.xMin(), r.yMin(), 0},
-                             {r.xMin(), r.yMax(), 0},
-                             {r.xMax(), r.yMax(), 0},
-                             {r.xMax(), r.yMin(), 0}};
+    const Vec3 corners[4] = {
+        {r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
     Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (const Vec3& c : corners) {
         const Vec2 p = Vec2(MultiplyPoint(place.toCanvas, c));
@@ -98,30 +92,22 @@ void CanvasScaler::Reflect(FieldVisitor& f) {
     f.Field("matchWidthOrHeight", matchWidthOrHeight);
     f.Field("scaleFactor", scaleFactor);
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) {
-        Log::Error("CanvasScaler: referenceResolution must be positive, got ",
-                   referenceResolution.x, " x ", referenceResolution.y);
+        Log::Error("CanvasScaler: referenceResolution must be positive, got ", referenceResolution.x, " x ",
+                   referenceResolution.y);
         referenceResolution = {1080, 1920};
     }
 }
 
-Vec2 Canvas::ScreenSize() {
-    return {float(Graphics::ScreenWidth()), float(Graphics::ScreenHeight())};
-}
+Vec2 Canvas::ScreenSize() { return {float(Graphics::ScreenWidth()), float(Graphics::ScreenHeight())}; }
 
 float Canvas::ScaleFactorFor(Vec2 screen) const {
     const CanvasScaler* s = gameObject()->GetComponent<CanvasScaler>();
     return s && s->enabled() ? s->ScaleFactorFor(screen) : 1.0f;
 }
 
-Vec2 Canvas::SizeFor(Vec2 screen) const {
-    return screen / ScaleFactorFor(screen);
-}
-float Canvas::scaleFactor() const {
-    return ScaleFactorFor(ScreenSize());
-}
-Vec2 Canvas::size() const {
-    return SizeFor(ScreenSize());
-}
+Vec2 Canvas::SizeFor(Vec2 screen) const { return screen / ScaleFactorFor(screen); }
+float Canvas::scaleFactor() const { return ScaleFactorFor(ScreenSize()); }
+Vec2 Canvas::size() const { return SizeFor(ScreenSize()); }
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())
@@ -137,8 +123,7 @@ void Canvas::Render(RenderTexture& target) {
     const bool swap = oldScreen != Vec2(target.width(), target.height());
     if (swap) Graphics::SetScreenSize(target.width(), target.height());
     int drawn = 0;
-    WalkCanvas(*this, [&](GameObject* go, const UiPlacement& place, const GroupState& groups,
-                          const UiClip& clip) {
+    WalkCanvas(*this, [&](GameObject* go, const UiPlacement& place, const GroupState& groups, const UiClip& clip) {
         if (groups.alpha <= 0) return;
         if (clip.active && !clip.Overlaps(CanvasBox(place))) return;
         for (Graphic* g : go->GetComponents<Graphic>()) {
@@ -182,12 +167,8 @@ void Canvas::OnEnable() {
     Enabled().push_back(this);
 }
 
-void Canvas::OnDisable() {
-    std::erase(Enabled(), this);
-}
+void Canvas::OnDisable() { std::erase(Enabled(), this); }
 
-void Canvas::Reflect(FieldVisitor& f) {
-    f.Field("sortingOrder", sortingOrder);
-}
+void Canvas::Reflect(FieldVisitor& f) { f.Field("sortingOrder", sortingOrder); }
 
 }  // namespace eng

@@ -27,7 +27,7 @@ namespace eng {
 class RenderTexture;
 
 class CanvasScaler : public Component {
-  public:
+public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080, 1920};
@@ -42,7 +42,7 @@ class CanvasScaler : public Component {
 };
 
 class Canvas : public Component {
-  public:
+public:
     int sortingOrder = 0;
 
     // Pixels per canvas unit and canvas size for a screen (the current one by default).
@@ -69,7 +69,7 @@ class Canvas : public Component {
     void OnDisable() override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     long enableOrder_ = 0;
     int lastDrawCount_ = 0;
 };

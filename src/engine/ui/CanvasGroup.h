@@ -15,7 +15,7 @@
 namespace eng {
 
 class CanvasGroup : public Component {
-  public:
+public:
     float alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = Clamp01(a); }
     bool interactable = true;
@@ -24,7 +24,7 @@ class CanvasGroup : public Component {
 
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     float alpha_ = 1;
 };
 

@@ -65,18 +65,18 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 screen) const {
         Canvas* canvas = *it;
         const Vec2 p = screen / canvas->scaleFactor();
         std::vector<RaycastHit> hits;
-        WalkCanvas(*canvas, [&](GameObject* go, const UiPlacement& place, const GroupState& groups,
-                                const UiClip& clip) {
-            if (!groups.blocksRaycasts || !clip.Contains(p)) return;
-            for (Graphic* g : go->GetComponents<Graphic>()) {
-                if (!g->enabled() || !g->raycastTarget) continue;
-                const Vec2 local = Vec2(MultiplyPoint(glm::inverse(place.toCanvas), Vec3(p, 0)));
-                if (g->HitTest(local, place.rect)) {
-                    hits.push_back({g, go, local});
-                    break;
-                }
-            }
-        });
+        WalkCanvas(*canvas,
+                   [&](GameObject* go, const UiPlacement& place, const GroupState& groups, const UiClip& clip) {
+                       if (!groups.blocksRaycasts || !clip.Contains(p)) return;
+                       for (Graphic* g : go->GetComponents<Graphic>()) {
+                           if (!g->enabled() || !g->raycastTarget) continue;
+                           const Vec2 local = Vec2(MultiplyPoint(glm::inverse(place.toCanvas), Vec3(p, 0)));
+                           if (g->HitTest(local, place.rect)) {
+                               hits.push_back({g, go, local});
+                               break;
+                           }
+                       }
+                   });
         all.insert(all.end(), hits.rbegin(), hits.rend());
     }
     return all;
@@ -135,15 +135,9 @@ void EventSystem::Process(const std::vector<PointerEvent>& events) {
 
 void EventSystem::Process(const PointerEvent& e) {
     switch (e.type) {
-        case PointerEventType::Down:
-            Down(e);
-            break;
-        case PointerEventType::Drag:
-            Drag(e);
-            break;
-        case PointerEventType::Up:
-            Up(e);
-            break;
+        case PointerEventType::Down: Down(e); break;
+        case PointerEventType::Drag: Drag(e); break;
+        case PointerEventType::Up: Up(e); break;
     }
 }
 
@@ -217,8 +211,7 @@ void EventSystem::BeginDrag(Press& p, PointerEventData& data) {
     if (pressed.get() != drag.get()) p.press.reset();
     data.pointerPress = p.press.get();
     if (pressed && pressed.get() != drag.get())
-        for (IPointerUpHandler* h : HandlersOn<IPointerUpHandler>(pressed.get()))
-            h->OnPointerUp(data);
+        for (IPointerUpHandler* h : HandlersOn<IPointerUpHandler>(pressed.get())) h->OnPointerUp(data);
     for (IBeginDragHandler* h : HandlersOn<IBeginDragHandler>(drag.get())) h->OnBeginDrag(data);
 }
 
@@ -237,14 +230,11 @@ void EventSystem::Up(const PointerEvent& e) {
         GameObject* now = RaycastTop(e.position);
         data.pointerCurrentRaycast = now;
         if (press.dragging)
-            for (IEndDragHandler* h : HandlersOn<IEndDragHandler>(press.drag.get()))
-                h->OnEndDrag(data);
-        for (IPointerUpHandler* h : HandlersOn<IPointerUpHandler>(press.press.get()))
-            h->OnPointerUp(data);
+            for (IEndDragHandler* h : HandlersOn<IEndDragHandler>(press.drag.get())) h->OnEndDrag(data);
+        for (IPointerUpHandler* h : HandlersOn<IPointerUpHandler>(press.press.get())) h->OnPointerUp(data);
         GameObject* click = press.click.get();
         if (click && FindHandler<IPointerClickHandler>(now) == click)
-            for (IPointerClickHandler* h : HandlersOn<IPointerClickHandler>(click))
-                h->OnPointerClick(data);
+            for (IPointerClickHandler* h : HandlersOn<IPointerClickHandler>(click)) h->OnPointerClick(data);
         return;
     }
     for (const Ref<Component>& r : press.world)

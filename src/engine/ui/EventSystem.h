@@ -49,37 +49,37 @@ struct PointerEventData {
 };
 
 class IPointerDownHandler {
-  public:
+public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(const PointerEventData& e) = 0;
 };
 class IPointerUpHandler {
-  public:
+public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(const PointerEventData& e) = 0;
 };
 class IDragHandler {
-  public:
+public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& e) = 0;
 };
 class IBeginDragHandler {
-  public:
+public:
     virtual ~IBeginDragHandler() = default;
     virtual void OnBeginDrag(const PointerEventData& e) = 0;
 };
 class IEndDragHandler {
-  public:
+public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(const PointerEventData& e) = 0;
 };
 class IScrollHandler {
-  public:
+public:
     virtual ~IScrollHandler() = default;
     virtual void OnScroll(const PointerEventData& e) = 0;
 };
 class IPointerClickHandler {
-  public:
+public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
@@ -91,7 +91,7 @@ struct RaycastHit {
 };
 
 class EventSystem {
-  public:
+public:
     static EventSystem& Get();
 
     // Adds the Input-phase hook that dispatches eng::Input's events (idempotent). Calls
@@ -120,7 +120,7 @@ class EventSystem {
 
     void Reset();
 
-  private:
+private:
     EventSystem() = default;
     struct Press {
         int pointerId = -1;
@@ -148,7 +148,7 @@ class EventSystem {
 namespace eng {
 // Told when the event system's selection moves away from the object (input fields).
 class IDeselectHandler {
-  public:
+public:
     virtual ~IDeselectHandler() = default;
     virtual void OnDeselect() = 0;
 };

@@ -47,10 +47,8 @@ std::optional<Match> FontconfigMatch(const std::string& family, const std::strin
         return std::nullopt;
     }
     FcPattern* pat = FcPatternCreate();
-    if (!family.empty())
-        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!lang.empty())
-        FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
+    if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!lang.empty()) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
     FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddInteger(pat, FC_WIDTH, FC_WIDTH_NORMAL);
@@ -62,15 +60,12 @@ std::optional<Match> FontconfigMatch(const std::string& family, const std::strin
     if (!m) return std::nullopt;
     Match out;
     FcChar8* s = nullptr;
-    if (FcPatternGetString(m, FC_FILE, 0, &s) == FcResultMatch && s)
-        out.file = reinterpret_cast<const char*>(s);
+    if (FcPatternGetString(m, FC_FILE, 0, &s) == FcResultMatch && s) out.file = reinterpret_cast<const char*>(s);
     FcPatternGetInteger(m, FC_INDEX, 0, &out.index);
-    if (FcPatternGetString(m, FC_FAMILY, 0, &s) == FcResultMatch && s)
-        out.family = reinterpret_cast<const char*>(s);
+    if (FcPatternGetString(m, FC_FAMILY, 0, &s) == FcResultMatch && s) out.family = reinterpret_cast<const char*>(s);
     FcLangSet* ls = nullptr;
     if (!lang.empty() && FcPatternGetLangSet(m, FC_LANG, 0, &ls) == FcResultMatch && ls)
-        out.coversLang = FcLangSetHasLang(ls, reinterpret_cast<const FcChar8*>(lang.c_str())) !=
-                         FcLangDifferentLang;
+        out.coversLang = FcLangSetHasLang(ls, reinterpret_cast<const FcChar8*>(lang.c_str())) != FcLangDifferentLang;
     // The family list of a face may hold several names (localised ones); any may match.
     if (!family.empty()) {
         bool same = false;
@@ -128,12 +123,10 @@ std::shared_ptr<Font> Font::FromFile(const std::string& file, int faceIndex) {
 std::shared_ptr<Font> Font::ByFamily(const std::string& family, const std::string& lang) {
     auto m = FontconfigMatch(family, lang);
     if (!m) {
-        Log::Error("Font: fontconfig found no face for family \"", family, "\"",
-                   lang.empty() ? "" : " lang ", lang);
+        Log::Error("Font: fontconfig found no face for family \"", family, "\"", lang.empty() ? "" : " lang ", lang);
         return nullptr;
     }
-    if (m->family.empty())
-        Log::Warning("Font: family \"", family, "\" is not installed; using ", m->file);
+    if (m->family.empty()) Log::Warning("Font: family \"", family, "\" is not installed; using ", m->file);
     return FromFile(m->file, m->index);
 }
 
@@ -141,8 +134,7 @@ std::shared_ptr<Font> Font::ForLanguage(const std::string& lang) {
     static std::map<std::string, std::shared_ptr<Font>> byLang;
     if (auto it = byLang.find(lang); it != byLang.end()) return it->second;
     std::shared_ptr<Font> font;
-    if (auto m = FontconfigMatch(PreferredFamily(lang), lang);
-        m && !m->family.empty() && m->coversLang)
+    if (auto m = FontconfigMatch(PreferredFamily(lang), lang); m && !m->family.empty() && m->coversLang)
         font = FromFile(m->file, m->index);
     if (!font) {
         auto m = FontconfigMatch("", lang);
@@ -157,9 +149,7 @@ std::shared_ptr<Font> Font::ForLanguage(const std::string& lang) {
     return font;
 }
 
-std::shared_ptr<Font> Font::Default() {
-    return ForLanguage("en");
-}
+std::shared_ptr<Font> Font::Default() { return ForLanguage("en"); }
 
 TTF_Font* Font::AtSize(int pixels) {
     if (!valid_) return nullptr;
@@ -211,10 +201,7 @@ std::u32string DecodeUtf8(const std::string& s) {
             ++i;
             continue;
         }
-        char32_t cp = extra == 0   ? c
-                      : extra == 1 ? (c & 0x1F)
-                      : extra == 2 ? (c & 0x0F)
-                                   : (c & 0x07);
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);

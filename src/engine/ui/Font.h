@@ -26,7 +26,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng {
 
 class Font {
-  public:
+public:
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -58,7 +58,7 @@ class Font {
     // Code points of a UTF-8 text that this face has no glyph for (line breaks ignored).
     std::u32string MissingGlyphs(const std::string& utf8);
 
-  private:
+private:
     Font(std::string file, int index);
     std::string file_;
     int index_ = 0;

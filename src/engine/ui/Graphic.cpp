@@ -6,9 +6,7 @@
 
 namespace eng {
 
-RectTransform* Graphic::rectTransform() const {
-    return gameObject()->GetComponent<RectTransform>();
-}
+RectTransform* Graphic::rectTransform() const { return gameObject()->GetComponent<RectTransform>(); }
 
 Rgba Graphic::DrawColor(const UiDrawContext& ctx) const {
     Rgba c = color_ * tint_;

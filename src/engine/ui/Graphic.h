@@ -27,7 +27,7 @@ struct UiDrawContext {
 };
 
 class Graphic : public Component {
-  public:
+public:
     Rgba color() const { return color_; }
     void SetColor(const Rgba& c) { color_ = c; }
     bool raycastTarget = true;
@@ -43,11 +43,11 @@ class Graphic : public Component {
 
     void Reflect(FieldVisitor& f) override;
 
-  protected:
+protected:
     // The colour to draw with: colour * tint, alpha times the groups'.
     Rgba DrawColor(const UiDrawContext& ctx) const;
 
-  private:
+private:
     Rgba color_{1, 1, 1, 1};
     Rgba tint_{1, 1, 1, 1};
 };

@@ -43,8 +43,8 @@ void Image::Shape(const Rect& rect, std::vector<Vec2>& points, std::vector<Vec2>
     points.clear();
     unit.clear();
     Rect r = rect;
-    if (preserveAspect && sprite_ && sprite_->rect().width > 0 && sprite_->rect().height > 0 &&
-        r.width > 0 && r.height > 0) {
+    if (preserveAspect && sprite_ && sprite_->rect().width > 0 && sprite_->rect().height > 0 && r.width > 0 &&
+        r.height > 0) {
         const float aspect = sprite_->rect().width / sprite_->rect().height;
         if (r.width / r.height > aspect) {
             const float w = r.height * aspect;
@@ -96,8 +96,7 @@ void Image::Draw(const UiDrawContext& ctx) {
         const float tw = float(tex->width()), th = float(tex->height());
         for (Vec2& p : uv) p = {(sr.x + p.x * sr.width) / tw, (sr.y + p.y * sr.height) / th};
     }
-    uidraw::Polygon(*ctx.target, uidraw::ToPixels(ctx.toPixels, points), uv, tex, c,
-                    ctx.clipped ? &ctx.clip : nullptr);
+    uidraw::Polygon(*ctx.target, uidraw::ToPixels(ctx.toPixels, points), uv, tex, c, ctx.clipped ? &ctx.clip : nullptr);
 }
 
 void Image::Reflect(FieldVisitor& f) {

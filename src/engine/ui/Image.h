@@ -25,7 +25,7 @@
 namespace eng {
 
 class Image : public Graphic {
-  public:
+public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
@@ -55,7 +55,7 @@ class Image : public Graphic {
     void Draw(const UiDrawContext& ctx) override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     std::shared_ptr<Sprite> sprite_;
     mutable std::function<void()> settle_;  // sets sprite_ now when it is still being read
     void Settle() const {

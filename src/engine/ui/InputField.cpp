@@ -15,9 +15,7 @@ namespace {
 Ref<InputField> gFocused;
 }
 
-InputField* InputField::focusedField() {
-    return gFocused.get();
-}
+InputField* InputField::focusedField() { return gFocused.get(); }
 
 bool InputField::CanEdit() const {
     return interactable && isActiveAndEnabled() && GroupStateOf(gameObject()).interactable;
@@ -28,8 +26,7 @@ void InputField::SetText(const std::string& s) {
     if (contentType == ContentType::Digits) std::erase_if(next, [](char c) { return c < '0' || c > '9'; });
     if (characterLimit > 0) {
         std::u32string cps = DecodeUtf8(next);
-        if (cps.size() > size_t(characterLimit))
-            next = EncodeUtf8(cps.substr(0, size_t(characterLimit)));
+        if (cps.size() > size_t(characterLimit)) next = EncodeUtf8(cps.substr(0, size_t(characterLimit)));
     }
     if (next == text_) return;
     text_ = next;
@@ -50,8 +47,7 @@ void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
     if (gFocused.get() == this) gFocused.reset();
-    if (EventSystem::Get().currentSelected() == gameObject())
-        EventSystem::Get().SetSelected(nullptr);
+    if (EventSystem::Get().currentSelected() == gameObject()) EventSystem::Get().SetSelected(nullptr);
     Refresh();
     onEndEdit.Invoke(text_);
 }
@@ -81,21 +77,13 @@ bool InputField::SendKey(Key key) {
     return true;
 }
 
-void InputField::OnPointerClick(const PointerEventData&) {
-    ActivateInputField();
-}
+void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
 
-void InputField::OnDeselect() {
-    DeactivateInputField();
-}
+void InputField::OnDeselect() { DeactivateInputField(); }
 
-void InputField::OnDisable() {
-    DeactivateInputField();
-}
+void InputField::OnDisable() { DeactivateInputField(); }
 
-void InputField::LateUpdate() {
-    Refresh();
-}
+void InputField::LateUpdate() { Refresh(); }
 
 void InputField::Refresh() {
     if (Text* t = textComponent.get()) {

@@ -25,7 +25,7 @@ class Text;
 class Graphic;
 
 class InputField : public Component, public IPointerClickHandler, public IDeselectHandler {
-  public:
+public:
     enum class Key { Backspace, Submit };
     enum class ContentType { Standard, Digits };
 
@@ -56,7 +56,7 @@ class InputField : public Component, public IPointerClickHandler, public IDesele
     void OnDisable() override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     bool CanEdit() const;
     void Refresh();
     std::string text_;

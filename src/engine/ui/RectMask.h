@@ -16,7 +16,7 @@
 namespace eng {
 
 class RectMask : public Component {
-  public:
+public:
     void Reflect(FieldVisitor&) override {}
 };
 

@@ -29,8 +29,7 @@ UiPlacement PlaceChild(const UiPlacement& parent, const Transform& child) {
     }
     const RectTransform* rt = child.gameObject()->GetComponent<RectTransform>();
     if (!rt) {
-        p.toCanvas =
-            parent.toCanvas * TRS(child.localPosition(), child.localRotation(), child.localScale());
+        p.toCanvas = parent.toCanvas * TRS(child.localPosition(), child.localRotation(), child.localScale());
         return p;
     }
     const Rect& pr = parent.rect;
@@ -49,33 +48,24 @@ UiPlacement ResolvePlacement(const Transform& t) {
     return PlaceChild(ResolvePlacement(*t.parent()), t);
 }
 
-Rect RectTransform::rect() const {
-    return ResolvePlacement(transform()).rect;
-}
+Rect RectTransform::rect() const { return ResolvePlacement(transform()).rect; }
 
-Mat4 RectTransform::localToCanvas() const {
-    return ResolvePlacement(transform()).toCanvas;
-}
+Mat4 RectTransform::localToCanvas() const { return ResolvePlacement(transform()).toCanvas; }
 
 void RectTransform::GetCanvasCorners(Vec2 out[4]) const {
     UiPlacement p = ResolvePlacement(transform());
     const Rect& r = p.rect;
-    const Vec3 c[4] = {{r.xMin(), r.yMin(), 0},
-                       {r.xMin(), r.yMax(), 0},
-                       {r.xMax(), r.yMax(), 0},
-                       {r.xMax(), r.yMin(), 0}};
+    const Vec3 c[4] = {
+        {r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
     for (int i = 0; i < 4; ++i) out[i] = Vec2(MultiplyPoint(p.toCanvas, c[i]));
 }
 
-Canvas* RectTransform::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>();
-}
+Canvas* RectTransform::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     const Transform* parent = transform().parent();
-    float parentSize = parent ? (axis == 0 ? ResolvePlacement(*parent).rect.width
-                                           : ResolvePlacement(*parent).rect.height)
-                              : 0;
+    float parentSize =
+        parent ? (axis == 0 ? ResolvePlacement(*parent).rect.width : ResolvePlacement(*parent).rect.height) : 0;
     const int a = axis == 0 ? 0 : 1;
     sizeDelta[a] = size - parentSize * (anchorMax[a] - anchorMin[a]);
 }

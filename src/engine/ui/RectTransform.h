@@ -21,7 +21,7 @@ namespace eng {
 class Canvas;
 
 class RectTransform : public Component {
-  public:
+public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

@@ -32,8 +32,7 @@ float SmoothDamp(float current, float target, float& speed, float smoothTime, fl
 // always less than the pull, never more than the view.
 float RubberDelta(float over, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1.0f - 1.0f / (std::abs(over) * 0.55f / viewSize + 1.0f)) * viewSize *
-           (over < 0 ? -1.0f : 1.0f);
+    return (1.0f - 1.0f / (std::abs(over) * 0.55f / viewSize + 1.0f)) * viewSize * (over < 0 ? -1.0f : 1.0f);
 }
 
 Canvas* RootCanvasOf(const RectTransform* rt) {
@@ -63,8 +62,7 @@ ScrollRect::Bounds2 ScrollRect::ContentBounds() const {
     const Mat4 toView = glm::inverse(view->localToCanvas());
     Vec2 corners[4];
     content->GetCanvasCorners(corners);
-    Bounds2 b{Vec2(MultiplyPoint(toView, Vec3(corners[0], 0))),
-              Vec2(MultiplyPoint(toView, Vec3(corners[0], 0)))};
+    Bounds2 b{Vec2(MultiplyPoint(toView, Vec3(corners[0], 0))), Vec2(MultiplyPoint(toView, Vec3(corners[0], 0)))};
     for (const Vec2& c : corners) {
         const Vec2 p = Vec2(MultiplyPoint(toView, Vec3(c, 0)));
         b.min = glm::min(b.min, p);
@@ -86,8 +84,7 @@ Vec2 ScrollRect::OffsetFor(Vec2 move) const {
     c.max += move;
     for (int axis = 0; axis < 2; ++axis) {
         if (!(axis == 0 ? horizontal : vertical)) continue;
-        const float minOffset =
-            v.min[axis] - c.min[axis];  // > 0: the content's low end shows a gap
+        const float minOffset = v.min[axis] - c.min[axis];  // > 0: the content's low end shows a gap
         const float maxOffset = v.max[axis] - c.max[axis];  // < 0: more content above the view
         if (minOffset < -0.001f)
             offset[axis] = minOffset;
@@ -97,9 +94,7 @@ Vec2 ScrollRect::OffsetFor(Vec2 move) const {
     return offset;
 }
 
-Vec2 ScrollRect::Overshoot() const {
-    return OffsetFor(Vec2(0));
-}
+Vec2 ScrollRect::Overshoot() const { return OffsetFor(Vec2(0)); }
 
 void ScrollRect::ScrollToShow(const RectTransform& item) {
     RectTransform* view = View();
@@ -151,27 +146,21 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     if (movementType == MovementType::Elastic) {
         const Bounds2 v = ViewBounds();
         for (int axis = 0; axis < 2; ++axis)
-            if (offset[axis] != 0)
-                position[axis] -= RubberDelta(offset[axis], v.max[axis] - v.min[axis]);
+            if (offset[axis] != 0) position[axis] -= RubberDelta(offset[axis], v.max[axis] - v.min[axis]);
     }
     MoveContentTo(position);
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) {
-    dragging_ = false;
-}
+void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
 
 void ScrollRect::OnScroll(const PointerEventData& e) {
     if (!content) return;
     Vec2 notches = e.scrollDelta;
     // A one-axis view takes either wheel axis, whichever turned more.
-    if (vertical && !horizontal && std::abs(notches.x) > std::abs(notches.y))
-        notches = {0, notches.x};
-    if (horizontal && !vertical && std::abs(notches.y) > std::abs(notches.x))
-        notches = {-notches.y, 0};
+    if (vertical && !horizontal && std::abs(notches.x) > std::abs(notches.y)) notches = {0, notches.x};
+    if (horizontal && !vertical && std::abs(notches.y) > std::abs(notches.x)) notches = {-notches.y, 0};
     Vec2 position = content->anchoredPosition + Vec2(-notches.x, -notches.y) * scrollSensitivity;
-    if (movementType != MovementType::Unrestricted)
-        position += OffsetFor(position - content->anchoredPosition);
+    if (movementType != MovementType::Unrestricted) position += OffsetFor(position - content->anchoredPosition);
     velocity_ = Vec2(0);
     MoveContentTo(position);
 }
@@ -186,8 +175,7 @@ void ScrollRect::LateUpdate() {
         for (int axis = 0; axis < 2; ++axis) {
             if (movementType == MovementType::Elastic && offset[axis] != 0) {
                 float speed = velocity_[axis];
-                position[axis] = SmoothDamp(position[axis], position[axis] + offset[axis], speed,
-                                            elasticity, dt);
+                position[axis] = SmoothDamp(position[axis], position[axis] + offset[axis], speed, elasticity, dt);
                 velocity_[axis] = std::abs(speed) < 1 ? 0 : speed;
             } else if (inertia) {
                 velocity_[axis] *= std::pow(decelerationRate, dt);
@@ -197,8 +185,7 @@ void ScrollRect::LateUpdate() {
                 velocity_[axis] = 0;
             }
         }
-        if (movementType == MovementType::Clamped)
-            position += OffsetFor(position - content->anchoredPosition);
+        if (movementType == MovementType::Clamped) position += OffsetFor(position - content->anchoredPosition);
         MoveContentTo(position);
     }
     if (dragging_ && inertia && havePrevious_) {

@@ -31,7 +31,7 @@ class ScrollRect : public Component,
                    public IDragHandler,
                    public IEndDragHandler,
                    public IScrollHandler {
-  public:
+public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     Ref<RectTransform> content;
@@ -65,7 +65,7 @@ class ScrollRect : public Component,
     void OnDisable() override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     struct Bounds2 {
         Vec2 min{0}, max{0};
     };

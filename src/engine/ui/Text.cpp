@@ -25,8 +25,8 @@ struct Text::Cache {
 namespace {
 
 bool SameSpec(const TextLayoutSpec& a, const TextLayoutSpec& b) {
-    return a.px == b.px && a.minPx == b.minPx && a.wrap == b.wrap && a.width == b.width &&
-           a.height == b.height && a.lineSpacing == b.lineSpacing && a.lang == b.lang;
+    return a.px == b.px && a.minPx == b.minPx && a.wrap == b.wrap && a.width == b.width && a.height == b.height &&
+           a.lineSpacing == b.lineSpacing && a.lang == b.lang;
 }
 
 }  // namespace
@@ -75,11 +75,9 @@ bool Text::Rebuild(Font& font, const TextLayoutSpec& spec) {
     std::vector<SDL_Surface*> surfaces;
     int width = 1;
     for (const TextLine& l : layout.lines) {
-        SDL_Surface* s = l.text.empty() ? nullptr
-                                        : TTF_RenderUTF8_Blended(f, l.text.c_str(),
-                                                                 SDL_Color{255, 255, 255, 255});
-        if (!l.text.empty() && !s)
-            Log::Warning("Text: cannot draw \"", l.text, "\": ", TTF_GetError());
+        SDL_Surface* s =
+            l.text.empty() ? nullptr : TTF_RenderUTF8_Blended(f, l.text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!l.text.empty() && !s) Log::Warning("Text: cannot draw \"", l.text, "\": ", TTF_GetError());
         surfaces.push_back(s);
         if (s) width = std::max(width, s->w);
     }
@@ -99,8 +97,8 @@ bool Text::Rebuild(Font& font, const TextLayoutSpec& spec) {
             for (int y = 0; y < s->h; ++y) {
                 const int ty = height - 1 - (top + y);  // texture rows run from the bottom
                 if (ty < 0 || ty >= height) continue;
-                const uint32_t* row = reinterpret_cast<const uint32_t*>(
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+                const uint32_t* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
                 for (int x = 0; x < s->w; ++x) {
                     const int tx = x0 + x;
                     if (tx < 0 || tx >= width) continue;
@@ -127,8 +125,7 @@ bool Text::Prepare(float ppu, const Rect& r, Vec2& origin) {
     const Texture2D& tex = *cache_->texture;
     const Vec2 block = Vec2(float(tex.width()), float(tex.height())) / ppu;
     const int col = int(alignment) % 3, row = int(alignment) / 3;
-    origin = {r.x + (r.width - block.x) * (col * 0.5f),
-              r.y + (r.height - block.y) * (1.0f - row * 0.5f)};
+    origin = {r.x + (r.width - block.x) * (col * 0.5f), r.y + (r.height - block.y) * (1.0f - row * 0.5f)};
     return true;
 }
 
@@ -160,17 +157,15 @@ void Text::Draw(const UiDrawContext& ctx) {
     const Vec2 block = Vec2(float(tex.width()), float(tex.height())) / ppu;
     renderedSize_ = block;
     const float x = origin.x, y = origin.y;
-    std::vector<Vec2> pts = uidraw::ToPixels(
-        ctx.toPixels, {{x, y}, {x + block.x, y}, {x + block.x, y + block.y}, {x, y + block.y}});
+    std::vector<Vec2> pts =
+        uidraw::ToPixels(ctx.toPixels, {{x, y}, {x + block.x, y}, {x + block.x, y + block.y}, {x, y + block.y}});
     // Unrotated and unscaled: snap to whole pixels so glyphs keep their hinted edges.
-    if (std::abs(pts[1].y - pts[0].y) < 1e-3f &&
-        std::abs((pts[1].x - pts[0].x) - float(tex.width())) < 0.01f &&
+    if (std::abs(pts[1].y - pts[0].y) < 1e-3f && std::abs((pts[1].x - pts[0].x) - float(tex.width())) < 0.01f &&
         std::abs((pts[3].y - pts[0].y) - float(tex.height())) < 0.01f) {
         const Vec2 snap = Vec2(std::round(pts[0].x), std::round(pts[0].y)) - pts[0];
         for (Vec2& p : pts) p += snap;
     }
-    uidraw::Polygon(*ctx.target, pts, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, &tex, color,
-                    ctx.clipped ? &ctx.clip : nullptr);
+    uidraw::Polygon(*ctx.target, pts, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, &tex, color, ctx.clipped ? &ctx.clip : nullptr);
 }
 
 void Text::Reflect(FieldVisitor& f) {
@@ -180,8 +175,8 @@ void Text::Reflect(FieldVisitor& f) {
     f.Field("fontSize", fontSize_);
     fontSize_ = std::max(1, fontSize_);
     f.Field("alignment", alignment,
-            {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-             "LowerLeft", "LowerCenter", "LowerRight"});
+            {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
+             "LowerCenter", "LowerRight"});
     f.Field("wrap", wrap);
     f.Field("lineSpacing", lineSpacing);
     f.Field("minFontSize", minFontSize);

@@ -40,7 +40,7 @@ enum class TextAnchor {
 };
 
 class Text : public Graphic {
-  public:
+public:
     Text();
     ~Text() override;
 
@@ -68,7 +68,7 @@ class Text : public Graphic {
     void Draw(const UiDrawContext& ctx) override;
     void Reflect(FieldVisitor& f) override;
 
-  private:
+private:
     struct Cache;
     std::shared_ptr<Font> DrawFont() const;
     TextLayoutSpec Spec(float pixelsPerUnit, Vec2 size) const;

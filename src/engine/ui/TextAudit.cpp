@@ -70,8 +70,7 @@ std::string Describe(const TextProblem& p) {
 TextAudit AuditTexts(Canvas& canvas, GameObject* within, const TextAuditOptions& options) {
     std::vector<PlacedText> texts;
     std::vector<Control> controls;
-    WalkCanvas(canvas, [&](GameObject* go, const UiPlacement& place, const GroupState& groups,
-                           const UiClip& clip) {
+    WalkCanvas(canvas, [&](GameObject* go, const UiPlacement& place, const GroupState& groups, const UiClip& clip) {
         if (groups.alpha <= 0 || (within && !IsUnder(go, within))) return;
         for (Text* t : go->GetComponents<Text>())
             if (t->enabled() && !t->text().empty()) texts.push_back({t, place, clip});
@@ -105,17 +104,16 @@ TextAudit AuditTexts(Canvas& canvas, GameObject* within, const TextAuditOptions&
             if (at > 0 && chars[at - 1] == U'\n') continue;
             if (!std::binary_search(breaks.begin(), breaks.end(), at))
                 report(TextProblem::Kind::WordBreak,
-                       "line " + std::to_string(i + 1) + " \"" + layout.lines[i].text +
-                           "\" starts inside a word (" + (text.language.empty() ? "common" : text.language) +
-                           " rules)",
+                       "line " + std::to_string(i + 1) + " \"" + layout.lines[i].text + "\" starts inside a word (" +
+                           (text.language.empty() ? "common" : text.language) + " rules)",
                        nullptr);
         }
         if (!layout.fits && !layout.wordCut) {
             report(TextProblem::Kind::Overflow,
-                   std::to_string(layout.lines.size()) + " lines of " + std::to_string(layout.width) +
-                       " x " + std::to_string(layout.height) + " px at " + std::to_string(layout.px) +
-                       " px (the smallest allowed) do not fit the box of " +
-                       Fmt(rect.width * scale) + " x " + Fmt(rect.height * scale) + " px",
+                   std::to_string(layout.lines.size()) + " lines of " + std::to_string(layout.width) + " x " +
+                       std::to_string(layout.height) + " px at " + std::to_string(layout.px) +
+                       " px (the smallest allowed) do not fit the box of " + Fmt(rect.width * scale) + " x " +
+                       Fmt(rect.height * scale) + " px",
                    nullptr);
         }
 
@@ -138,8 +136,8 @@ TextAudit AuditTexts(Canvas& canvas, GameObject* within, const TextAuditOptions&
             for (const Rect& r : ink) nearest = std::min(nearest, Gap(r, c.box));
             if (nearest < options.margin)
                 report(TextProblem::Kind::TooClose,
-                       "glyphs " + Fmt(nearest) + " units from " + ObjectPath(c.go) +
-                           " (at least " + Fmt(options.margin) + ")",
+                       "glyphs " + Fmt(nearest) + " units from " + ObjectPath(c.go) + " (at least " +
+                           Fmt(options.margin) + ")",
                        c.go);
         }
     }

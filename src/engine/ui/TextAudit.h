@@ -42,8 +42,7 @@ struct TextAudit {
     int texts = 0;
 };
 
-TextAudit AuditTexts(Canvas& canvas, GameObject* within = nullptr,
-                     const TextAuditOptions& options = {});
+TextAudit AuditTexts(Canvas& canvas, GameObject* within = nullptr, const TextAuditOptions& options = {});
 
 // "Hud/Top/Description \"...\": detail"
 std::string Describe(const TextProblem& problem);

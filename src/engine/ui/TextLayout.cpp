@@ -53,8 +53,7 @@ struct Utf16 {
 
 Utf16 ToUtf16(const std::u32string& s) {
     Utf16 u;
-    u.text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(s.data()),
-                                           int32_t(s.size()));
+    u.text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(s.data()), int32_t(s.size()));
     u.codePointAt.resize(size_t(u.text.length()) + 1);
     size_t cp = 0;
     for (int32_t i = 0; i < u.text.length(); ++cp) {
@@ -79,21 +78,18 @@ std::vector<size_t> Boundaries(icu::BreakIterator* bi, const std::u32string& s) 
     }
     Utf16 u = ToUtf16(s);
     bi->setText(u.text);
-    for (int32_t p = bi->next(); p != icu::BreakIterator::DONE; p = bi->next())
-        out.push_back(u.codePointAt[size_t(p)]);
+    for (int32_t p = bi->next(); p != icu::BreakIterator::DONE; p = bi->next()) out.push_back(u.codePointAt[size_t(p)]);
     bi->setText(icu::UnicodeString());  // drop the reference to the local string
     return out;
 }
 
 // Letters, digits and the marks on them: what Korean keeps together between spaces.
-bool IsWordPart(char32_t c) {
-    return u_isalnum(UChar32(c)) || (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0;
-}
+bool IsWordPart(char32_t c) { return u_isalnum(UChar32(c)) || (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0; }
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
 
 class Measurer {
-  public:
+public:
     Measurer(Font& font, const std::u32string& text, int px) : font_(font), text_(text), px_(px) {}
     // Width of [b, e) without the spaces it ends on.
     int Width(size_t b, size_t e) const { return font_.TextWidth(px_, Utf8(b, e)); }
@@ -106,7 +102,7 @@ class Measurer {
         return EncodeUtf8(text_.substr(b, e - b));
     }
 
-  private:
+private:
     Font& font_;
     const std::u32string& text_;
     int px_;
@@ -165,8 +161,7 @@ int CutCount(const std::vector<TextLine>& lines) {
 }
 
 // A last line of one or two characters (spaces aside) when there are lines before it.
-bool LoneLastLine(const std::vector<TextLine>& lines, const Paragraph& p,
-                  const std::u32string& text) {
+bool LoneLastLine(const std::vector<TextLine>& lines, const Paragraph& p, const std::u32string& text) {
     if (lines.size() < 2) return false;
     const TextLine& last = lines.back();
     int count = 0;
@@ -176,8 +171,7 @@ bool LoneLastLine(const std::vector<TextLine>& lines, const Paragraph& p,
     return count <= 2;
 }
 
-std::vector<TextLine> LayOutParagraph(const Paragraph& p, const Measurer& m, float width,
-                                      const std::u32string& text) {
+std::vector<TextLine> LayOutParagraph(const Paragraph& p, const Measurer& m, float width, const std::u32string& text) {
     std::vector<TextLine> lines = Fill(p, m, width);
     if (width <= 0 || !LoneLastLine(lines, p, text)) return lines;
     // Balance: the narrowest width that needs no more lines and cuts no more words.
@@ -195,8 +189,8 @@ std::vector<TextLine> LayOutParagraph(const Paragraph& p, const Measurer& m, flo
     return Fill(p, m, float(hi));
 }
 
-TextLayout LayOutAt(Font& font, const std::u32string& text, const std::vector<Paragraph>& paras,
-                    int px, bool wrap, const TextLayoutSpec& spec) {
+TextLayout LayOutAt(Font& font, const std::u32string& text, const std::vector<Paragraph>& paras, int px, bool wrap,
+                    const TextLayoutSpec& spec) {
     TextLayout out;
     out.px = px;
     const Font::Metrics metrics = font.MetricsAt(px);
@@ -211,8 +205,7 @@ TextLayout LayOutAt(Font& font, const std::u32string& text, const std::vector<Pa
         out.width = std::max(out.width, l.width);
         out.wordCut = out.wordCut || l.cut;
     }
-    out.height = out.lines.empty() ? 0
-                                   : out.lineHeight * int(out.lines.size() - 1) + out.fontHeight;
+    out.height = out.lines.empty() ? 0 : out.lineHeight * int(out.lines.size() - 1) + out.fontHeight;
     out.fits = !out.wordCut && (spec.width <= 0 || float(out.width) <= spec.width) &&
                (spec.height <= 0 || float(out.height) <= spec.height);
     return out;

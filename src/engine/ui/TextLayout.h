@@ -38,8 +38,8 @@ struct TextLine {
 };
 
 struct TextLayoutSpec {
-    int px = 32;     // preferred size, pixels
-    int minPx = 32;  // the smallest size fitting may go down to
+    int px = 32;       // preferred size, pixels
+    int minPx = 32;    // the smallest size fitting may go down to
     bool wrap = true;  // false: one line unless it fits no other way
     float width = 0;   // the box, pixels; <= 0: no limit
     float height = 0;  // <= 0: no limit

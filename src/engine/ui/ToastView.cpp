@@ -17,9 +17,7 @@ namespace {
 Ref<ToastView> gToast;
 }
 
-ToastView* ToastView::Current() {
-    return gToast.get();
-}
+ToastView* ToastView::Current() { return gToast.get(); }
 
 void ToastView::Show(const std::string& message) {
     if (!gToast) {

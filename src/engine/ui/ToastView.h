@@ -17,7 +17,7 @@ class Text;
 class CanvasGroup;
 
 class ToastView : public Component {
-  public:
+public:
     static constexpr float kDuration = 2.0f;
     static constexpr float kFade = 0.25f;
 
@@ -31,7 +31,7 @@ class ToastView : public Component {
 
     void Update() override;
 
-  private:
+private:
     void Display(const std::string& message);
     void Apply();
     std::string message_;

@@ -38,14 +38,12 @@ std::shared_ptr<Font> LoadFont(const std::string& file, std::string& err) {
     }
     nlohmann::json doc;
     if (!ReadJsonFile(file, doc, err)) return err = "not valid JSON: " + err, nullptr;
-    if (!doc.is_object())
-        return err = "a font file is a JSON object with \"lang\" and/or \"family\"", nullptr;
+    if (!doc.is_object()) return err = "a font file is a JSON object with \"lang\" and/or \"family\"", nullptr;
     const auto str = [&](const char* k) {
         return doc.contains(k) && doc[k].is_string() ? doc[k].get<std::string>() : std::string();
     };
     const std::string family = str("family"), lang = str("lang");
-    if (family.empty() && lang.empty())
-        return err = "a font file needs \"lang\" or \"family\"", nullptr;
+    if (family.empty() && lang.empty()) return err = "a font file needs \"lang\" or \"family\"", nullptr;
     auto f = family.empty() ? Font::ForLanguage(lang) : Font::ByFamily(family, lang);
     if (!f) err = "no installed face matches";
     return f;
@@ -72,9 +70,8 @@ void RegisterOnce() {
     ComponentRegistry::Register<RectMask>("RectMask");
     ComponentRegistry::Register<ScrollRect>("ScrollRect");
     Assets::RegisterLoader<Font>(LoadFont);
-    Assets::RegisterLoader<AnimatorController>([](const std::string& file, std::string& err) {
-        return AnimatorController::LoadFile(file, err);
-    });
+    Assets::RegisterLoader<AnimatorController>(
+        [](const std::string& file, std::string& err) { return AnimatorController::LoadFile(file, err); });
     // Recorded, so a frame in which no canvas changed draws none and a changed one only
     // where it changed.
     auto list = std::make_shared<UiDrawList>();
@@ -86,9 +83,7 @@ void RegisterOnce() {
             }
             list->Compare(target, damage, &before);
         },
-        [list](RenderTexture& target, const std::vector<IntRect>* region) {
-            list->Draw(target, region);
-        },
+        [list](RenderTexture& target, const std::vector<IntRect>* region) { list->Draw(target, region); },
         [list](const RenderTexture&) { return list->HidesBelow(); },
         [list](RenderTexture& target, const std::vector<IntRect>& region, std::vector<IntRect>& redraw) {
             return list->RestoreBelow(target, region, redraw);

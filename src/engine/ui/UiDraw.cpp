@@ -8,9 +8,9 @@
 #include "engine/gfx/Sampling.h"
 #include "engine/gfx/SpanSampling.h"
 #include "engine/gfx/SpanSteps.h"
+#include "engine/gfx/SpriteRowsAvx2.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiRowsAvx2.h"
-#include "engine/gfx/SpriteRowsAvx2.h"
 
 namespace eng::uidraw {
 
@@ -219,7 +219,8 @@ struct BlendFrag {
             int a, b;
             std::memcpy(&a, r0 + size_t(x) * 4, 4);
             std::memcpy(&b, r1 + size_t(x) * 4, 4);
-            const __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
+            const __m128i pair =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
             return _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), wrow));
         };
         const __m128 tint = _mm_setr_ps(color.r, color.g, color.b, color.a), kInvB = _mm_set1_ps(raster::kInvBilinear);
@@ -238,7 +239,8 @@ struct BlendFrag {
             for (int i = n; i < ((n + 3) & ~3); ++i) u[i] = u[n - 1];
             for (int i = 0; i < n; i += 4) {
                 __m128i w;
-                _mm_store_si128(reinterpret_cast<__m128i*>(xs + i), sp::detail::AxisTap(_mm_load_ps(u + i), fw, hiX, w));
+                _mm_store_si128(reinterpret_cast<__m128i*>(xs + i),
+                                sp::detail::AxisTap(_mm_load_ps(u + i), fw, hiX, w));
                 const __m128 wf = _mm_cvtepi32_ps(w);
                 _mm_store_ps(wr + i, wf);
                 _mm_store_ps(wl + i, _mm_sub_ps(k256, wf));
@@ -247,7 +249,8 @@ struct BlendFrag {
             const int xmin = std::min(xs[0], xs[n - 1]), xmax = std::max(xs[0], xs[n - 1]);
             if (xmax - xmin + 2 <= kColumns) {
                 for (int x = xmin; x <= xmax + 1; ++x) _mm_store_ps(cols + (x - xmin) * 4, column(x));
-                const uirows::UprightRow row{px, n, xs, xmin, wl, wr, cols, tintF, raster::kInvBilinear, raster::kInv255};
+                const uirows::UprightRow row{
+                    px, n, xs, xmin, wl, wr, cols, tintF, raster::kInvBilinear, raster::kInv255};
                 if (sp::UseAvx2()) {
                     uirows::BlendUprightAvx2(row);
                 } else {
@@ -291,7 +294,8 @@ struct BlendFrag {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
                              _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
         }
-        for (; i < count; ++i, px += 4) StoreBytes(px, RoundBytes(_mm_add_ps(src, _mm_mul_ps(_mm_mul_ps(OldTexel(px), k), inv))));
+        for (; i < count; ++i, px += 4)
+            StoreBytes(px, RoundBytes(_mm_add_ps(src, _mm_mul_ps(_mm_mul_ps(OldTexel(px), k), inv))));
     }
 #endif
     void operator()(uint8_t* px, const float* var) const {
@@ -335,7 +339,9 @@ struct BlendFrag {
                     if (((q.top | q.bottom) & raster::span::kAlphaBytes) == 0) continue;
                     if (q.top == q.bottom && uint32_t(q.top) == uint32_t(q.top >> 32) && SameTexel(px, uint32_t(q.top)))
                         continue;
-                    BlendSimd(px, _mm_mul_ps(_mm_mul_ps(QuadMix(q, c.wx[i], c.wy[i]), _mm_set1_ps(raster::kInvBilinear)), tint));
+                    BlendSimd(
+                        px,
+                        _mm_mul_ps(_mm_mul_ps(QuadMix(q, c.wx[i], c.wy[i]), _mm_set1_ps(raster::kInvBilinear)), tint));
                 }
                 done += n;
             }
@@ -354,8 +360,8 @@ struct BlendFrag {
 
 }  // namespace
 
-void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
-             const Texture* tex, const Rgba& color, const Rect* clip) {
+void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv, const Texture* tex,
+             const Rgba& color, const Rect* clip) {
     if (pixels.size() < 3 || uv.size() != pixels.size() || color.a <= 0.0f) return;
     if (target.format() != TextureFormat::RGBA8) return;
     if (UiDrawList* list = UiDrawList::RecordingInto(&target)) {

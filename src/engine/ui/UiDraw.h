@@ -12,8 +12,8 @@ namespace eng::uidraw {
 // A polygon drawn as a fan from its first vertex (convex, or star-shaped around it) in target
 // pixels with texture coordinates; tex null draws plain colour. With `clip` only pixels
 // whose centres lie inside it change (an empty clip draws nothing).
-void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
-             const Texture* tex, const Rgba& color, const Rect* clip = nullptr);
+void Polygon(RenderTexture& target, const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv, const Texture* tex,
+             const Rgba& color, const Rect* clip = nullptr);
 // The same over `count` points, changing only texels inside `limit` too (when not empty).
 // While a UiDrawList records into `target`, Polygon is kept there instead (UiDrawList.h).
 void PolygonIn(RenderTexture& target, const Vec2* pixels, const Vec2* uv, size_t count, const Texture* tex,

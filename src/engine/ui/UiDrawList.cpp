@@ -24,16 +24,14 @@ UiDrawList::Recording::Recording(UiDrawList& list, RenderTexture& target) {
     list.points_.clear();
 }
 
-UiDrawList::Recording::~Recording() {
-    gRecording = {};
-}
+UiDrawList::Recording::~Recording() { gRecording = {}; }
 
 UiDrawList* UiDrawList::RecordingInto(const RenderTexture* target) {
     return target && gRecording.target == target ? gRecording.list : nullptr;
 }
 
-void UiDrawList::Add(const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv,
-                     const Texture* tex, const Rgba& color, const Rect* clip) {
+void UiDrawList::Add(const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv, const Texture* tex,
+                     const Rgba& color, const Rect* clip) {
     Poly p;
     p.from = points_.size();
     p.count = pixels.size();
@@ -52,10 +50,9 @@ void UiDrawList::Add(const std::vector<Vec2>& pixels, const std::vector<Vec2>& u
     polys_.push_back(p);
 }
 
-bool UiDrawList::Same(const Poly& a, const std::vector<Vec2>& pa, const Poly& b,
-                      const std::vector<Vec2>& pb) {
-    if (a.count != b.count || a.tex != b.tex || a.texVersion != b.texVersion || a.texW != b.texW ||
-        a.texH != b.texH || a.texFlags != b.texFlags || a.hasClip != b.hasClip)
+bool UiDrawList::Same(const Poly& a, const std::vector<Vec2>& pa, const Poly& b, const std::vector<Vec2>& pb) {
+    if (a.count != b.count || a.tex != b.tex || a.texVersion != b.texVersion || a.texW != b.texW || a.texH != b.texH ||
+        a.texFlags != b.texFlags || a.hasClip != b.hasClip)
         return false;
     if (std::memcmp(&a.color, &b.color, sizeof(Rgba)) != 0) return false;
     if (a.hasClip && std::memcmp(&a.clip, &b.clip, sizeof(Rect)) != 0) return false;
@@ -68,15 +65,12 @@ IntRect UiDrawList::BoxOf(const Poly& p, const RenderTexture& target) const {
     for (size_t i = 0; i < p.count; ++i) {
         const Vec2 v = points_[p.from + i];
         if (!(std::abs(v.x) < 1e7f && std::abs(v.y) < 1e7f)) return all;
-        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x),
-        y1 = std::max(y1, v.y);
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
     }
-    IntRect box{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, int(std::ceil(x1)) + 1,
-                int(std::ceil(y1)) + 1};
+    IntRect box{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, int(std::ceil(x1)) + 1, int(std::ceil(y1)) + 1};
     if (p.hasClip) {
         const Rect& c = p.clip;
-        if (std::abs(c.x) < 1e7f && std::abs(c.y) < 1e7f && std::abs(c.width) < 1e7f &&
-            std::abs(c.height) < 1e7f)
+        if (std::abs(c.x) < 1e7f && std::abs(c.y) < 1e7f && std::abs(c.width) < 1e7f && std::abs(c.height) < 1e7f)
             box = box.Intersect({int(std::floor(c.xMin())) - 1, int(std::floor(c.yMin())) - 1,
                                  int(std::ceil(c.xMax())) + 1, int(std::ceil(c.yMax())) + 1});
     }
@@ -235,8 +229,7 @@ void UiDrawList::Compare(const RenderTexture& target, Damage& damage, const Dama
     keptValid_ = true;
 }
 
-bool UiDrawList::RestoreBelow(RenderTexture& target, const std::vector<IntRect>& region,
-                              std::vector<IntRect>& redraw) {
+bool UiDrawList::RestoreBelow(RenderTexture& target, const std::vector<IntRect>& region, std::vector<IntRect>& redraw) {
     redraw.clear();
     replacing_ = Replacing::No;
     if (seed_) {
@@ -274,11 +267,10 @@ bool UiDrawList::RestoreBelow(RenderTexture& target, const std::vector<IntRect>&
     return true;
 }
 
-
 void UiDrawList::Draw(RenderTexture& target, const std::vector<IntRect>* region) {
     auto draw = [&](const Poly& p, const IntRect& limit) {
-        uidraw::PolygonIn(target, points_.data() + p.from, points_.data() + p.from + p.count,
-                          p.count, p.tex, p.color, p.hasClip ? &p.clip : nullptr, limit);
+        uidraw::PolygonIn(target, points_.data() + p.from, points_.data() + p.from + p.count, p.count, p.tex, p.color,
+                          p.hasClip ? &p.clip : nullptr, limit);
     };
     auto drawRange = [&](size_t from, size_t to, const IntRect& r) {
         for (size_t i = from; i < to; ++i)

@@ -25,9 +25,9 @@ class Damage;
 class RenderTexture;
 
 class UiDrawList {
-  public:
+public:
     class Recording {
-      public:
+    public:
         Recording(UiDrawList& list, RenderTexture& target);
         ~Recording();
         Recording(const Recording&) = delete;
@@ -35,8 +35,8 @@ class UiDrawList {
     };
     static UiDrawList* RecordingInto(const RenderTexture* target);
 
-    void Add(const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv, const Texture* tex,
-             const Rgba& color, const Rect* clip);
+    void Add(const std::vector<Vec2>& pixels, const std::vector<Vec2>& uv, const Texture* tex, const Rgba& color,
+             const Rect* clip);
     size_t size() const { return polys_.size(); }
 
     // `before`: the frame's damage from what is drawn before the list (null: unknown).
@@ -55,7 +55,7 @@ class UiDrawList {
     // Null region: everything, everywhere.
     void Draw(RenderTexture& target, const std::vector<IntRect>* region);
 
-  private:
+private:
     struct Poly {
         size_t from = 0, count = 0;  // points: pixels, then as many uvs
         const Texture* tex = nullptr;
@@ -66,8 +66,7 @@ class UiDrawList {
         Rect clip;
         IntRect box;
     };
-    static bool Same(const Poly& a, const std::vector<Vec2>& pa, const Poly& b,
-                     const std::vector<Vec2>& pb);
+    static bool Same(const Poly& a, const std::vector<Vec2>& pa, const Poly& b, const std::vector<Vec2>& pb);
     IntRect BoxOf(const Poly& p, const RenderTexture& target) const;
 
     bool Opaque(const Texture* tex, uint64_t version) const;

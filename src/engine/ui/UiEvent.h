@@ -17,13 +17,12 @@ namespace eng {
 
 template <class... A>
 class UiEvent {
-  public:
+public:
     using Fn = std::function<void(A...)>;
 
     int AddListener(Fn fn) { return Add(std::move(fn), {}, false); }
     int AddListener(const Object* owner, Fn fn) {
-        return Add(std::move(fn), owner ? owner->AliveToken() : std::weak_ptr<void>{},
-                   owner != nullptr);
+        return Add(std::move(fn), owner ? owner->AliveToken() : std::weak_ptr<void>{}, owner != nullptr);
     }
     void RemoveListener(int id) {
         std::erase_if(list_, [id](const Entry& e) { return e.id == id; });
@@ -39,7 +38,7 @@ class UiEvent {
         }
     }
 
-  private:
+private:
     struct Entry {
         int id;
         Fn fn;

@@ -16,9 +16,9 @@ namespace eng::uirows {
 struct UprightRow {
     uint8_t* px;
     int count;
-    const int32_t* x;   // first column read by each texel
-    int xmin;           // the column cols starts at
-    const float* wl;    // 256 - wx and wx of each texel, as floats
+    const int32_t* x;  // first column read by each texel
+    int xmin;          // the column cols starts at
+    const float* wl;   // 256 - wx and wx of each texel, as floats
     const float* wr;
     const float* cols;  // four channels a column: t(y0) (256 - wy) + t(y1) wy
     const float* tint;  // r, g, b, a

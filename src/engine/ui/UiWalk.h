@@ -24,8 +24,8 @@ struct UiClip {
 // The canvas-unit box around a placed rectangle (its corners through the matrix).
 Rect CanvasBox(const UiPlacement& place);
 
-using UiVisitor = std::function<void(GameObject* go, const UiPlacement& place,
-                                     const GroupState& groups, const UiClip& clip)>;
+using UiVisitor =
+    std::function<void(GameObject* go, const UiPlacement& place, const GroupState& groups, const UiClip& clip)>;
 // Visits every active object of the canvas' tree, parents before children.
 void WalkCanvas(Canvas& canvas, const UiVisitor& visit);
 

@@ -13,12 +13,8 @@ IAdService& Service() {
     return *current;
 }
 
-IAdService* ServiceIfAny() {
-    return current.get();
-}
+IAdService* ServiceIfAny() { return current.get(); }
 
-void SetService(std::unique_ptr<IAdService> service) {
-    current = std::move(service);
-}
+void SetService(std::unique_ptr<IAdService> service) { current = std::move(service); }
 
 }  // namespace sdk::ads

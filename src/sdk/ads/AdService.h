@@ -55,7 +55,7 @@ struct BannerEvents {
 };
 
 class IAdService {
-  public:
+public:
     virtual ~IAdService() = default;
 
     Event<> onSdkInitialized;

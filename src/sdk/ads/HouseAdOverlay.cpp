@@ -22,9 +22,8 @@ namespace sdk::ads {
 namespace {
 eng::Ref<HouseAdOverlay> gOverlay;
 
-eng::GameObject* Child(eng::GameObject* parent, const char* name, eng::Vec2 anchorMin,
-                       eng::Vec2 anchorMax, eng::Vec2 pos, eng::Vec2 size,
-                       eng::Vec2 pivot = {0.5f, 0.5f}) {
+eng::GameObject* Child(eng::GameObject* parent, const char* name, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
+                       eng::Vec2 pos, eng::Vec2 size, eng::Vec2 pivot = {0.5f, 0.5f}) {
     auto* go = eng::GameObject::Create(name);
     go->transform().SetParent(&parent->transform(), false);
     auto* rt = go->AddComponent<eng::RectTransform>();
@@ -59,13 +58,9 @@ std::shared_ptr<eng::Sprite> Picture(const std::string& path) {
 }
 }  // namespace
 
-HouseAdOverlay* HouseAdOverlay::Current() {
-    return gOverlay.get();
-}
+HouseAdOverlay* HouseAdOverlay::Current() { return gOverlay.get(); }
 
-HouseAds* HouseAdOverlay::Backend() {
-    return dynamic_cast<HouseAds*>(ServiceIfAny());
-}
+HouseAds* HouseAdOverlay::Backend() { return dynamic_cast<HouseAds*>(ServiceIfAny()); }
 
 namespace {
 // The back key belongs to the card while one shows: taken before any component's Update,
@@ -76,8 +71,7 @@ void InstallBackKeyHook() {
     installed = true;
     eng::Input::Install();  // its hook first, so this frame's keys are in place
     eng::Engine::Get().AddHook(eng::FramePhase::Input, [] {
-        if (gOverlay && gOverlay->cardShowing() && eng::Input::TakeKeyDown(eng::KeyCode::Back))
-            gOverlay->PressClose();
+        if (gOverlay && gOverlay->cardShowing() && eng::Input::TakeKeyDown(eng::KeyCode::Back)) gOverlay->PressClose();
     });
 }
 }  // namespace
@@ -106,8 +100,7 @@ void HouseAdOverlay::Build() {
     auto* bpic = Child(banner, "Picture", {0, 0}, {1, 1}, {0, 0}, {-20, -16});
     bannerPicture_ = Fill(bpic, {1, 1, 1, 1}, false);
     bannerPicture_->preserveAspect = true;
-    bannerLabel_ =
-        Label(Child(banner, "Label", {0, 0}, {1, 1}, {0, 0}, {-40, 0}), 44, {1, 1, 1, 1});
+    bannerLabel_ = Label(Child(banner, "Label", {0, 0}, {1, 1}, {0, 0}, {-40, 0}), 44, {1, 1, 1, 1});
     banner->SetActive(false);
     banner_ = banner;
 
@@ -118,14 +111,11 @@ void HouseAdOverlay::Build() {
     picture_ = Fill(pic, {1, 1, 1, 1});
     picture_->preserveAspect = true;
     pic->AddComponent<eng::Button>()->onClick.AddListener(this, [this] { PressPicture(); });
-    title_ =
-        Label(Child(card, "Title", {0.5f, 0}, {0.5f, 0}, {0, 250}, {1000, 90}), 64, {1, 1, 1, 1});
-    tagline_ = Label(Child(card, "Tagline", {0.5f, 0}, {0.5f, 0}, {0, 175}, {1000, 60}), 38,
-                     {0.85f, 0.85f, 0.9f, 1});
+    title_ = Label(Child(card, "Title", {0.5f, 0}, {0.5f, 0}, {0, 250}, {1000, 90}), 64, {1, 1, 1, 1});
+    tagline_ = Label(Child(card, "Tagline", {0.5f, 0}, {0.5f, 0}, {0, 175}, {1000, 60}), 38, {0.85f, 0.85f, 0.9f, 1});
     auto* tag = Child(card, "AdTag", {0, 1}, {0, 1}, {40, -40}, {90, 56}, {0, 1});
     Fill(tag, {1, 0.8f, 0.2f, 1}, false);
-    Label(Child(tag, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), 34, {0.1f, 0.1f, 0.1f, 1})
-        ->SetText("Ad");
+    Label(Child(tag, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}), 34, {0.1f, 0.1f, 0.1f, 1})->SetText("Ad");
     auto* close = Child(card, "Close", {1, 1}, {1, 1}, {-40, -40}, {120, 120}, {1, 1});
     Fill(close, {0.15f, 0.15f, 0.18f, 0.95f});
     close->AddComponent<eng::Button>()->onClick.AddListener(this, [this] { PressClose(); });
@@ -143,13 +133,13 @@ void HouseAdOverlay::Build() {
     card_ = card;
 }
 
-void HouseAdOverlay::Present(AdFormat format, const std::string& unit, const Creative& creative,
-                             double countdown, double rewardedLength) {
+void HouseAdOverlay::Present(AdFormat format, const std::string& unit, const Creative& creative, double countdown,
+                             double rewardedLength) {
     Ensure()->ShowCard(format, unit, creative, countdown, rewardedLength);
 }
 
-void HouseAdOverlay::ShowCard(AdFormat format, const std::string& unit, const Creative& creative,
-                              double countdown, double rewardedLength) {
+void HouseAdOverlay::ShowCard(AdFormat format, const std::string& unit, const Creative& creative, double countdown,
+                              double rewardedLength) {
     format_ = format;
     unit_ = unit;
     creative_ = creative;
@@ -168,9 +158,7 @@ void HouseAdOverlay::ShowCard(AdFormat format, const std::string& unit, const Cr
     if (HouseAds* b = Backend()) b->ReportDisplayed(format, unit, creative);
 }
 
-bool HouseAdOverlay::bannerShowing() const {
-    return banner_ && banner_->activeSelf();
-}
+bool HouseAdOverlay::bannerShowing() const { return banner_ && banner_->activeSelf(); }
 
 void HouseAdOverlay::PressClose() {
     if (!closeAvailable()) return;
@@ -206,15 +194,13 @@ void HouseAdOverlay::OnDestroy() {
 
 void HouseAdOverlay::Refresh() {
     const bool canClose = remainingCountdown_ <= 0;
-    closeLabel_->SetText(canClose ? "\xC3\x97"
-                                  : std::to_string(int(std::ceil(remainingCountdown_))));
+    closeLabel_->SetText(canClose ? "\xC3\x97" : std::to_string(int(std::ceil(remainingCountdown_))));
     const bool rewarded = format_ == AdFormat::Rewarded;
     progressBar_->SetActive(rewarded);
     if (rewarded) {
         progressFill_->SetFillAmount(progress());
         const int left = int(std::ceil(rewardedLength_ - watched_));
-        progressLabel_->SetText(rewardGranted_ ? "Reward granted"
-                                               : "Reward in " + std::to_string(left) + " s");
+        progressLabel_->SetText(rewardGranted_ ? "Reward granted" : "Reward in " + std::to_string(left) + " s");
     }
 }
 
@@ -231,8 +217,7 @@ void HouseAdOverlay::RefreshBanner() {
             rt->GetCanvasCorners(corners);
             const eng::RectTransform* root = gameObject()->GetComponent<eng::RectTransform>();
             const float canvasHeight = root ? root->size().y : 0;
-            if (canvasHeight > 0)
-                covered = int(std::ceil(corners[1].y / canvasHeight * float(eng::Screen::height())));
+            if (canvasHeight > 0) covered = int(std::ceil(corners[1].y / canvasHeight * float(eng::Screen::height())));
         }
     if (eng::Screen::coveredBottom() != covered) eng::Screen::SetCoveredBottom(covered);
     if (!show) return;

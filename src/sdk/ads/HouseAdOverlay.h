@@ -26,14 +26,14 @@ class Button;
 namespace sdk::ads {
 
 class HouseAdOverlay : public eng::Component {
-  public:
+public:
     static constexpr int kSortingOrder = 32000;
 
     // The overlay, made on first use.
     static HouseAdOverlay* Ensure();
     static HouseAdOverlay* Current();
-    static void Present(AdFormat format, const std::string& unit, const Creative& creative,
-                        double countdown, double rewardedLength);
+    static void Present(AdFormat format, const std::string& unit, const Creative& creative, double countdown,
+                        double rewardedLength);
 
     bool cardShowing() const { return cardShowing_; }
     bool bannerShowing() const;
@@ -49,10 +49,10 @@ class HouseAdOverlay : public eng::Component {
     void Update() override;
     void OnDestroy() override;
 
-  private:
+private:
     void Build();
-    void ShowCard(AdFormat format, const std::string& unit, const Creative& creative,
-                  double countdown, double rewardedLength);
+    void ShowCard(AdFormat format, const std::string& unit, const Creative& creative, double countdown,
+                  double rewardedLength);
     void Refresh();
     void RefreshBanner();
     static HouseAds* Backend();

@@ -11,13 +11,9 @@
 namespace sdk::ads {
 
 namespace {
-AdInfo Info(const std::string& unit, const Creative& c) {
-    return AdInfo{unit, "house", c.id};
-}
+AdInfo Info(const std::string& unit, const Creative& c) { return AdInfo{unit, "house", c.id}; }
 const char* Name(AdFormat f) {
-    return f == AdFormat::Interstitial ? "interstitial"
-           : f == AdFormat::Rewarded   ? "rewarded"
-                                       : "banner";
+    return f == AdFormat::Interstitial ? "interstitial" : f == AdFormat::Rewarded ? "rewarded" : "banner";
 }
 }  // namespace
 
@@ -33,8 +29,7 @@ std::vector<Creative> LoadCreatives(const std::string& contentPath) {
                 auto it = c.find(k);
                 return it != c.end() && it->is_string() ? it->get<std::string>() : std::string();
             };
-            out.push_back(
-                {text("id"), text("title"), text("tagline"), text("card"), text("banner")});
+            out.push_back({text("id"), text("title"), text("tagline"), text("card"), text("banner")});
         }
     }
     if (out.empty()) {
@@ -150,10 +145,8 @@ void HouseAds::Show(AdFormat f, const std::string& unit) {
         }
     }
     if (!ready || options_.failure == Failure::Display) {
-        eng::Log::Info("house ads: ", Name(f),
-                       ready ? " failed to display (as set)" : " shown while not ready");
-        const ErrorInfo e =
-            ready ? ErrorInfo{-23, "display failed"} : ErrorInfo{-24, "ad not ready"};
+        eng::Log::Info("house ads: ", Name(f), ready ? " failed to display (as set)" : " shown while not ready");
+        const ErrorInfo e = ready ? ErrorInfo{-23, "display failed"} : ErrorInfo{-24, "ad not ready"};
         worker_.Post([this, f, unit, e, c] { Events(f).onDisplayFailed(unit, e, Info(unit, c)); });
         return;
     }

@@ -36,7 +36,7 @@ struct Creative {
 std::vector<Creative> LoadCreatives(const std::string& contentPath = "ads/house_ads.json");
 
 class HouseAds : public IAdService {
-  public:
+public:
     enum class Failure { None, Load, Display };
     struct Options {
         double fill = 1;
@@ -57,14 +57,10 @@ class HouseAds : public IAdService {
     void InitializeSdk() override;
     bool IsInitialized() const override;
     void LoadInterstitial(const std::string& unit) override { Load(AdFormat::Interstitial, unit); }
-    bool IsInterstitialReady(const std::string& unit) const override {
-        return Ready(AdFormat::Interstitial, unit);
-    }
+    bool IsInterstitialReady(const std::string& unit) const override { return Ready(AdFormat::Interstitial, unit); }
     void ShowInterstitial(const std::string& unit) override { Show(AdFormat::Interstitial, unit); }
     void LoadRewardedAd(const std::string& unit) override { Load(AdFormat::Rewarded, unit); }
-    bool IsRewardedAdReady(const std::string& unit) const override {
-        return Ready(AdFormat::Rewarded, unit);
-    }
+    bool IsRewardedAdReady(const std::string& unit) const override { return Ready(AdFormat::Rewarded, unit); }
     void ShowRewardedAd(const std::string& unit) override { Show(AdFormat::Rewarded, unit); }
     void CreateBanner(const std::string& unit, BannerPosition position) override;
     void SetBannerBackgroundColor(const std::string& unit, eng::Rgba color) override;
@@ -91,13 +87,11 @@ class HouseAds : public IAdService {
     void ReportReward(const std::string& unit, const Creative& c);
     void ReportClosed(AdFormat f, const std::string& unit, const Creative& c);
 
-  private:
+private:
     void Load(AdFormat f, const std::string& unit);
     bool Ready(AdFormat f, const std::string& unit) const;
     void Show(AdFormat f, const std::string& unit);
-    FullScreenEvents& Events(AdFormat f) {
-        return f == AdFormat::Interstitial ? interstitial : rewarded;
-    }
+    FullScreenEvents& Events(AdFormat f) { return f == AdFormat::Interstitial ? interstitial : rewarded; }
     bool DrawFill();
     Creative PickCreative();
 

@@ -20,7 +20,7 @@ namespace sdk::ads {
 enum class Format { Interstitial, Rewarded };
 
 class ScriptedAds : public IAdService {
-  public:
+public:
     std::vector<std::string> calls;
     std::string sdkKey;
     bool initialized = false;
@@ -42,13 +42,9 @@ class ScriptedAds : public IAdService {
     }
     void Hidden(Format f, const std::string& unit) { Events(f).onHidden(unit, Info(unit)); }
     void Clicked(Format f, const std::string& unit) { Events(f).onClicked(unit, Info(unit)); }
-    void Rewarded(const std::string& unit) {
-        rewarded.onReceivedReward(unit, Reward{}, Info(unit));
-    }
+    void Rewarded(const std::string& unit) { rewarded.onReceivedReward(unit, Reward{}, Info(unit)); }
     void BannerLoaded(const std::string& unit) { banner.onLoaded(unit, Info(unit)); }
-    void BannerLoadFailed(const std::string& unit) {
-        banner.onLoadFailed(unit, ErrorInfo{204, "no fill"});
-    }
+    void BannerLoadFailed(const std::string& unit) { banner.onLoadFailed(unit, ErrorInfo{204, "no fill"}); }
     int Count(const std::string& call) const {
         int n = 0;
         for (const auto& c : calls) n += c == call;
@@ -61,32 +57,21 @@ class ScriptedAds : public IAdService {
     }
     void InitializeSdk() override { calls.push_back("initialize"); }
     bool IsInitialized() const override { return initialized; }
-    void LoadInterstitial(const std::string& unit) override {
-        calls.push_back("load interstitial " + unit);
-    }
-    bool IsInterstitialReady(const std::string& unit) const override {
-        return Ready(Format::Interstitial, unit);
-    }
+    void LoadInterstitial(const std::string& unit) override { calls.push_back("load interstitial " + unit); }
+    bool IsInterstitialReady(const std::string& unit) const override { return Ready(Format::Interstitial, unit); }
     void ShowInterstitial(const std::string& unit) override {
         calls.push_back("show interstitial " + unit);
         ready_[Key(Format::Interstitial, unit)] = false;
     }
-    void LoadRewardedAd(const std::string& unit) override {
-        calls.push_back("load rewarded " + unit);
-    }
-    bool IsRewardedAdReady(const std::string& unit) const override {
-        return Ready(Format::Rewarded, unit);
-    }
+    void LoadRewardedAd(const std::string& unit) override { calls.push_back("load rewarded " + unit); }
+    bool IsRewardedAdReady(const std::string& unit) const override { return Ready(Format::Rewarded, unit); }
     void ShowRewardedAd(const std::string& unit) override {
         calls.push_back("show rewarded " + unit);
         ready_[Key(Format::Rewarded, unit)] = false;
     }
-    void CreateBanner(const std::string& unit, BannerPosition) override {
-        calls.push_back("create banner " + unit);
-    }
+    void CreateBanner(const std::string& unit, BannerPosition) override { calls.push_back("create banner " + unit); }
     void SetBannerBackgroundColor(const std::string& unit, eng::Rgba c) override {
-        calls.push_back("banner colour " + unit +
-                        (c.r == 0 && c.g == 0 && c.b == 0 && c.a == 1 ? " black" : " other"));
+        calls.push_back("banner colour " + unit + (c.r == 0 && c.g == 0 && c.b == 0 && c.a == 1 ? " black" : " other"));
     }
     void SetBannerWidth(const std::string& unit, float px) override {
         calls.push_back("banner width " + unit + " " + std::to_string(int(px)));
@@ -94,7 +79,7 @@ class ScriptedAds : public IAdService {
     void ShowBanner(const std::string& unit) override { calls.push_back("show banner " + unit); }
     void HideBanner(const std::string& unit) override { calls.push_back("hide banner " + unit); }
 
-  private:
+private:
     static std::string Key(Format f, const std::string& unit) {
         return (f == Format::Interstitial ? "i:" : "r:") + unit;
     }
@@ -102,9 +87,7 @@ class ScriptedAds : public IAdService {
         auto it = ready_.find(Key(f, unit));
         return initialized && it != ready_.end() && it->second;
     }
-    FullScreenEvents& Events(Format f) {
-        return f == Format::Interstitial ? interstitial : rewarded;
-    }
+    FullScreenEvents& Events(Format f) { return f == Format::Interstitial ? interstitial : rewarded; }
     static AdInfo Info(const std::string& unit) { return AdInfo{unit, "scripted", ""}; }
     std::map<std::string, bool> ready_;
 };

@@ -30,13 +30,9 @@ IAnalytics& Service() {
     return *current;
 }
 
-void SetService(std::unique_ptr<IAnalytics> service) {
-    current = std::move(service);
-}
+void SetService(std::unique_ptr<IAnalytics> service) { current = std::move(service); }
 
-DesktopAnalytics* Desktop() {
-    return dynamic_cast<DesktopAnalytics*>(current.get());
-}
+DesktopAnalytics* Desktop() { return dynamic_cast<DesktopAnalytics*>(current.get()); }
 
 void FlushAtQuit(double seconds) {
     DesktopAnalytics* d = Desktop();
@@ -44,8 +40,8 @@ void FlushAtQuit(double seconds) {
     EventSink& sink = d->sink();
     const size_t waiting = sink.OutboxLines();
     if (waiting == 0) return;
-    eng::Log::Info("analytics: sending ", waiting, " waiting lines to the collector before quitting (at most ",
-                   seconds, " s)");
+    eng::Log::Info("analytics: sending ", waiting, " waiting lines to the collector before quitting (at most ", seconds,
+                   " s)");
     if (sink.Flush(seconds)) return;
     eng::Log::Info("analytics: ", sink.OutboxLines(), " lines wait in ", sink.OutboxPath(), " for the next run");
 }

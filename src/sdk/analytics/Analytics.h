@@ -21,7 +21,7 @@ struct Parameter {
 };
 
 class IAnalytics {
-  public:
+public:
     virtual ~IAnalytics() = default;
     virtual void SetUserId(const std::string& id) = 0;
     virtual void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) = 0;
@@ -34,7 +34,7 @@ void SetService(std::unique_ptr<IAnalytics> service);
 
 // Keeps everything in memory, for tests.
 class RecordingAnalytics : public IAnalytics {
-  public:
+public:
     struct Record {
         std::string kind;  // "event" or "user_property"
         std::string name;

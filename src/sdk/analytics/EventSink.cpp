@@ -33,8 +33,8 @@ std::string UtcNow() {
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
     return buf;
 }
 
@@ -147,16 +147,11 @@ EventSink::~EventSink() {
     if (sentTo_ > frontAt_) CutOutboxFront(sentTo_);
 }
 
-std::string EventSink::LogPath() const {
-    return options_.dir + "/analytics.jsonl";
-}
-std::string EventSink::OutboxPath() const {
-    return options_.dir + "/analytics-outbox.jsonl";
-}
+std::string EventSink::LogPath() const { return options_.dir + "/analytics.jsonl"; }
+std::string EventSink::OutboxPath() const { return options_.dir + "/analytics-outbox.jsonl"; }
 
 bool EventSink::AppendLine(const std::string& path, const std::string& line) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return false;
     const std::string text = line + "\n";
     const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -230,8 +225,7 @@ void EventSink::Append(const std::string& kind, const std::string& user, const s
         if (options_.dir.empty()) return;
         std::error_code ec;
         const auto size = std::filesystem::file_size(LogPath(), ec);
-        if (!ec && size + line.size() + 1 > options_.maxBytes)
-            std::filesystem::rename(LogPath(), LogPath() + ".1", ec);
+        if (!ec && size + line.size() + 1 > options_.maxBytes) std::filesystem::rename(LogPath(), LogPath() + ".1", ec);
         static bool warned = false;
         if (!AppendLine(LogPath(), line) && !warned) {
             warned = true;
@@ -264,8 +258,8 @@ bool EventSink::UploadOnce() {
         to = from + ReadBatch(OutboxPath(), from - frontAt_, options_.batchLines, options_.batchBytes, body);
     }
     if (body.empty()) return true;
-    const net::Response r = net::Post(options_.collectorUrl, body, "application/x-ndjson",
-                                      options_.timeoutSeconds, &cancel_, kMaxReplyBytes);
+    const net::Response r = net::Post(options_.collectorUrl, body, "application/x-ndjson", options_.timeoutSeconds,
+                                      &cancel_, kMaxReplyBytes);
     if (!r.ok()) return false;
     std::lock_guard<std::mutex> lock(fileMutex_);
     sentTo_ = std::max(sentTo_, to);
@@ -286,9 +280,8 @@ bool EventSink::Flush(double seconds) {
     pendingUpload_ = true;
     const int failuresBefore = failures_;
     wake_.notify_all();
-    const bool settled = wake_.wait_until(lock, deadline, [&] {
-        return failures_ != failuresBefore || (!uploading_ && !pendingUpload_);
-    });
+    const bool settled = wake_.wait_until(
+        lock, deadline, [&] { return failures_ != failuresBefore || (!uploading_ && !pendingUpload_); });
     flushNow_ = false;
     if (!settled && uploading_) cancel_ = true;  // the run ends; a POST in flight may not keep it
     lock.unlock();
@@ -325,8 +318,7 @@ void EventSink::UploadLoop() {
             ++failures_;
             if (!warned && !cancel_) {
                 warned = true;
-                eng::Log::Warning("analytics: collector not reachable; events kept in ",
-                                  OutboxPath());
+                eng::Log::Warning("analytics: collector not reachable; events kept in ", OutboxPath());
             }
         }
         wake_.notify_all();

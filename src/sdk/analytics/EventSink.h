@@ -30,7 +30,7 @@
 namespace sdk::analytics {
 
 class EventSink {
-  public:
+public:
     struct Options {
         std::string dir;           // data folder
         std::string collectorUrl;  // "" = no upload
@@ -62,7 +62,7 @@ class EventSink {
     std::string LogPath() const;
     std::string OutboxPath() const;
 
-  private:
+private:
     void UploadLoop();
     bool AppendLine(const std::string& path, const std::string& line);
     // With fileMutex_ held. Positions count bytes from the outbox's first byte ever (of
@@ -81,7 +81,7 @@ class EventSink {
     bool stop_ = false;
     bool flushNow_ = false;  // skip the gather and the back-off once
     bool uploading_ = false;
-    int failures_ = 0;  // uploads that failed, for Flush
+    int failures_ = 0;                 // uploads that failed, for Flush
     std::atomic<bool> cancel_{false};  // ends a POST in flight when the sink goes
     bool pendingUpload_ = false;
     std::thread uploader_;
@@ -89,7 +89,7 @@ class EventSink {
 
 // The desktop backend: user id in memory, records through an EventSink.
 class DesktopAnalytics : public IAnalytics {
-  public:
+public:
     explicit DesktopAnalytics(EventSink::Options options) : sink_(std::move(options)) {}
     void SetUserId(const std::string& id) override { userId_ = id; }
     void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override {
@@ -99,12 +99,10 @@ class DesktopAnalytics : public IAnalytics {
         sink_.Append("user_property", userId_, name, {{"value", value}});
     }
     // Attribution milestones share the file; only the token's setting name is written.
-    void TrackAttribution(const std::string& tokenName) {
-        sink_.Append("attribution", userId_, tokenName, {});
-    }
+    void TrackAttribution(const std::string& tokenName) { sink_.Append("attribution", userId_, tokenName, {}); }
     EventSink& sink() { return sink_; }
 
-  private:
+private:
     EventSink sink_;
     std::string userId_;
 };

@@ -6,7 +6,7 @@ namespace sdk::attribution {
 
 namespace {
 class DesktopAttribution : public IAttribution {
-  public:
+public:
     void TrackEvent(const std::string& tokenName, const std::string&) override {
         analytics::Service();  // the shared sink exists from here on
         if (auto* d = analytics::Desktop()) d->TrackAttribution(tokenName);
@@ -20,8 +20,6 @@ IAttribution& Service() {
     return *current;
 }
 
-void SetService(std::unique_ptr<IAttribution> service) {
-    current = std::move(service);
-}
+void SetService(std::unique_ptr<IAttribution> service) { current = std::move(service); }
 
 }  // namespace sdk::attribution

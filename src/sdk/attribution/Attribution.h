@@ -14,7 +14,7 @@
 namespace sdk::attribution {
 
 class IAttribution {
-  public:
+public:
     virtual ~IAttribution() = default;
     virtual void TrackEvent(const std::string& tokenName, const std::string& token) = 0;
 };
@@ -23,7 +23,7 @@ IAttribution& Service();
 void SetService(std::unique_ptr<IAttribution> service);
 
 class RecordingAttribution : public IAttribution {
-  public:
+public:
     std::vector<std::string> tokenNames;
     std::vector<std::string> tokens;
     void TrackEvent(const std::string& tokenName, const std::string& token) override {

@@ -14,22 +14,14 @@ std::optional<DependencyStatus> pinned;
 
 const char* DependencyStatusName(DependencyStatus s) {
     switch (s) {
-        case DependencyStatus::Available:
-            return "Available";
-        case DependencyStatus::UnavailableDisabled:
-            return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid:
-            return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing:
-            return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission:
-            return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdaterequired:
-            return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableUpdating:
-            return "UnavailableUpdating";
-        case DependencyStatus::UnavailableOther:
-            return "UnavailableOther";
+        case DependencyStatus::Available: return "Available";
+        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther: return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -46,8 +38,7 @@ void CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
     }
     const bool available = settings::Number("services_available", 1, 0, 1) != 0;
     std::thread([done = std::move(done), available] {
-        if (done)
-            done(available ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
+        if (done) done(available ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
     }).detach();
 }
 

@@ -17,7 +17,7 @@ namespace sdk {
 
 template <class... Args>
 class Event {
-  public:
+public:
     using Listener = std::function<void(Args...)>;
 
     int Add(Listener fn) {
@@ -47,7 +47,7 @@ class Event {
             if (e.fn) e.fn(args...);
     }
 
-  private:
+private:
     struct Entry {
         int id;
         Listener fn;

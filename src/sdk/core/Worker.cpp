@@ -27,8 +27,7 @@ double Worker::Now() const {
 void Worker::PostAfter(double seconds, std::function<void()> job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.emplace(std::make_pair(Now() + (seconds > 0 ? seconds : 0), ++sequence_),
-                      std::move(job));
+        jobs_.emplace(std::make_pair(Now() + (seconds > 0 ? seconds : 0), ++sequence_), std::move(job));
     }
     wake_.notify_all();
 }

@@ -20,7 +20,7 @@
 namespace sdk {
 
 class Worker {
-  public:
+public:
     explicit Worker(std::string name, bool manual = false);
     ~Worker();
     Worker(const Worker&) = delete;
@@ -35,7 +35,7 @@ class Worker {
     bool manual() const { return manual_; }
     size_t pending() const;
 
-  private:
+private:
     void Loop();
     double Now() const;
 

@@ -87,17 +87,14 @@ size_t Header(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-bool StartsWith(const std::string& s, const char* p) {
-    return s.rfind(p, 0) == 0;
-}
+bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
 }
 
-Response Perform(const std::string& url, const std::string* postBody,
-                 const std::string& contentType, double timeoutSeconds,
-                 const std::atomic<bool>* cancel, size_t maxBytes) {
+Response Perform(const std::string& url, const std::string* postBody, const std::string& contentType,
+                 double timeoutSeconds, const std::atomic<bool>* cancel, size_t maxBytes) {
     Response r;
     if (postBody ? !IsUploadUrl(url) : !IsSupportedUrl(url)) {
         r.error = "unsupported URL scheme";
@@ -163,25 +160,18 @@ Response Perform(const std::string& url, const std::string* postBody,
 }
 }  // namespace
 
-bool IsSupportedUrl(const std::string& url) {
-    return IsUploadUrl(url) || StartsWith(url, "file:");
-}
+bool IsSupportedUrl(const std::string& url) { return IsUploadUrl(url) || StartsWith(url, "file:"); }
 
-const char* RedirectSchemes(const std::string& url) {
-    return StartsWith(url, "https://") ? "https" : "http,https";
-}
+const char* RedirectSchemes(const std::string& url) { return StartsWith(url, "https://") ? "https" : "http,https"; }
 
-bool IsUploadUrl(const std::string& url) {
-    return StartsWith(url, "http://") || StartsWith(url, "https://");
-}
+bool IsUploadUrl(const std::string& url) { return StartsWith(url, "http://") || StartsWith(url, "https://"); }
 
-Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel,
-             size_t maxBytes) {
+Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel, size_t maxBytes) {
     return Perform(url, nullptr, "", timeoutSeconds, cancel, maxBytes);
 }
 
-Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              double timeoutSeconds, const std::atomic<bool>* cancel, size_t maxBytes) {
+Response Post(const std::string& url, const std::string& body, const std::string& contentType, double timeoutSeconds,
+              const std::atomic<bool>* cancel, size_t maxBytes) {
     return Perform(url, &body, contentType, timeoutSeconds, cancel, maxBytes);
 }
 

@@ -34,9 +34,8 @@ bool IsUploadUrl(const std::string& url);
 const char* RedirectSchemes(const std::string& url);
 // `cancel`, when given and set from another thread, ends the transfer early (error
 // "cancelled"), so a service shutting down never waits out a slow host.
-Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel,
-             size_t maxBytes);
-Response Post(const std::string& url, const std::string& body, const std::string& contentType,
-              double timeoutSeconds, const std::atomic<bool>* cancel, size_t maxBytes);
+Response Get(const std::string& url, double timeoutSeconds, const std::atomic<bool>* cancel, size_t maxBytes);
+Response Post(const std::string& url, const std::string& body, const std::string& contentType, double timeoutSeconds,
+              const std::atomic<bool>* cancel, size_t maxBytes);
 
 }  // namespace sdk::net

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/content/Assets.h"
 #include "engine/content/JsonFieldReader.h"
@@ -23,12 +23,8 @@ std::function<std::time_t()> clock;
 std::unique_ptr<INotifications> current;
 }  // namespace
 
-void SetClock(std::function<std::time_t()> now) {
-    clock = std::move(now);
-}
-std::time_t Now() {
-    return clock ? clock() : std::time(nullptr);
-}
+void SetClock(std::function<std::time_t()> now) { clock = std::move(now); }
+std::time_t Now() { return clock ? clock() : std::time(nullptr); }
 
 std::time_t AddLocalDays(std::time_t t, int days) {
     std::tm tm{};
@@ -50,18 +46,14 @@ std::time_t NextDailyAt(std::time_t now, int hour) {
     return t;
 }
 
-std::string SchedulePath() {
-    return eng::DataDirectory::Get() + "/reminders.json";
-}
+std::string SchedulePath() { return eng::DataDirectory::Get() + "/reminders.json"; }
 
 INotifications& Service() {
     if (!current) current = std::make_unique<DesktopNotifications>(SchedulePath());
     return *current;
 }
 
-void SetService(std::unique_ptr<INotifications> service) {
-    current = std::move(service);
-}
+void SetService(std::unique_ptr<INotifications> service) { current = std::move(service); }
 
 namespace {
 
@@ -106,8 +98,8 @@ struct StoredReminder {
         if (fireTime < 0 || fireTime > kLatestFireTime)
             f.Reject("fire_time", fireTime < 0 ? "missing" : std::to_string(fireTime) + " is out of range");
         if (repeatSeconds < 0 || repeatSeconds > kLongestRepeat)
-            f.Reject("repeat_seconds", std::to_string(repeatSeconds) + " is out of range (0 to " +
-                                           std::to_string(kLongestRepeat) + ")");
+            f.Reject("repeat_seconds",
+                     std::to_string(repeatSeconds) + " is out of range (0 to " + std::to_string(kLongestRepeat) + ")");
     }
 };
 
@@ -138,8 +130,7 @@ std::string Joined(const std::vector<std::string>& problems) {
 
 }  // namespace
 
-std::optional<Schedule> ParseSchedule(const std::string& text, std::vector<std::string>& problems,
-                                      std::string& why) {
+std::optional<Schedule> ParseSchedule(const std::string& text, std::vector<std::string>& problems, std::string& why) {
     nlohmann::json j;
     if (!eng::ParseJson(text, j, why, kMaxScheduleDepth)) return std::nullopt;
     if (!j.is_object()) {
@@ -181,8 +172,7 @@ std::string ScheduleText(const Schedule& s) {
     for (const auto& r : s.scheduled) {
         char local[64] = "";
         std::tm tm{};
-        if (localtime_r(&r.notification.fireTime, &tm))
-            std::strftime(local, sizeof local, "%Y-%m-%d %H:%M:%S %Z", &tm);
+        if (localtime_r(&r.notification.fireTime, &tm)) std::strftime(local, sizeof local, "%Y-%m-%d %H:%M:%S %Z", &tm);
         j["scheduled"].push_back({{"id", r.id},
                                   {"channel", r.channelId},
                                   {"title", r.notification.title},
@@ -224,7 +214,8 @@ void DesktopNotifications::Read(Schedule& s) const {
 
 void DesktopNotifications::Write(const Schedule& s) const {
     std::string why;
-    if (!eng::ReplaceFile(path_, ScheduleText(s), why)) eng::Log::Error("reminders: cannot write ", path_, " (", why, ")");
+    if (!eng::ReplaceFile(path_, ScheduleText(s), why))
+        eng::Log::Error("reminders: cannot write ", path_, " (", why, ")");
 }
 
 void DesktopNotifications::RegisterChannel(const Channel& c) {

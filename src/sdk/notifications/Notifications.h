@@ -47,7 +47,7 @@ struct Notification {
 };
 
 class INotifications {
-  public:
+public:
     virtual ~INotifications() = default;
     virtual void RegisterChannel(const Channel& channel) = 0;
     virtual void CancelAllDisplayedNotifications() = 0;
@@ -87,13 +87,12 @@ struct Schedule {
 // What a schedule file's text holds: nullopt (with `why`) when it is not a schedule at
 // all; otherwise what reads, each field or entry left out named in `problems`
 // ("scheduled[2].title: expected a string, got 5").
-std::optional<Schedule> ParseSchedule(const std::string& text, std::vector<std::string>& problems,
-                                      std::string& why);
+std::optional<Schedule> ParseSchedule(const std::string& text, std::vector<std::string>& problems, std::string& why);
 std::string ScheduleText(const Schedule& schedule);
 
 // The desktop backend's schedule file, read and written whole.
 class DesktopNotifications : public INotifications {
-  public:
+public:
     explicit DesktopNotifications(std::string path);
     void RegisterChannel(const Channel& channel) override;
     void CancelAllDisplayedNotifications() override;
@@ -108,7 +107,7 @@ class DesktopNotifications : public INotifications {
     int ShowDue(std::time_t now, const std::function<bool(const Notification&)>& show, int* notShown = nullptr);
     const std::string& path() const { return path_; }
 
-  private:
+private:
     void Read(Schedule& s) const;
     void Write(const Schedule& s) const;
     std::string path_;
@@ -123,7 +122,7 @@ bool ShowOnDesktop(const Notification& n);
 int ShowDueReminders();
 
 class RecordingNotifications : public INotifications {
-  public:
+public:
     std::vector<std::string> calls;
     std::vector<Channel> channels;
     std::vector<Scheduled> sent;

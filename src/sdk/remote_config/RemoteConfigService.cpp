@@ -30,7 +30,7 @@ int64_t NowMs() {
 }
 
 class DesktopRemoteConfig : public RemoteConfigStore {
-  public:
+public:
     DesktopRemoteConfig()
         : url_(settings::Text("remote_config_url")),
           timeout_(settings::Number("remote_config_timeout", 10, 0.05, 120)),
@@ -76,7 +76,7 @@ class DesktopRemoteConfig : public RemoteConfigStore {
         });
     }
 
-  private:
+private:
     std::string url_;
     double timeout_;
     std::atomic<bool> cancel_{false};
@@ -153,8 +153,7 @@ void RemoteConfigStore::FetchSucceeded(std::map<std::string, Value> values, int6
     info_.fetchTime = nowMs;
 }
 
-void RemoteConfigStore::FetchFailed(FetchFailureReason reason, std::string text,
-                                    int64_t throttledEndMs) {
+void RemoteConfigStore::FetchFailed(FetchFailureReason reason, std::string text, int64_t throttledEndMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     info_.failureText = std::move(text);
     info_.lastFetchStatus = LastFetchStatus::Failure;
@@ -162,8 +161,9 @@ void RemoteConfigStore::FetchFailed(FetchFailureReason reason, std::string text,
     if (reason == FetchFailureReason::Throttled) info_.throttledEndTime = throttledEndMs;
 }
 
-std::optional<std::map<std::string, Value>> RemoteConfigStore::ParseDocument(
-    const std::string& text, std::vector<std::string>* problems, std::string* why) {
+std::optional<std::map<std::string, Value>> RemoteConfigStore::ParseDocument(const std::string& text,
+                                                                             std::vector<std::string>* problems,
+                                                                             std::string* why) {
     nlohmann::json j;
     std::string err;
     if (!eng::ParseJson(text, j, err, kMaxDocumentDepth) || !j.is_object()) {
@@ -201,8 +201,6 @@ IRemoteConfig& Service() {
     return *current;
 }
 
-void SetService(std::unique_ptr<IRemoteConfig> service) {
-    current = std::move(service);
-}
+void SetService(std::unique_ptr<IRemoteConfig> service) { current = std::move(service); }
 
 }  // namespace sdk::remote_config

@@ -49,7 +49,7 @@ using Value = std::variant<double, int64_t, std::string, bool>;
 
 // A key's value: the activated remote one if there is one, else the default.
 class ConfigValue {
-  public:
+public:
     ConfigValue() = default;
     explicit ConfigValue(std::optional<Value> v) : v_(std::move(v)) {}
     std::optional<double> AsDouble() const;
@@ -57,17 +57,16 @@ class ConfigValue {
     std::optional<std::string> AsString() const;
     bool present() const { return v_.has_value(); }
 
-  private:
+private:
     std::optional<Value> v_;
 };
 
 class IRemoteConfig {
-  public:
+public:
     virtual ~IRemoteConfig() = default;
     // Sets the given keys' defaults (others stay).
     virtual void SetDefaults(const std::map<std::string, Value>& defaults) = 0;
-    virtual void FetchAsync(double cacheExpirationSeconds,
-                            std::function<void(TaskStatus)> done) = 0;
+    virtual void FetchAsync(double cacheExpirationSeconds, std::function<void(TaskStatus)> done) = 0;
     virtual void ActivateAsync() = 0;
     virtual ConfigValue GetValue(const std::string& key) const = 0;
     virtual ConfigInfo Info() const = 0;
@@ -79,15 +78,14 @@ void SetService(std::unique_ptr<IRemoteConfig> service);
 
 // Shared state of both backends: defaults, fetched and active values, fetch information.
 class RemoteConfigStore : public IRemoteConfig {
-  public:
+public:
     void SetDefaults(const std::map<std::string, Value>& defaults) override;
     void ActivateAsync() override;
     ConfigValue GetValue(const std::string& key) const override;
     ConfigInfo Info() const override;
 
     // Records the end of a fetch (any thread).
-    void FetchSucceeded(std::map<std::string, Value> values, int64_t nowMs,
-                        std::vector<std::string> problems = {});
+    void FetchSucceeded(std::map<std::string, Value> values, int64_t nowMs, std::vector<std::string> problems = {});
     void FetchFailed(FetchFailureReason reason, std::string text, int64_t throttledEndMs = 0);
     // The JSON object's usable values, or nullopt (with `why`) when the text is not a JSON
     // object of at most kMaxDocumentDepth levels. A value of another kind (null, an array,
@@ -100,7 +98,7 @@ class RemoteConfigStore : public IRemoteConfig {
                                                                      std::vector<std::string>* problems = nullptr,
                                                                      std::string* why = nullptr);
 
-  protected:
+protected:
     mutable std::mutex mutex_;
     std::map<std::string, Value> defaults_, fetched_, active_;
     ConfigInfo info_;
@@ -108,10 +106,8 @@ class RemoteConfigStore : public IRemoteConfig {
 
 // Tests: fetches end when the test says, with the values and outcome it sets.
 class ScriptedRemoteConfig : public RemoteConfigStore {
-  public:
-    void FetchAsync(double, std::function<void(TaskStatus)> done) override {
-        pending_ = std::move(done);
-    }
+public:
+    void FetchAsync(double, std::function<void(TaskStatus)> done) override { pending_ = std::move(done); }
     bool IsConfigured() const override { return true; }
     bool fetchPending() const { return bool(pending_); }
     void CompleteFetch(TaskStatus task) {
@@ -120,7 +116,7 @@ class ScriptedRemoteConfig : public RemoteConfigStore {
         if (done) done(task);
     }
 
-  private:
+private:
     std::function<void(TaskStatus)> pending_;
 };
 

@@ -60,9 +60,7 @@ std::string EnvName(const std::string& name) {
 }
 }  // namespace
 
-std::string FilePath() {
-    return eng::DataDirectory::Get() + "/services.conf";
-}
+std::string FilePath() { return eng::DataDirectory::Get() + "/services.conf"; }
 
 std::optional<std::string> Get(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -81,14 +79,11 @@ bool HasForm(const std::string& v, Form form) {
     };
     switch (form) {
         case Form::SdkKey:
-            return v.size() == 86 &&
-                   all([](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+            return v.size() == 86 && all([](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
         case Form::UnitId:
-            return v.size() == 16 &&
-                   all([](unsigned char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); });
+            return v.size() == 16 && all([](unsigned char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); });
         case Form::Token:
-            return v.size() == 6 &&
-                   all([](unsigned char c) { return std::isdigit(c) || (c >= 'a' && c <= 'z'); });
+            return v.size() == 6 && all([](unsigned char c) { return std::isdigit(c) || (c >= 'a' && c <= 'z'); });
         case Form::PackageId: {
             if (v.empty() || v.size() > 255 || v.front() == '.' || v.back() == '.' ||
                 v.find("..") != std::string::npos || v.find('.') == std::string::npos)
@@ -102,13 +97,11 @@ bool HasForm(const std::string& v, Form form) {
 std::optional<std::string> Account(const std::string& name, Form form, bool quietIfMissing) {
     auto v = Get(name);
     if (!v || v->empty()) {
-        if (!quietIfMissing)
-            eng::Log::Info("setting ", name, " is not set; the service that needs it stays off");
+        if (!quietIfMissing) eng::Log::Info("setting ", name, " is not set; the service that needs it stays off");
         return std::nullopt;
     }
     if (!HasForm(*v, form)) {
-        eng::Log::Error("setting ", name,
-                        " has the wrong form; the service that needs it stays off");
+        eng::Log::Error("setting ", name, " has the wrong form; the service that needs it stays off");
         return std::nullopt;
     }
     return v;
@@ -120,8 +113,7 @@ double Number(const std::string& name, double fallback, double min, double max) 
     char* end = nullptr;
     const double d = std::strtod(v->c_str(), &end);
     if (end == v->c_str() || *end != '\0' || !std::isfinite(d) || d < min || d > max) {
-        eng::Log::Warning("setting ", name, " must be a number from ", min, " to ", max, "; using ",
-                          fallback);
+        eng::Log::Warning("setting ", name, " must be a number from ", min, " to ", max, "; using ", fallback);
         return fallback;
     }
     return d;

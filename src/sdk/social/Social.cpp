@@ -14,12 +14,8 @@ void Initialize() {
     eng::Log::Info("social: started (desktop, no account)");
 }
 
-bool IsInitialized() {
-    return initialized;
-}
+bool IsInitialized() { return initialized; }
 
-void Reset() {
-    initialized = false;
-}
+void Reset() { initialized = false; }
 
 }  // namespace sdk::social

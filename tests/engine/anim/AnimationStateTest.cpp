@@ -72,8 +72,8 @@ TEST_F(AnimationStateTest, EventsArriveInOrderOncePerLoop) {
     Run(2.5f);
     Run(2.0f);
     EXPECT_EQ(ownCompletes, 2);
-    const std::vector<std::string> want = {"start one", "complete one", "complete one", "end one", "start two",
-                                           "complete two"};
+    const std::vector<std::string> want = {"start one", "complete one", "complete one",
+                                           "end one",   "start two",    "complete two"};
     EXPECT_EQ(log, want);
     EXPECT_TRUE(one->ended());
     EXPECT_NEAR(Angle(), 120, 1e-4f);  // a finished non-looping entry holds its last pose

@@ -67,7 +67,9 @@ TEST_F(SkeletonTest, RegionFollowsBoneRotationOverTime) {
         const SkeletonGeometry g = Pose("turn", c.time, c.loop);
         ASSERT_EQ(g.positions.size(), 7u);
         const float r = c.angle * kDeg2Rad;
-        auto rot = [r](Vec2 p) { return Vec2(p.x * std::cos(r) - p.y * std::sin(r), p.x * std::sin(r) + p.y * std::cos(r)); };
+        auto rot = [r](Vec2 p) {
+            return Vec2(p.x * std::cos(r) - p.y * std::sin(r), p.x * std::sin(r) + p.y * std::cos(r));
+        };
         const Vec2 corners[4] = {{0, -1}, {2, -1}, {2, 1}, {0, 1}};
         for (int k = 0; k < 4; ++k)
             ExpectNear(g.positions[static_cast<size_t>(k)], rot(corners[k]), "t=" + std::to_string(c.time));
@@ -83,7 +85,8 @@ TEST_F(SkeletonTest, UvsComeFromAtlasPixelsWithVUp) {
     EXPECT_EQ(g.uvs[0], Vec2(0, 0));
     EXPECT_EQ(g.uvs[2], Vec2(0.5f, 1));
     EXPECT_EQ(g.uvs[6], Vec2(1, 1));
-    EXPECT_EQ((std::vector<int>(g.triangles.begin(), g.triangles.end())), (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6}));
+    EXPECT_EQ((std::vector<int>(g.triangles.begin(), g.triangles.end())),
+              (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6}));
 }
 
 TEST_F(SkeletonTest, SteppedTranslateAndLinearScale) {
@@ -125,7 +128,8 @@ TEST(SkeletonLoad, BadDataGivesOneErrorNamingFileAndEntry) {
     };
     const Case cases[] = {
         {"{ \"bones\": [ ", "not valid JSON"},
-        {R"({ "bones": [ { "name": "root" }, { "name": "a", "parent": "nope" } ] })", "bones[1].parent: unknown bone \"nope\""},
+        {R"({ "bones": [ { "name": "root" }, { "name": "a", "parent": "nope" } ] })",
+         "bones[1].parent: unknown bone \"nope\""},
         {R"({ "bones": [ { "name": "root", "x": "3" } ] })", "bones[0].x: expected a number"},
         {"{" + bones + R"(, "slots": [ { "name": "s", "bone": "arm" } ] })", "slots[0].bone: unknown bone \"arm\""},
         {"{" + bones + R"(, "slots": [ { "name": "s", "bone": "root", "attachments": { "m": { "type": "mesh",
@@ -134,7 +138,8 @@ TEST(SkeletonLoad, BadDataGivesOneErrorNamingFileAndEntry) {
          "slots[0].attachments.m.triangles[2]: vertex index out of range"},
         {"{" + bones + R"(, "animations": { "a": { "bones": { "leg": { "rotate": [ { "angle": 1 } ] } } } } })",
          "animations.a.bones.leg: unknown bone \"leg\""},
-        {"{" + bones + R"(, "animations": { "a": { "bones": { "root": { "rotate": [ { "time": 1 }, { "time": 0 } ] } } } } })",
+        {"{" + bones +
+             R"(, "animations": { "a": { "bones": { "root": { "rotate": [ { "time": 1 }, { "time": 0 } ] } } } } })",
          "animations.a.bones.root.rotate[1].time: key times must not go back"},
         {R"({ "slots": [] })", "missing \"bones\""},
     };
@@ -183,7 +188,8 @@ TEST(SpriteSkinLoad, BadDataNamesFileAndEntry) {
     };
     const Case cases[] = {
         {R"({ "bones": ["a"], "weights": [ [[1, 1]] ] })", "weights[0][0][0]: bone index out of range"},
-        {R"({ "bones": ["a"], "weights": [ [[0, 1], [0, 1], [0, 1], [0, 1], [0, 1]] ] })", "weights[0]: expected one to four"},
+        {R"({ "bones": ["a"], "weights": [ [[0, 1], [0, 1], [0, 1], [0, 1], [0, 1]] ] })",
+         "weights[0]: expected one to four"},
         {R"({ "bones": ["a"], "grid": [1, 1], "weights": [ [[0, 1]] ] })", "the grid has 4 vertices but 1 weights"},
         {R"({ "bones": "a", "weights": [] })", "bones: expected an array"},
     };

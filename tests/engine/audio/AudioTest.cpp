@@ -36,7 +36,7 @@ int ChannelsSounding() {
 }
 
 class AudioTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         RegisterAudioModule();

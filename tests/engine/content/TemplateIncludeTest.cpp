@@ -15,19 +15,18 @@ namespace {
 
 // Points at another object by path, as a HUD button points at its panel.
 class Link : public eng::Component {
-  public:
+public:
     eng::Ref<eng::GameObject> to;
     void Reflect(eng::FieldVisitor& f) override { f.Field("to", to); }
 };
 
 class TemplateInclude : public ::testing::Test {
-  protected:
+protected:
     std::filesystem::path dir;
     void SetUp() override {
         eng::Engine::Get().Reset();
         eng::ComponentRegistry::Register<Link>("Link");
-        dir =
-            std::filesystem::temp_directory_path() / ("tpl_include_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("tpl_include_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "ui");
         eng::Assets::SetContentDir(dir.string());
     }
@@ -36,16 +35,12 @@ class TemplateInclude : public ::testing::Test {
         eng::Assets::ClearCache();
         std::filesystem::remove_all(dir);
     }
-    void Write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
     static eng::GameObject* Child(eng::GameObject* go, const std::string& path) {
         eng::Transform* t = go->transform().Find(path);
         return t ? t->gameObject() : nullptr;
     }
-    static eng::GameObject* LinkOf(eng::GameObject* go) {
-        return go->GetComponent<Link>()->to.get();
-    }
+    static eng::GameObject* LinkOf(eng::GameObject* go) { return go->GetComponent<Link>()->to.get(); }
 };
 
 // The panel's own paths start at its own root name, whatever the includer calls it.
@@ -89,8 +84,7 @@ TEST_F(TemplateInclude, IncludedRootIsBuiltInPlaceWithItsOwnPathsAndOverrides) {
 }
 
 TEST_F(TemplateInclude, SceneRootsMayBeIncludesAndIncludesNest) {
-    Write("ui/button.json",
-          R"({"name": "Button", "components": [{"type": "Link", "to": "Button"}]})");
+    Write("ui/button.json", R"({"name": "Button", "components": [{"type": "Link", "to": "Button"}]})");
     Write("ui/hud.json", R"({"name": "Hud", "children": [
         {"name": "Ok", "include": "ui/button.json"},
         {"name": "Label", "components": [{"type": "Link", "to": "Hud/Ok"}]}]})");
@@ -114,14 +108,12 @@ TEST_F(TemplateInclude, BadIncludesLogOneLineNamingTheFilesAndCreateNothing) {
     Write("ui/b.json", R"({"name": "B", "children": [{"name": "A", "include": "ui/a.json"}]})");
     Write("ui/two.json", R"([{"name": "X"}, {"name": "Y"}])");
     Write("ui/broken.json", R"({"name": "X", "components": [{"type": "Link", "to": 3}]})");
-    Write("ui/outward.json",
-          R"({"name": "X", "components": [{"type": "Link", "to": "Root/Other"}]})");
+    Write("ui/outward.json", R"({"name": "X", "components": [{"type": "Link", "to": "Root/Other"}]})");
     Write("ui/notjson.json", "{");
     Write("ui/ok.json", R"({"name": "X"})");
     for (int i = 0; i < 12; ++i)
         Write("ui/d" + std::to_string(i) + ".json",
-              R"({"name": "D", "children": [{"include": "ui/d)" + std::to_string(i + 1) +
-                  R"(.json"}]})");
+              R"({"name": "D", "children": [{"include": "ui/d)" + std::to_string(i + 1) + R"(.json"}]})");
     struct Case {
         const char* include;
         const char* extra;   // more keys on the include node
@@ -142,8 +134,7 @@ TEST_F(TemplateInclude, BadIncludesLogOneLineNamingTheFilesAndCreateNothing) {
          "object at path \"Root/Other\""},
         {"ui/two.json", R"(, "children": [])",
          "object \"Root/Part\", field \"children\": unknown key beside \"include\""},
-        {"ui/ok.json", R"(, "active": 1)",
-         "object \"Root/Part\", field \"active\": expected true or false"},
+        {"ui/ok.json", R"(, "active": 1)", "object \"Root/Part\", field \"active\": expected true or false"},
     };
     eng::GameObject::Create("Existing");
     for (const Case& c : cases) {

@@ -104,9 +104,7 @@ protected:
         eng::Assets::ClearCache();
         std::filesystem::remove_all(dir);
     }
-    void Write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
 };
 
 const char* kGood = R"({
@@ -229,7 +227,8 @@ TEST_F(TemplateTest, MalformedTemplatesLogOneLineAndCreateNothing) {
         const std::string& line = cap.lines()[0].text;
         EXPECT_EQ(cap.lines()[0].level, eng::LogLevel::Error);
         EXPECT_NE(line.find("levels/bad.json"), std::string::npos) << line;
-        EXPECT_NE(line.find(std::string("object ") + (c.object[0] == '"' ? "" : "\"") + c.object), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string("object ") + (c.object[0] == '"' ? "" : "\"") + c.object), std::string::npos)
+            << line;
         EXPECT_NE(line.find(std::string("field \"") + c.field + "\""), std::string::npos) << line;
     }
     EXPECT_EQ(Probe::awakes, 0);

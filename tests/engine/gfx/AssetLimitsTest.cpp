@@ -63,9 +63,9 @@ TEST_F(AssetLimitsTest, TexturesAndTargetsPastTheLargestSideAreRefused) {
 TEST_F(AssetLimitsTest, ParticleCountsPastTheBoundAreATemplateError) {
     for (const char* field : {R"("burstCount": 2147483647)", R"("maxParticles": 100001)", R"("burstCount": -1)"}) {
         eng::LogCapture cap;
-        auto tpl = eng::Template::Parse(std::string(R"({"name": "Confetti", "components": [{"type": "ParticleSystem", )") +
-                                            field + "}]}",
-                                        "scenes/win.json");
+        auto tpl = eng::Template::Parse(
+            std::string(R"({"name": "Confetti", "components": [{"type": "ParticleSystem", )") + field + "}]}",
+            "scenes/win.json");
         ASSERT_TRUE(tpl);
         EXPECT_EQ(tpl->Instantiate(), nullptr) << field;
         ASSERT_EQ(cap.lines().size(), 1u) << field;

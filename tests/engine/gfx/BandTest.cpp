@@ -122,9 +122,14 @@ TEST(WorkerPool, ThreadCountFollowsAffinityUnlessOverridden) {
     const Case cases[] = {
         {nullptr, 1, 8, 1},   // taskset to one core: no helpers
         {nullptr, 15, 8, 8},  // capped
-        {nullptr, 3, 8, 3},   {"", 3, 8, 3},
-        {"2", 15, 8, 2},      {"12", 1, 8, 12},  // the override beats both mask and cap
-        {"0", 3, 8, 3},       {"-4", 3, 8, 3},  {"4x", 3, 8, 3}, {"many", 3, 8, 3},
+        {nullptr, 3, 8, 3},
+        {"", 3, 8, 3},
+        {"2", 15, 8, 2},
+        {"12", 1, 8, 12},  // the override beats both mask and cap
+        {"0", 3, 8, 3},
+        {"-4", 3, 8, 3},
+        {"4x", 3, 8, 3},
+        {"many", 3, 8, 3},
         {"100000", 3, 8, eng::WorkerPool::kMaxThreads},
     };
     for (const Case& c : cases)

@@ -65,7 +65,8 @@ inline void Build(int screenW, int screenH) {
         auto tex = Noise(37 + i * 23, 29 + i * 17, 10 + unsigned(i));
         if (i % 3 == 2) tex->filterMode = eng::FilterMode::Point;
         const eng::Vec3 pos(-2.7f + 0.61f * i, -4.3f + 0.97f * i, 0);
-        auto* sr = Part(tex, pos, i * 37.3f, {0.7f + 0.13f * i, i % 2 ? -1.1f : 0.9f, 1}, tints[i % 4], i, 13 + i * 3.0f);
+        auto* sr =
+            Part(tex, pos, i * 37.3f, {0.7f + 0.13f * i, i % 2 ? -1.1f : 0.9f, 1}, tints[i % 4], i, 13 + i * 3.0f);
         sr->flipX = i % 4 == 1;
         if (i % 3 == 0) {
             auto mask = std::make_shared<eng::RenderTexture>(31, 23, 0, eng::TextureFormat::R8);
@@ -82,7 +83,8 @@ inline void Build(int screenW, int screenH) {
         go->transform().SetPosition({1.1f, 2.3f, 0});
         go->transform().SetEulerAngles({0, 0, -12});
         auto* sr = go->AddComponent<eng::SpriteRenderer>();
-        sr->sprite = eng::Sprite::Create(Noise(90, 70, 5), {3, 2, 80, 60}, {0.3f, 0.7f}, 30, eng::SpriteMeshType::Tight);
+        sr->sprite =
+            eng::Sprite::Create(Noise(90, 70, 5), {3, 2, 80, 60}, {0.3f, 0.7f}, 30, eng::SpriteMeshType::Tight);
         sr->sortingOrder = 20;
     }
     {  // vertex colours drawn by maximum

@@ -1,11 +1,11 @@
 #include <filesystem>
 
 #include "GfxFixture.h"
-#include "support/TempDir.h"
+#include "engine/core/Random.h"
 #include "engine/gfx/FrameRenderer.h"
 #include "engine/gfx/ParticleSystem.h"
-#include "engine/core/Random.h"
 #include "engine/gfx/Renderer.h"
+#include "support/TempDir.h"
 
 namespace {
 

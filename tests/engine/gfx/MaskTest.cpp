@@ -92,8 +92,10 @@ TEST_F(GfxTest, PartialMaskChangeRefreshesOnlyItsRegion) {
     {
         eng::Mesh q;
         auto clip = [](float t, int n) { return t / float(n) * 2 - 1; };
-        q.SetVertices({{clip(10, 32), clip(20, 32), 0}, {clip(10, 32), clip(22, 32), 0},
-                       {clip(14, 32), clip(20, 32), 0}, {clip(14, 32), clip(22, 32), 0}});
+        q.SetVertices({{clip(10, 32), clip(20, 32), 0},
+                       {clip(10, 32), clip(22, 32), 0},
+                       {clip(14, 32), clip(20, 32), 0},
+                       {clip(14, 32), clip(22, 32), 0}});
         q.SetTriangles(std::vector<int>{0, 1, 2, 2, 1, 3});
         eng::ActiveTargetScope s(mask.get());
         eng::Material m(eng::Shader::Find("unlit color"));
@@ -111,8 +113,8 @@ TEST_F(GfxTest, PartialMaskChangeRefreshesOnlyItsRegion) {
     EXPECT_LE(r.yMin, 40);
     EXPECT_GE(r.yMax, 44);
     EXPECT_LE(r.width() * r.height(), 16 * 12);
-    EXPECT_EQ(shown->GetPixel(24, 41).a, 0);          // erased
-    EXPECT_EQ(shown->GetPixel(r.xMin, r.yMin).g, 1);  // refreshed from the new source
+    EXPECT_EQ(shown->GetPixel(24, 41).a, 0);             // erased
+    EXPECT_EQ(shown->GetPixel(r.xMin, r.yMin).g, 1);     // refreshed from the new source
     EXPECT_EQ(shown->GetPixel(5, 5), Rgba(1, 0, 0, 1));  // untouched: still the old copy
     EXPECT_EQ(shown->GetPixel(60, 60), Rgba(1, 0, 0, 1));
 }

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "GfxFixture.h"
-#include "support/TempDir.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
@@ -16,6 +15,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Shader.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -151,7 +151,8 @@ TEST_F(GfxAssetsTest, SpritesFromContentAndTightGeometry) {
         for (int x = 0; x < 64; ++x)
             art.SetPixel(x, y, (x < 10 && y < 50) || (y < 10 && x < 40) ? Rgba(1, 0.5f, 0, 1) : Rgba(0, 0, 0, 0));
     ASSERT_TRUE(eng::SavePNG(art, (dir_ / "art/ell.png").string()));
-    Write("art/ell.sprite.json", R"({"texture": "art/ell.png", "pivot": [0.5, 0.5], "pixelsPerUnit": 16, "meshType": "tight"})");
+    Write("art/ell.sprite.json",
+          R"({"texture": "art/ell.png", "pivot": [0.5, 0.5], "pixelsPerUnit": 16, "meshType": "tight"})");
     Write("art/bad.sprite.json", R"({"texture": "art/ell.png", "pixelsPerUnit": -1})");
 
     auto full = eng::Assets::Load<eng::Sprite>("art/ell.png");
@@ -192,13 +193,15 @@ TEST_F(GfxAssetsTest, SpritesFromContentAndTightGeometry) {
 TEST_F(GfxAssetsTest, MaterialFilesNameBuiltinShaders) {
     eng::Texture2D one(2, 2);
     ASSERT_TRUE(eng::SavePNG(one, (dir_ / "art/stamp.png").string()));
-    Write("brush.mat.json", R"({"shader": "brush", "floats": {"_UseRed": 1}, "textures": {"_MainTex": "art/stamp.png"}})");
+    Write("brush.mat.json",
+          R"({"shader": "brush", "floats": {"_UseRed": 1}, "textures": {"_MainTex": "art/stamp.png"}})");
     Write("nope.mat.json", R"({"shader": "glow"})");
     auto m = eng::Assets::Load<eng::Material>("brush.mat.json");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->shader(), eng::Shader::Find("brush"));
     EXPECT_EQ(m->GetFloat(eng::ShaderIds::UseRed()), 1);
-    EXPECT_EQ(m->mainTexture(), std::static_pointer_cast<eng::Texture>(eng::Assets::Load<eng::Texture2D>("art/stamp.png")));
+    EXPECT_EQ(m->mainTexture(),
+              std::static_pointer_cast<eng::Texture>(eng::Assets::Load<eng::Texture2D>("art/stamp.png")));
     eng::LogCapture cap;
     EXPECT_FALSE(eng::Assets::Load<eng::Material>("nope.mat.json"));
     EXPECT_TRUE(cap.Contains("no shader named \"glow\""));
@@ -236,7 +239,8 @@ TEST(TightSprite, CoversTheCellsOfEveryVisibleTexelsNeighbourhood) {
         }
         const int x0 = int(next() % 15), y0 = int(next() % 15);
         const int w = tw - x0 - int(next() % 5), h = th - y0 - int(next() % 5);
-        auto s = eng::Sprite::Create(tex, eng::Rect{float(x0), float(y0), float(w), float(h)}, {0, 0}, 1, eng::SpriteMeshType::Tight);
+        auto s = eng::Sprite::Create(tex, eng::Rect{float(x0), float(y0), float(w), float(h)}, {0, 0}, 1,
+                                     eng::SpriteMeshType::Tight);
         const int cell = std::max(4, std::max(w, h) / 32), cw = (w + cell - 1) / cell, ch = (h + cell - 1) / cell;
         const auto want = ReferenceCells(*tex, x0, y0, w, h, cell, cw, ch);
         std::vector<uint8_t> got(want.size(), 0);
@@ -248,7 +252,8 @@ TEST(TightSprite, CoversTheCellsOfEveryVisibleTexelsNeighbourhood) {
         }
         for (size_t q = 0; q + 3 < v.size(); q += 4)
             for (int cy = int(v[q].y) / cell; cy * cell < int(v[q + 1].y); ++cy)
-                for (int cx = int(v[q].x) / cell; cx * cell < int(v[q + 2].x); ++cx) ++got[size_t(cy) * size_t(cw) + size_t(cx)];
+                for (int cx = int(v[q].x) / cell; cx * cell < int(v[q + 2].x); ++cx)
+                    ++got[size_t(cy) * size_t(cw) + size_t(cx)];
         EXPECT_EQ(got, want) << "round " << round << ", " << w << " x " << h << " at " << x0 << ", " << y0;
     }
 }
@@ -260,8 +265,9 @@ void WriteSparseArt(const std::filesystem::path& dir) {
     eng::Texture2D art(97, 61);
     for (int y = 0; y < 61; ++y)
         for (int x = 0; x < 97; ++x)
-            art.SetPixel(x, y, (x * 7 + y * 13) % 23 < 3 || (x > 40 && x < 60 && y > 10) ? Rgba(x / 97.0f, y / 61.0f, 0.5f, 1)
-                                                                                       : Rgba(0, 0, 0, 0));
+            art.SetPixel(x, y,
+                         (x * 7 + y * 13) % 23 < 3 || (x > 40 && x < 60 && y > 10) ? Rgba(x / 97.0f, y / 61.0f, 0.5f, 1)
+                                                                                   : Rgba(0, 0, 0, 0));
     ASSERT_TRUE(eng::SavePNG(art, (dir / "art/sparse.png").string()));
     std::ofstream(dir / "art/sparse.sprite.json")
         << R"({"texture": "art/sparse.png", "pivot": [0.3, 0.6], "pixelsPerUnit": 20, "meshType": "tight", "filter": "point"})";
@@ -297,8 +303,9 @@ TEST_F(GfxAssetsTest, SpritesReadAheadEqualThoseLoadedInPlace) {
     auto plain = eng::Assets::Load<eng::Sprite>(path);
     ASSERT_TRUE(plain);
     // Drop it and its texture, so the read ahead decodes the picture itself.
-    const auto plainCopy = eng::Sprite::Create(std::static_pointer_cast<eng::Texture2D>(plain->texture())->Clone(),
-                                               plain->rect(), plain->pivot(), plain->pixelsPerUnit(), eng::SpriteMeshType::Tight);
+    const auto plainCopy =
+        eng::Sprite::Create(std::static_pointer_cast<eng::Texture2D>(plain->texture())->Clone(), plain->rect(),
+                            plain->pivot(), plain->pixelsPerUnit(), eng::SpriteMeshType::Tight);
     plainCopy->name = plain->name;
     plainCopy->texture()->filterMode = plain->texture()->filterMode;
     plain.reset();
@@ -314,7 +321,8 @@ TEST_F(GfxAssetsTest, SpritesReadAheadEqualThoseLoadedInPlace) {
         ASSERT_TRUE(got);
         ExpectSameSprite(*got, *plainCopy);
         // One texture asset: the sprite's is the cached picture.
-        EXPECT_EQ(std::static_pointer_cast<eng::Texture>(eng::Assets::Load<eng::Texture2D>("art/sparse.png")), got->texture());
+        EXPECT_EQ(std::static_pointer_cast<eng::Texture>(eng::Assets::Load<eng::Texture2D>("art/sparse.png")),
+                  got->texture());
         EXPECT_EQ(eng::Assets::Cached(typeid(eng::Sprite), path), std::static_pointer_cast<void>(got));
         held.reset();
         got.reset();
@@ -329,7 +337,8 @@ TEST_F(GfxAssetsTest, ATemplateMadeBeforeItsArtArrivesDrawsTheSame) {
     WriteSparseArt(dir_);
     MakeCamera({0.1f, 0.2f, 0.3f, 1});
     auto tpl = eng::Template::Parse(
-        R"({"name": "Level", "components": [{"type": "SpriteRenderer", "sprite": "art/sparse.sprite.json"}]})", "level.json");
+        R"({"name": "Level", "components": [{"type": "SpriteRenderer", "sprite": "art/sparse.sprite.json"}]})",
+        "level.json");
     ASSERT_TRUE(tpl);
     auto frame = [&](bool ahead) {
         std::vector<std::shared_ptr<void>> held;

@@ -142,9 +142,23 @@ TEST(Raster, VaryingsInterpolateToTexelCentres) {
 
 // Vertex snapping rounds as std::llround does, halves away from zero included.
 TEST(Raster, PositionRoundingMatchesTheLibrary) {
-    const double cases[] = {0.0,  0.5,     -0.5,      1.5,      -1.5,     2.4999999999999996, -2.4999999999999996,
-                            2.5,  -2.5,    1e9 + 0.5, -1e9 - 0.5, 123456.49, -123456.51,       4503599627370495.5,
-                            1e17, -1e17, 0.49999999999999994};
+    const double cases[] = {0.0,
+                            0.5,
+                            -0.5,
+                            1.5,
+                            -1.5,
+                            2.4999999999999996,
+                            -2.4999999999999996,
+                            2.5,
+                            -2.5,
+                            1e9 + 0.5,
+                            -1e9 - 0.5,
+                            123456.49,
+                            -123456.51,
+                            4503599627370495.5,
+                            1e17,
+                            -1e17,
+                            0.49999999999999994};
     for (const double x : cases) EXPECT_EQ(eng::raster::detail::RoundHalfAway(x), std::llround(x)) << x;
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> any(-3e7, 3e7);

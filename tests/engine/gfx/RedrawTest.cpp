@@ -36,7 +36,7 @@ Frame RenderAndCheck(const std::string& what) {
 }
 
 class Redraw : public GfxTest {
-  protected:
+protected:
     void SetUp() override {
         GfxTest::SetUp();
         Graphics::SetScreenSize(120, 200);
@@ -60,8 +60,7 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
     auto unit = [&] { return std::uniform_real_distribution<float>(-1, 1)(rng); };
     auto sprite = [&] {
         for (;;)
-            if (auto* s = dynamic_cast<SpriteRenderer*>(renderers[pick(renderers.size())]))
-                return s;
+            if (auto* s = dynamic_cast<SpriteRenderer*>(renderers[pick(renderers.size())])) return s;
     };
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"a move",
@@ -88,8 +87,7 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
              auto* s = sprite();
              s->flipY = !s->flipY;
          }},
-        {"a sorting order",
-         [&] { renderers[pick(renderers.size())]->sortingOrder = int(pick(25)) - 3; }},
+        {"a sorting order", [&] { renderers[pick(renderers.size())]->sortingOrder = int(pick(25)) - 3; }},
         {"hiding or showing",
          [&] {
              GameObject* go = renderers[pick(renderers.size())]->gameObject();
@@ -104,11 +102,9 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
          [&] {
              auto& m = masks[pick(masks.size())];
              const IntRect r{int(pick(20)), int(pick(15)), 0, 0};
-             const IntRect box{r.xMin, r.yMin, r.xMin + 1 + int(pick(10)),
-                               r.yMin + 1 + int(pick(8))};
+             const IntRect box{r.xMin, r.yMin, r.xMin + 1 + int(pick(10)), r.yMin + 1 + int(pick(8))};
              for (int y = box.yMin; y < box.yMax; ++y)
-                 for (int x = box.xMin; x < box.xMax; ++x)
-                     m->data()[y * m->width() + x] = uint8_t(rng());
+                 for (int x = box.xMin; x < box.xMax; ++x) m->data()[y * m->width() + x] = uint8_t(rng());
              m->MarkDirty(box);
          }},
         {"repainted texels",
@@ -120,14 +116,12 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
         {"a filter mode",
          [&] {
              auto tex = std::const_pointer_cast<Texture>(sprite()->sprite->texture());
-             tex->filterMode =
-                 tex->filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;
+             tex->filterMode = tex->filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;
          }},
         {"a material colour",
          [&] {
              for (Renderer* r : renderers)
-                 if (auto* mr = dynamic_cast<MeshRenderer*>(r))
-                     mr->material->SetColor({1, 1, 0.5f + unit() * 0.5f, 1});
+                 if (auto* mr = dynamic_cast<MeshRenderer*>(r)) mr->material->SetColor({1, 1, 0.5f + unit() * 0.5f, 1});
          }},
         {"a mesh",
          [&] {
@@ -143,8 +137,7 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
              Camera* c = cameras[pick(cameras.size())];
              c->transform().SetPosition(c->transform().position() + Vec3(unit(), unit(), 0) * 0.2f);
          }},
-        {"a camera size",
-         [&] { cameras[pick(cameras.size())]->orthographicSize *= 1 + unit() * 0.1f; }},
+        {"a camera size", [&] { cameras[pick(cameras.size())]->orthographicSize *= 1 + unit() * 0.1f; }},
         {"a background",
          [&] {
              cameras[0]->backgroundColor = {0.5f + unit() * 0.5f, 0.2f, 0.3f, 1};
@@ -155,8 +148,7 @@ TEST_F(Redraw, EveryFrameOfRandomChangesEqualsAFullRedraw) {
              GameObject* go = cameras.back()->gameObject();
              go->SetActive(!go->activeSelf());
          }},
-        {"a screen size",
-         [&] { Graphics::SetScreenSize(Graphics::ScreenWidth() == 120 ? 121 : 120, 200); }},
+        {"a screen size", [&] { Graphics::SetScreenSize(Graphics::ScreenWidth() == 120 ? 121 : 120, 200); }},
     };
     RenderAndCheck("the first frame");
     int partial = 0;
@@ -187,8 +179,7 @@ TEST_F(Redraw, AnUnchangedFrameDrawsNothingAndASmallChangeLittle) {
     SpriteRenderer* small = nullptr;
     auto size = [](Renderer* r) { return r->bounds().extents.x * r->bounds().extents.y; };
     for (Renderer* r : renderers)
-        if (auto* s = dynamic_cast<SpriteRenderer*>(r); s && (!small || size(s) < size(small)))
-            small = s;
+        if (auto* s = dynamic_cast<SpriteRenderer*>(r); s && (!small || size(s) < size(small))) small = s;
     // Moved by far less than a texel: redrawn, but the same bytes are no new frame.
     small->transform().SetPosition(small->transform().position() + Vec3(1e-6f, 0, 0));
     fr.Render();

@@ -29,20 +29,19 @@ TEST(Sampling, TexelCentresEdgesAndClamping) {
         float red;  // in 0..255
     };
     const Case cases[] = {
-        {0.125f, FilterMode::Point, 0},      {0.375f, FilterMode::Point, 100}, {0.999f, FilterMode::Point, 40},
-        {0.25f, FilterMode::Point, 100},     {-3.0f, FilterMode::Point, 0},    {7.0f, FilterMode::Point, 40},
-        {0.125f, FilterMode::Bilinear, 0},   {0.375f, FilterMode::Bilinear, 100},
-        {0.625f, FilterMode::Bilinear, 200}, {0.25f, FilterMode::Bilinear, 50},  // edge: halfway
-        {0.5f, FilterMode::Bilinear, 150},   {0.0f, FilterMode::Bilinear, 0},    // clamped border
-        {1.0f, FilterMode::Bilinear, 40},    {-1.0f, FilterMode::Bilinear, 0},
-        {0.3125f, FilterMode::Bilinear, 75},
+        {0.125f, FilterMode::Point, 0},    {0.375f, FilterMode::Point, 100},    {0.999f, FilterMode::Point, 40},
+        {0.25f, FilterMode::Point, 100},   {-3.0f, FilterMode::Point, 0},       {7.0f, FilterMode::Point, 40},
+        {0.125f, FilterMode::Bilinear, 0}, {0.375f, FilterMode::Bilinear, 100}, {0.625f, FilterMode::Bilinear, 200},
+        {0.25f, FilterMode::Bilinear, 50},                                   // edge: halfway
+        {0.5f, FilterMode::Bilinear, 150}, {0.0f, FilterMode::Bilinear, 0},  // clamped border
+        {1.0f, FilterMode::Bilinear, 40},  {-1.0f, FilterMode::Bilinear, 0},    {0.3125f, FilterMode::Bilinear, 75},
     };
     auto tex = Row();
     const auto s = eng::raster::Sampler::Of(tex.get());
     for (const Case& c : cases) {
         tex->filterMode = c.f;
         const float viaKernel = c.f == FilterMode::Point ? eng::raster::Sample4<FilterMode::Point>(s, c.u, 0.5f).r
-                                                          : eng::raster::Sample4<FilterMode::Bilinear>(s, c.u, 0.5f).r;
+                                                         : eng::raster::Sample4<FilterMode::Bilinear>(s, c.u, 0.5f).r;
         EXPECT_NEAR(viaKernel * 255, c.red, 0.01f) << "u " << c.u << " filter " << int(c.f);
         EXPECT_NEAR(tex->Sample({c.u, 0.5f}).r * 255, c.red, 0.01f) << "u " << c.u;
     }
@@ -76,7 +75,8 @@ TEST(Sampling, SpriteBlendModes) {
         ASSERT_TRUE(m.SetPass(0));
         eng::Graphics::DrawMeshNow(quad, eng::Mat4(1));
         const Rgba got = rt.GetPixel(1, 2);
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expected[k], 1.5f / 255) << "blend " << c.blend << " ch " << k;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], c.expected[k], 1.5f / 255) << "blend " << c.blend << " ch " << k;
         EXPECT_EQ(rt.DirtySince(0), rt.fullRect());
     }
 }

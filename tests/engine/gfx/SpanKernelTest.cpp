@@ -49,12 +49,24 @@ TEST(SpanSteps, EqualsTheChainOfAddsOnChosenCases) {
     };
     const float third = 1.0f / 3.0f;
     const Case cases[] = {
-        {0.0005f, 1.0f / 1080, 1080},        {0.9995f, -1.0f / 1080, 1080},   {-0.7f, 0.0013f, 1500},
-        {0.3f, -0.0007f, 1200},              {0.0f, 0.001f, 200},              {-0.0f, 0.0f, 5},
-        {0.25f, 0.0f, 70},                   {1.0f, 0.5f * 0x1p-23f * 3, 300}, {0.5f, 0x1p-25f, 400},
-        {0.75f, 0x1p-24f * 3, 200},          {third, 1e-9f, 100},              {FLT_MIN * 4, FLT_MIN / 3, 50},
-        {1e-40f, 1e-41f, 50},                {3e38f, 1e37f, 20},               {1.0f, INFINITY, 3},
-        {-2.0f, 4.0f, 9},                    {1e6f, 0.37f, 900},               {0.99999994f, 0x1p-24f, 10},
+        {0.0005f, 1.0f / 1080, 1080},
+        {0.9995f, -1.0f / 1080, 1080},
+        {-0.7f, 0.0013f, 1500},
+        {0.3f, -0.0007f, 1200},
+        {0.0f, 0.001f, 200},
+        {-0.0f, 0.0f, 5},
+        {0.25f, 0.0f, 70},
+        {1.0f, 0.5f * 0x1p-23f * 3, 300},
+        {0.5f, 0x1p-25f, 400},
+        {0.75f, 0x1p-24f * 3, 200},
+        {third, 1e-9f, 100},
+        {FLT_MIN * 4, FLT_MIN / 3, 50},
+        {1e-40f, 1e-41f, 50},
+        {3e38f, 1e37f, 20},
+        {1.0f, INFINITY, 3},
+        {-2.0f, 4.0f, 9},
+        {1e6f, 0.37f, 900},
+        {0.99999994f, 0x1p-24f, 10},
     };
     std::string why;
     for (const Case& c : cases) EXPECT_TRUE(SameAsChain(c.x, c.step, c.count, &why)) << why;

@@ -79,18 +79,14 @@ TEST(JsonRecordTest, ReadsTolerantly) {
         {R"({"n":"8","name":5,"on":1,"f":"x","inner":[],"list":"a","mode":null})",
          {"n", "name", "f", "on", "mode", "inner", "list"},
          [](const Sample& s) { EXPECT_EQ(s, Sample{}); }},
-        {R"({"n":1e10,"big":1e30,"f":1e300})",
-         {"n", "f", "big"},
-         [](const Sample& s) { EXPECT_EQ(s, Sample{}); }},
+        {R"({"n":1e10,"big":1e30,"f":1e300})", {"n", "f", "big"}, [](const Sample& s) { EXPECT_EQ(s, Sample{}); }},
         {R"({"n":4.0,"big":-9223372036854775808})",
          {},
          [](const Sample& s) {
              EXPECT_EQ(s.n, 4);
              EXPECT_EQ(s.big, INT64_MIN);
          }},
-        {R"({"n":4.5,"big":18446744073709551615})",
-         {"n", "big"},
-         [](const Sample& s) { EXPECT_EQ(s, Sample{}); }},
+        {R"({"n":4.5,"big":18446744073709551615})", {"n", "big"}, [](const Sample& s) { EXPECT_EQ(s, Sample{}); }},
         {R"({"list":["k",3,"m"],"items":[{"x":"bad","tag":"w"},7],"inner":{"x":6,"tag":false}})",
          {"inner.tag", "list[1]", "items[0].x", "items[1]"},
          [](const Sample& s) {
@@ -110,8 +106,7 @@ TEST(JsonRecordTest, ReadsTolerantly) {
 }
 
 TEST(JsonRecordTest, TextThatIsNoObjectLeavesTheRecordUntouched) {
-    for (const char* text :
-         {"", "{", "[1,2]", "12", "\"s\"", "{\"n\":1,}", "{\"n\":1} trailing", "\xff\xfe"}) {
+    for (const char* text : {"", "{", "[1,2]", "12", "\"s\"", "{\"n\":1,}", "{\"n\":1} trailing", "\xff\xfe"}) {
         SCOPED_TRACE(text);
         Sample s;
         s.n = 99;

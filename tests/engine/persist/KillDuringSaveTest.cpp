@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <random>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/persist/PlayerPrefs.h"
+#include "support/TempDir.h"
 
 using eng::PlayerPrefs;
 
@@ -33,16 +33,10 @@ struct ShimFile {
     sqlite3_file base;
     sqlite3_file* real;  // lives right after this struct
 };
-sqlite3_file* Real(sqlite3_file* f) {
-    return reinterpret_cast<ShimFile*>(f)->real;
-}
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
 
-int Close(sqlite3_file* f) {
-    return Real(f)->pMethods ? Real(f)->pMethods->xClose(Real(f)) : SQLITE_OK;
-}
-int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
-    return Real(f)->pMethods->xRead(Real(f), b, n, o);
-}
+int Close(sqlite3_file* f) { return Real(f)->pMethods ? Real(f)->pMethods->xClose(Real(f)) : SQLITE_OK; }
+int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
     Tick();
     return Real(f)->pMethods->xWrite(Real(f), b, n, o);
@@ -55,27 +49,13 @@ int Sync(sqlite3_file* f, int flags) {
     Tick();
     return Real(f)->pMethods->xSync(Real(f), flags);
 }
-int FileSize(sqlite3_file* f, sqlite3_int64* s) {
-    return Real(f)->pMethods->xFileSize(Real(f), s);
-}
-int Lock(sqlite3_file* f, int l) {
-    return Real(f)->pMethods->xLock(Real(f), l);
-}
-int Unlock(sqlite3_file* f, int l) {
-    return Real(f)->pMethods->xUnlock(Real(f), l);
-}
-int CheckLock(sqlite3_file* f, int* r) {
-    return Real(f)->pMethods->xCheckReservedLock(Real(f), r);
-}
-int FileControl(sqlite3_file* f, int op, void* a) {
-    return Real(f)->pMethods->xFileControl(Real(f), op, a);
-}
-int SectorSize(sqlite3_file* f) {
-    return Real(f)->pMethods->xSectorSize(Real(f));
-}
-int DeviceChars(sqlite3_file* f) {
-    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-}
+int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
+int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
+int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
+int CheckLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
+int FileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int DeviceChars(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 
 sqlite3_io_methods MakeMethods() {
     sqlite3_io_methods m{};
@@ -176,13 +156,10 @@ TEST(KillDuringSaveTest, StoreHoldsTheOldOrTheNewGeneration) {
         eng::LogCapture cap;
         int gen = PlayerPrefs::GetInt("gen", 0);
         // The child may have died after its commit but before telling us.
-        ASSERT_TRUE(gen == done || gen == done + 1)
-            << "stored " << gen << ", last reported " << done;
-        for (int k = 0; k < kKeys; ++k)
-            ASSERT_EQ(PlayerPrefs::GetInt("k" + std::to_string(k), 0), gen);
+        ASSERT_TRUE(gen == done || gen == done + 1) << "stored " << gen << ", last reported " << done;
+        for (int k = 0; k < kKeys; ++k) ASSERT_EQ(PlayerPrefs::GetInt("k" + std::to_string(k), 0), gen);
         if (gen > 0) {
-            ASSERT_EQ(PlayerPrefs::GetString("text"),
-                      "generation " + std::to_string(gen) + std::string(300, '.'));
+            ASSERT_EQ(PlayerPrefs::GetString("text"), "generation " + std::to_string(gen) + std::string(300, '.'));
             ASSERT_EQ(PlayerPrefs::GetFloat("half"), gen + 0.5f);
         }
         ASSERT_EQ(cap.Count(eng::LogLevel::Error), 0);  // never judged corrupt

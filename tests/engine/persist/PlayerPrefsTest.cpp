@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/persist/DataDirectory.h"
+#include "support/TempDir.h"
 
 using eng::PlayerPrefs;
 namespace fs = std::filesystem;
@@ -27,13 +27,12 @@ std::string ReadFile(const std::string& p) {
 std::vector<std::string> AsideFiles(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".corrupt-") != std::string::npos)
-            out.push_back(e.path().string());
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(e.path().string());
     return out;
 }
 
 class PlayerPrefsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { PlayerPrefs::SetDataDirectory(dir.path + "/data"); }
     void TearDown() override {
         PlayerPrefs::Close();
@@ -119,8 +118,7 @@ TEST_F(PlayerPrefsTest, CorruptFileIsKeptAsideAndAFreshStoreUsed) {
         SCOPED_TRACE(c.name);
         const std::string file = PlayerPrefs::FilePath();
         if (c.damagePages) {
-            for (int i = 0; i < 400; ++i)
-                PlayerPrefs::SetString("k" + std::to_string(i), std::string(200, 'x'));
+            for (int i = 0; i < 400; ++i) PlayerPrefs::SetString("k" + std::to_string(i), std::string(200, 'x'));
             ASSERT_TRUE(PlayerPrefs::Save());
             PlayerPrefs::Close();
             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -129,8 +127,7 @@ TEST_F(PlayerPrefsTest, CorruptFileIsKeptAsideAndAFreshStoreUsed) {
             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
         } else {
             fs::create_directories(dir.path + "/data");
-            std::ofstream(file, std::ios::binary)
-                << "this is not a database, it is the player's file";
+            std::ofstream(file, std::ios::binary) << "this is not a database, it is the player's file";
         }
         const std::string original = ReadFile(file);
 

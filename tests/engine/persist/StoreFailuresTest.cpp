@@ -139,8 +139,7 @@ TEST_F(StoreFailuresTest, AStoreWeMayNotWriteIsPlayedFromMemoryAndLeftAlone) {
             EXPECT_FALSE(PlayerPrefs::Save());
             ASSERT_EQ(cap.lines().size(), 1u);
             EXPECT_EQ(cap.lines()[0].level, eng::LogLevel::Warning);
-            EXPECT_NE(cap.lines()[0].text.find("progress will not be saved"), std::string::npos)
-                << cap.lines()[0].text;
+            EXPECT_NE(cap.lines()[0].text.find("progress will not be saved"), std::string::npos) << cap.lines()[0].text;
             PlayerPrefs::Close();
         }));
         EXPECT_EQ(ReadFile(file), before);
@@ -156,7 +155,7 @@ TEST_F(StoreFailuresTest, ARowWeCannotReadIsCopiedAsideBeforeItsKeyIsWritten) {
     Sql(PlayerPrefs::FilePath(),
         "INSERT INTO prefs VALUES('user_data', 2, x'7B226C6576656C223A397D');"  // text stored as a blob
         "INSERT INTO prefs VALUES('user_data_unreadable', 9, 'an older one');"  // taken: the next name is used
-        "INSERT INTO prefs VALUES('language', 5, 3);");                        // a kind we do not know
+        "INSERT INTO prefs VALUES('language', 5, 3);");                         // a kind we do not know
     for (int run = 0; run < 2; ++run) {
         eng::LogCapture cap;
         EXPECT_EQ(PlayerPrefs::GetString("user_data", "none"), run == 0 ? "none" : "{\"level\":1}");
@@ -205,7 +204,8 @@ TEST_F(StoreFailuresTest, ANonFileInPlaceOfTheStoreIsLeftAloneWithoutWaiting) {
     const Case cases[] = {
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
         {"a folder", [](const std::string& p) { fs::create_directories(p); }},
-        {"a symbolic link", [this](const std::string& p) {
+        {"a symbolic link",
+         [this](const std::string& p) {
              std::ofstream(dir.path + "/elsewhere") << "x";
              fs::create_symlink(dir.path + "/elsewhere", p);
          }},
@@ -255,7 +255,8 @@ TEST_F(StoreFailuresTest, AStoreLockedAtTheStartIsToldOnceAndNeverOverwritten) {
         EXPECT_EQ(cap.lines()[0].text, "Preference store " + PlayerPrefs::FilePath() +
                                            " is in use by another process (database is locked); preferences stay "
                                            "in memory this run");
-        EXPECT_EQ(PlayerPrefs::SaveProblem(), PlayerPrefs::FilePath() + " was locked by another process when the game started");
+        EXPECT_EQ(PlayerPrefs::SaveProblem(),
+                  PlayerPrefs::FilePath() + " was locked by another process when the game started");
     }
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);

@@ -6,7 +6,7 @@
 namespace {
 
 class AutoplayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { eng::Engine::Get().Reset(); }
     void TearDown() override {
         eng::Autoplay::Begin(0);
@@ -20,8 +20,7 @@ TEST_F(AutoplayTest, ARunNobodyClaimsIsRefusedAfterTheFirstFrames) {
     EXPECT_EQ(eng::Autoplay::Check(), V::Off);
     eng::Autoplay::Begin(3);
     EXPECT_TRUE(eng::Autoplay::Requested());
-    for (int f = 1; f < eng::Autoplay::ClaimFrames(); ++f)
-        EXPECT_EQ(eng::Autoplay::Check(), V::Running);
+    for (int f = 1; f < eng::Autoplay::ClaimFrames(); ++f) EXPECT_EQ(eng::Autoplay::Check(), V::Running);
     EXPECT_EQ(eng::Autoplay::Check(), V::Unclaimed);
 
     eng::Autoplay::Begin(3);

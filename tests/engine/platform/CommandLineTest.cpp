@@ -7,9 +7,26 @@ namespace {
 using eng::CommandLine::Parse;
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto r = Parse({"--data-dir", "/tmp/d", "--scene=gfx-demo", "--frames", "12", "--headless", "--screenshot",
-                    "out.PNG", "--safe-area", "80,20,0,4", "--size", "1080x2340", "--content-dir", "c", "--seed",
-                    "18446744073709551615", "--log", "game.log", "--frames", "5"});
+    auto r = Parse({"--data-dir",
+                    "/tmp/d",
+                    "--scene=gfx-demo",
+                    "--frames",
+                    "12",
+                    "--headless",
+                    "--screenshot",
+                    "out.PNG",
+                    "--safe-area",
+                    "80,20,0,4",
+                    "--size",
+                    "1080x2340",
+                    "--content-dir",
+                    "c",
+                    "--seed",
+                    "18446744073709551615",
+                    "--log",
+                    "game.log",
+                    "--frames",
+                    "5"});
     ASSERT_TRUE(r.ok) << r.message;
     const auto& o = r.options;
     EXPECT_EQ(o.dataDir, "/tmp/d");

@@ -28,8 +28,6 @@ TEST(ContentDir, TheNotFoundLineNamesEveryPlaceAndTheFlag) {
     EXPECT_EQ(line.find('\n'), std::string::npos);
 }
 
-TEST(ContentDir, FindsTheBuildsContent) {
-    EXPECT_FALSE(eng::ContentDir::Find().empty());
-}
+TEST(ContentDir, FindsTheBuildsContent) { EXPECT_FALSE(eng::ContentDir::Find().empty()); }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(Window, OpensAtAPortraitSizeThatFitsTheScreen) {
 
 // A window on SDL's dummy video driver, and a 64 x 64 frame to present in it.
 class DummyWindow : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);

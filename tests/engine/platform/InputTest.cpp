@@ -124,8 +124,8 @@ TEST_F(InputTest, TouchesAreTakenOnceAndPressesOnTheBarsAreIgnored) {
     pump.SetArea(eng::GameArea::Fit(1000, 960, 1000, 960));
     ASSERT_EQ(pump.area().w, 720);
     ASSERT_EQ(pump.area().x, 140);
-    Mouse(SDL_MOUSEBUTTONDOWN, 50, 50);                   // on the left bar
-    Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f);               // centre, a quarter down
+    Mouse(SDL_MOUSEBUTTONDOWN, 50, 50);                       // on the left bar
+    Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f);                  // centre, a quarter down
     Mouse(SDL_MOUSEBUTTONDOWN, 500, 240, SDL_TOUCH_MOUSEID);  // SDL's mouse copy of it
     Finger(SDL_FINGERDOWN, 78, 0.6f, 0.5f);
     Finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f);

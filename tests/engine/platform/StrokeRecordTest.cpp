@@ -16,15 +16,13 @@ namespace fs = std::filesystem;
 // Positions and step lengths come back with the very same bits, and texts with every
 // character, or a replay would drift.
 TEST(StrokeRecord, WhatIsWrittenReadsBackExactly) {
-    const fs::path file =
-        fs::temp_directory_path() / ("stroke_record_" + std::to_string(::getpid()) + ".strokes");
+    const fs::path file = fs::temp_directory_path() / ("stroke_record_" + std::to_string(::getpid()) + ".strokes");
     eng::StrokeRecord header;
     header.gameVersion = "1.2.3";
     header.seed = UINT64_MAX;
     header.scene = "erase-sandbox";
     header.size = {720, 1280};
-    header.prefs = {{"user_data", "string", "{\"a\":\"x\\ty\"}\nline two\\"},
-                    {"sound", "int", "1"}};
+    header.prefs = {{"user_data", "string", "{\"a\":\"x\\ty\"}\nline two\\"}, {"sound", "int", "1"}};
     const eng::Vec2 awkward[] = {{0.1f, 1.0f / 3.0f}, {1e-7f, 539.99994f}, {-0.0f, 16777217.0f}};
     const float steps[] = {1.0f / 60.0f, 0.1f, 0.016666668f};
     {
@@ -59,17 +57,12 @@ TEST(StrokeRecord, WhatIsWrittenReadsBackExactly) {
     ASSERT_EQ(r.events.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(r.events[i].frame, 10 + i);
-        EXPECT_EQ(std::bit_cast<uint32_t>(r.events[i].event.position.x),
-                  std::bit_cast<uint32_t>(awkward[i].x))
-            << i;
-        EXPECT_EQ(std::bit_cast<uint32_t>(r.events[i].event.position.y),
-                  std::bit_cast<uint32_t>(awkward[i].y))
-            << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(r.events[i].event.position.x), std::bit_cast<uint32_t>(awkward[i].x)) << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(r.events[i].event.position.y), std::bit_cast<uint32_t>(awkward[i].y)) << i;
     }
     EXPECT_EQ(r.events[0].event.kind, eng::RawPointerEvent::Kind::Down);
     ASSERT_EQ(r.steps.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(std::bit_cast<uint32_t>(r.steps[i].dt), std::bit_cast<uint32_t>(steps[i]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::bit_cast<uint32_t>(r.steps[i].dt), std::bit_cast<uint32_t>(steps[i]));
     ASSERT_EQ(r.judgements.size(), 1u);
     EXPECT_EQ(r.judgements[0].text, "complete");
     ASSERT_EQ(r.targets.size(), 1u);
@@ -100,8 +93,7 @@ TEST(StrokeReplayer, FeedsItsFramesAndDropsTheLivePointer) {
             eng::Input::QueuePointerDown(-1, {500, 500});  // the player's mouse
             if (i == 2) eng::Input::QueueKeyDown(eng::KeyCode::Back);
             eng::Engine::Get().Step(play.StepFor(eng::Engine::Get().frame() + 1));
-            for (const auto& e : eng::Input::pointerEvents())
-                seen.push_back({eng::Engine::Get().frame(), e});
+            for (const auto& e : eng::Input::pointerEvents()) seen.push_back({eng::Engine::Get().frame(), e});
             if (i == 2) {
                 EXPECT_TRUE(eng::Input::GetKeyDown(eng::KeyCode::Back));
             }

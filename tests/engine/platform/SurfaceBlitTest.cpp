@@ -39,7 +39,8 @@ TEST(SurfaceBlit, CopiesFlippedInEveryChannelOrder) {
     for (Uint32 format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGRA8888}) {
         auto s = Surface(4, 5, format);
         eng::BlitFrame({px.data(), 2, 3, true}, s.get(), {1, 1, 2, 3});
-        EXPECT_EQ(At(s.get(), 1, 1), std::vector<int>({1, 22, 200})) << SDL_GetPixelFormatName(format);  // top: last row
+        EXPECT_EQ(At(s.get(), 1, 1), std::vector<int>({1, 22, 200}))
+            << SDL_GetPixelFormatName(format);  // top: last row
         EXPECT_EQ(At(s.get(), 2, 3), std::vector<int>({11, 2, 200})) << SDL_GetPixelFormatName(format);
         EXPECT_EQ(At(s.get(), 0, 0), std::vector<int>({9, 9, 9}));  // outside the picture: untouched
         EXPECT_EQ(At(s.get(), 3, 4), std::vector<int>({9, 9, 9}));

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/system/QuitSignals.h"
 #include "engine/system/Toast.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ struct PauseProbe : eng::Component {
 };
 
 class ApplicationTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::Engine::Get().Reset();
         eng::Application::ResetState();

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <set>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/persist/DataDirectory.h"
 #include "engine/system/DeviceId.h"
 #include "engine/system/Screen.h"
 #include "engine/system/SystemLanguage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ TEST(SystemLanguageTest, LocaleValues) {
         {"POSIX", SystemLanguage::Unknown},
         {"", SystemLanguage::Unknown},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(eng::SystemLanguageFromLocale(c.locale), c.expected) << c.locale;
+    for (const Case& c : cases) EXPECT_EQ(eng::SystemLanguageFromLocale(c.locale), c.expected) << c.locale;
 }
 
 TEST(SystemLanguageTest, VariablesInOrder) {

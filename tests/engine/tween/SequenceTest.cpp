@@ -55,7 +55,8 @@ TEST_F(TweenTest, LoopingPulseWithPrependedPauseRepeatsTheWholeCycle) {
     auto s = Tweens::NewSequence();
     s.Append(Tweens::Scale(&go->transform(), 1.03f, 1).SetEase(pulse)).AppendInterval(1).SetLoops(-1);
     s.PrependInterval(1);
-    const std::pair<float, float> samples[] = {{0.5f, 1}, {1.5f, 1.03f}, {2.5f, 1}, {3.5f, 1}, {4.5f, 1.03f}, {30.5f, 1}, {31.5f, 1.03f}};
+    const std::pair<float, float> samples[] = {{0.5f, 1},     {1.5f, 1.03f}, {2.5f, 1},     {3.5f, 1},
+                                               {4.5f, 1.03f}, {30.5f, 1},    {31.5f, 1.03f}};
     float now = 0;
     for (auto [t, v] : samples) {
         Run(t - now);

@@ -25,8 +25,7 @@ protected:
             .SetEase(eng::Ease::Linear);
     }
     eng::Tween TweenOf(float& v, float end, float duration) {
-        return eng::Tweens::To([&v] { return v; }, [&v](float n) { v = n; }, end, duration)
-            .SetEase(eng::Ease::Linear);
+        return eng::Tweens::To([&v] { return v; }, [&v](float n) { v = n; }, end, duration).SetEase(eng::Ease::Linear);
     }
     float x = 0;
     std::vector<std::string> log;

@@ -54,13 +54,12 @@ TEST_P(LoopCases, ValuesAndCompletion) {
     EXPECT_EQ(Tweens::ActiveCount(), c.completesAt < 0 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tween, LoopCases, ::testing::ValuesIn(kLoopCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tween, LoopCases, ::testing::ValuesIn(kLoopCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndStartIsReadAfterTheDelay) {
     Tweens::To([this] { return x; }, [this](float v) { x = v; }, 1.0f, 1).SetDelay(0.5f);
@@ -258,9 +257,9 @@ struct RotCase {
 
 TEST_F(TweenTest, RotationTakesTheShortWayUnlessAskedOtherwise) {
     const RotCase cases[] = {
-        {0, -90, RotateMode::Shortest, -45},  {170, -170, RotateMode::Shortest, 180},
-        {0, 270, RotateMode::Shortest, -45},  {0, 720, RotateMode::Shortest, 0},
-        {0, 720, RotateMode::Euler, 360},     {10, 100, RotateMode::Euler, 55},
+        {0, -90, RotateMode::Shortest, -45}, {170, -170, RotateMode::Shortest, 180},
+        {0, 270, RotateMode::Shortest, -45}, {0, 720, RotateMode::Shortest, 0},
+        {0, 720, RotateMode::Euler, 360},    {10, 100, RotateMode::Euler, 55},
     };
     for (const auto& c : cases) {
         Engine::Get().Reset();

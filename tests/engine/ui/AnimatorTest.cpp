@@ -31,7 +31,7 @@ std::shared_ptr<AnimatorController> Parse(const std::string& text, std::string& 
 }
 
 class AnimatorStates : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         go = GameObject::Create("Hero");

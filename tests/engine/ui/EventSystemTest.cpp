@@ -14,14 +14,10 @@ namespace {
 
 struct WorldProbe : Component, IPointerDownHandler, IDragHandler, IPointerUpHandler {
     std::vector<std::string> log;
-    void OnPointerDown(const PointerEventData& e) override {
-        log.push_back("down " + Pos(e.position));
-    }
+    void OnPointerDown(const PointerEventData& e) override { log.push_back("down " + Pos(e.position)); }
     void OnDrag(const PointerEventData& e) override { log.push_back("drag " + Pos(e.position)); }
     void OnPointerUp(const PointerEventData& e) override { log.push_back("up " + Pos(e.position)); }
-    static std::string Pos(Vec2 p) {
-        return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
-    }
+    static std::string Pos(Vec2 p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
 };
 
 struct PressProbe : Component, IPointerDownHandler, IPointerUpHandler {
@@ -30,20 +26,17 @@ struct PressProbe : Component, IPointerDownHandler, IPointerUpHandler {
     void OnPointerUp(const PointerEventData&) override { ++ups; }
 };
 
-PointerEvent Ev(PointerEventType t, Vec2 p) {
-    return {t, -1, p, Vec2(0)};
-}
+PointerEvent Ev(PointerEventType t, Vec2 p) { return {t, -1, p, Vec2(0)}; }
 
 class Events : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(540, 960);  // half the reference: 2 canvas units a pixel
         canvas = uitest::MakeCanvas({1080, 1920}, 0.5f);
     }
     void TearDown() override { Engine::Get().Reset(); }
-    Button* MakeButton(GameObject* parent, Vec2 pos, Vec2 size, int* clicks,
-                       const char* name = "Button") {
+    Button* MakeButton(GameObject* parent, Vec2 pos, Vec2 size, int* clicks, const char* name = "Button") {
         auto* rt = uitest::MakeRect(parent, {0, 0}, {0, 0}, pos, size, {0, 0}, name);
         rt->gameObject()->AddComponent<Image>();
         auto* b = rt->gameObject()->AddComponent<Button>();
@@ -165,9 +158,8 @@ TEST_F(Events, InputFieldFocusTypingAndEndEdit) {
     auto* rt = uitest::MakeRect(canvas, {0, 0}, {0, 0}, {0, 0}, {400, 100}, {0, 0});
     rt->gameObject()->AddComponent<Image>();
     auto* field = rt->gameObject()->AddComponent<InputField>();
-    auto* label = uitest::MakeRect(rt->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0})
-                      ->gameObject()
-                      ->AddComponent<Text>();
+    auto* label =
+        uitest::MakeRect(rt->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->gameObject()->AddComponent<Text>();
     label->raycastTarget = false;
     field->textComponent = label;
     field->characterLimit = 3;

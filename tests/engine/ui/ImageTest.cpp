@@ -4,16 +4,16 @@
 #include <functional>
 
 #include "UiTestUtil.h"
-#include "support/TempDir.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/Gfx.h"
-#include "engine/gfx/Sprite.h"
-#include "engine/ui/Ui.h"
 #include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Ui.h"
+#include "support/TempDir.h"
 
 using namespace eng;
 
@@ -29,7 +29,7 @@ float PolygonArea(const std::vector<Vec2>& p) {
 }
 
 class ImageDraw : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         canvas = uitest::MakeCanvas({100, 100}, 0);
@@ -63,20 +63,14 @@ TEST(ImageShape, FillAmountsCoverTheirShareOfTheRect) {
         float amount, share;
     };
     const Case cases[] = {
-        {Image::FillMethod::Horizontal, 0, 0.3f, 0.3f},
-        {Image::FillMethod::Horizontal, 1, 0.75f, 0.75f},
-        {Image::FillMethod::Vertical, 0, 0.5f, 0.5f},
-        {Image::FillMethod::Radial360, 0, 0.25f, 0.25f},
-        {Image::FillMethod::Radial360, 2, 0.125f, 0.125f},
-        {Image::FillMethod::Radial360, 1, 0.5f, 0.5f},
-        {Image::FillMethod::Radial360, 3, 0.875f, 0.875f},
-        {Image::FillMethod::Radial360, 0, 1, 1},
-        {Image::FillMethod::Radial360, 0, 0, 0},
-        {Image::FillMethod::Horizontal, 0, 1.5f, 1},  // clamped
+        {Image::FillMethod::Horizontal, 0, 0.3f, 0.3f},    {Image::FillMethod::Horizontal, 1, 0.75f, 0.75f},
+        {Image::FillMethod::Vertical, 0, 0.5f, 0.5f},      {Image::FillMethod::Radial360, 0, 0.25f, 0.25f},
+        {Image::FillMethod::Radial360, 2, 0.125f, 0.125f}, {Image::FillMethod::Radial360, 1, 0.5f, 0.5f},
+        {Image::FillMethod::Radial360, 3, 0.875f, 0.875f}, {Image::FillMethod::Radial360, 0, 1, 1},
+        {Image::FillMethod::Radial360, 0, 0, 0},           {Image::FillMethod::Horizontal, 0, 1.5f, 1},  // clamped
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << int(c.method) << " origin " << c.origin << " amount " << c.amount);
+        SCOPED_TRACE(::testing::Message() << int(c.method) << " origin " << c.origin << " amount " << c.amount);
         img->fillMethod = c.method;
         img->fillOrigin = c.origin;
         img->SetFillAmount(c.amount);
@@ -184,16 +178,20 @@ TEST(HiddenImage, GetsItsSpriteWhenAskedShownOrNotAtAllWhenCodeSetOne) {
     auto other = Sprite::Create(Checker(3, 3), 100);
     const Case cases[] = {
         {"asked for", [](Image&) {}, true},
-        {"shown", [](Image& i) {
+        {"shown",
+         [](Image& i) {
              i.gameObject()->SetActive(true);
              Engine::Get().Step(1.0f / 60.0f);
-         }, true},
-        {"set by code", [&](Image& i) {
+         },
+         true},
+        {"set by code",
+         [&](Image& i) {
              i.SetSprite(other);
              i.gameObject()->SetActive(true);
              Engine::Get().Step(1.0f / 60.0f);
              Assets::DeliverBackgroundReads();
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         Assets::ClearCache();

@@ -7,7 +7,7 @@ using namespace eng;
 namespace {
 
 class Layout : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(1080, 2340);
@@ -74,37 +74,10 @@ TEST_F(Layout, AnchorsAndPivotsResolveToRectangles) {
         float x0, y0, x1, y1;
     };
     const Case cases[] = {
-        {"centred",
-         {0.5f, 0.5f},
-         {0.5f, 0.5f},
-         {0, 0},
-         {200, 100},
-         {0.5f, 0.5f},
-         440,
-         910,
-         640,
-         1010},
-        {"pivot lower left",
-         {0.5f, 0.5f},
-         {0.5f, 0.5f},
-         {10, 20},
-         {200, 100},
-         {0, 0},
-         550,
-         980,
-         750,
-         1080},
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f}, 440, 910, 640, 1010},
+        {"pivot lower left", {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {200, 100}, {0, 0}, 550, 980, 750, 1080},
         {"top-right corner", {1, 1}, {1, 1}, {-20, -30}, {100, 50}, {1, 1}, 960, 1840, 1060, 1890},
-        {"stretch with margins",
-         {0, 0},
-         {1, 1},
-         {0, 0},
-         {-100, -200},
-         {0.5f, 0.5f},
-         50,
-         100,
-         1030,
-         1820},
+        {"stretch with margins", {0, 0}, {1, 1}, {0, 0}, {-100, -200}, {0.5f, 0.5f}, 50, 100, 1030, 1820},
         {"top strip", {0, 1}, {1, 1}, {0, -10}, {0, 120}, {0.5f, 1}, 0, 1790, 1080, 1910},
         {"left half, pivot right", {0, 0}, {0.5f, 1}, {0, 0}, {0, 0}, {1, 0.5f}, 0, 0, 540, 1920},
     };
@@ -129,8 +102,7 @@ TEST_F(Layout, NestedScaleAndRotationAboutThePivot) {
     child->GetCanvasCorners(c);
     ExpectRect(c, 100 + 2 * 380, 100 + 2 * 190, 100 + 2 * 400, 100 + 2 * 200);
 
-    auto* rotated =
-        uitest::MakeRect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f});
+    auto* rotated = uitest::MakeRect(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f});
     rotated->transform().SetLocalEulerAngles({0, 0, 90});
     rotated->GetCanvasCorners(c);
     // Lower left of the element goes to lower right after a quarter turn anticlockwise.

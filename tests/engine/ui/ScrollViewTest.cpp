@@ -19,24 +19,22 @@ constexpr float kDt = 1.0f / 64;
 // A 600 x 800 view at (100, 200) of an 800 x 1200 canvas drawn one pixel a unit, over a
 // content column of 52 rows.
 class ScrollView : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(800, 1200);
         canvas = uitest::MakeCanvas({800, 1200}, 0);
-        RectTransform* view =
-            uitest::MakeRect(canvas, {0, 0}, {0, 0}, {100, 200}, {600, 800}, {0, 0}, "View");
+        RectTransform* view = uitest::MakeRect(canvas, {0, 0}, {0, 0}, {100, 200}, {600, 800}, {0, 0}, "View");
         view->gameObject()->AddComponent<Image>()->SetColor({0.2f, 0.2f, 0.2f, 1});
         view->gameObject()->AddComponent<RectMask>();
         scroll = view->gameObject()->AddComponent<ScrollRect>();
-        content = uitest::MakeRect(view->gameObject(), {0, 1}, {1, 1}, {0, 0}, {0, 100.0f * kRows},
-                                   {0.5f, 1}, "Content");
+        content =
+            uitest::MakeRect(view->gameObject(), {0, 1}, {1, 1}, {0, 0}, {0, 100.0f * kRows}, {0.5f, 1}, "Content");
         scroll->content = content;
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
-                RectTransform* cell =
-                    uitest::MakeRect(content->gameObject(), {0, 1}, {0, 1},
-                                     {100.0f * c, -100.0f * r}, {100, 100}, {0, 1}, "Cell");
+                RectTransform* cell = uitest::MakeRect(content->gameObject(), {0, 1}, {0, 1}, {100.0f * c, -100.0f * r},
+                                                       {100, 100}, {0, 1}, "Cell");
                 cell->gameObject()->AddComponent<Image>()->SetColor({1, 0, 0, 1});
                 auto* b = cell->gameObject()->AddComponent<Button>();
                 b->onClick.AddListener([this, r, c] { clicks.push_back(r * kColumns + c); });

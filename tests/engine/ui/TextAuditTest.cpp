@@ -16,7 +16,7 @@ using Kind = TextProblem::Kind;
 namespace {
 
 class TextAuditTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(540, 960);  // half the reference: two canvas units a pixel
@@ -104,8 +104,8 @@ TEST_F(TextAuditTest, ReportsWhatAReaderWouldSee) {
          [&](GameObject* c) {
              RectTransform* m = uitest::MakeRect(c, mid, mid, {0, 0}, {300, 60});
              m->gameObject()->AddComponent<RectMask>();
-             Text* t = AddText(uitest::MakeRect(m->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0}),
-                               "Tidak, terima kasih", 40, false);
+             Text* t = AddText(uitest::MakeRect(m->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0}), "Tidak, terima kasih",
+                               40, false);
              t->minFontSize = 40;
          },
          {Kind::Overflow, Kind::Clipped}},

@@ -49,9 +49,7 @@ const BreakCase kBreakCases[] = {
     {"id", "Tidak, terima kasih", "Tidak, terima ka", Script::Spaced},
 };
 
-std::shared_ptr<Font> FontFor(const std::string& lang) {
-    return Font::ForLanguage(lang == "zh" ? "zh-cn" : lang);
-}
+std::shared_ptr<Font> FontFor(const std::string& lang) { return Font::ForLanguage(lang == "zh" ? "zh-cn" : lang); }
 
 }  // namespace
 
@@ -78,9 +76,8 @@ TEST(TextLayout, BreaksLinesByEachScriptsRules) {
             EXPECT_LE(float(line.width), spec.width) << line.text;
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown, text.substr(line.begin, line.end - line.begin));
-            rebuilt += text.substr(line.begin, (i + 1 < l.lines.size() ? l.lines[i + 1].begin
-                                                                        : text.size()) -
-                                                   line.begin);
+            rebuilt +=
+                text.substr(line.begin, (i + 1 < l.lines.size() ? l.lines[i + 1].begin : text.size()) - line.begin);
             if (i == 0) continue;
             const char32_t before = text[line.begin - 1], first = shown.front();
             if (c.script == Script::Spaced) {
@@ -135,9 +132,11 @@ TEST(TextLayout, FitsItsBoxByShrinkingFirstThenWrapping) {
     };
     const Case cases[] = {
         {"fits as it is", "Tidak, terima kasih", true, 1.0f, 1, 30, 1, false, true, false},
-        {"a paragraph wraps in a box for two lines", "Tidak, terima kasih", true, 0.8f, 2.1f, 30, 2, false, true, false},
+        {"a paragraph wraps in a box for two lines", "Tidak, terima kasih", true, 0.8f, 2.1f, 30, 2, false, true,
+         false},
         {"a label shrinks there instead", "Tidak, terima kasih", false, 0.8f, 2.1f, 30, 1, true, true, false},
-        {"a paragraph too tall shrinks onto one line", "Tidak, terima kasih", true, 0.9f, 1.2f, 30, 1, true, true, false},
+        {"a paragraph too tall shrinks onto one line", "Tidak, terima kasih", true, 0.9f, 1.2f, 30, 1, true, true,
+         false},
         {"a label takes a second line when shrinking is not enough", "Tidak, terima kasih", false, 0.6f, 2.0f, 30, 2,
          true, true, false},
         {"never under the minimum", "Tidak, terima kasih", false, 0.6f, 1.2f, 36, 2, true, false, false},

@@ -14,7 +14,6 @@
 
 using namespace eng;
 
-
 TEST(Fonts, Utf8RoundTripAndMalformedBytes) {
     const std::string s = "aé日😀";
     EXPECT_EQ(DecodeUtf8(s), (std::u32string{U'a', U'é', U'日', U'😀'}));
@@ -77,9 +76,7 @@ TEST(Fonts, ContentNamesFontsByLanguageFamilyOrFile) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(SCRUBLA_BUILD_DIR) / "ui-font-fixture";
     fs::create_directories(dir / "fonts");
-    auto write = [&](const char* name, const char* body) {
-        std::ofstream(dir / "fonts" / name) << body;
-    };
+    auto write = [&](const char* name, const char* body) { std::ofstream(dir / "fonts" / name) << body; };
     write("ja.font.json", R"({"lang": "ja"})");
     write("vi.font.json", R"({"family": "DejaVu Sans", "lang": "vi"})");
     write("bad.font.json", R"({"size": 3})");

@@ -18,7 +18,7 @@ using namespace eng;
 
 namespace {
 class Overlay : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Engine::Get().Reset();
         Graphics::SetScreenSize(540, 960);
@@ -78,4 +78,3 @@ TEST_F(Overlay, ShutdownGivesToastsBackToTheLogAndInitTakesThemAgain) {
     ASSERT_NE(ToastView::Current(), nullptr);
     EXPECT_TRUE(ToastView::Current()->isShowing());
 }
-

@@ -34,7 +34,8 @@ std::shared_ptr<Texture2D> GlyphLike(TextureFormat format) {
             const float d = std::hypot(x - 11.0f, y - 8.0f);
             const float a = d < 5 ? 1.0f : (d < 8 ? (8 - d) / 3 : 0.0f);
             // Colour in blocks, so many reads see four equal taps.
-            t->SetPixel(x, y, Rgba((x / 6) / 4.0f, 0.8f, (x / 6 + y / 6) % 2 ? 1.0f : 0.3f, x == 13 && y % 4 == 1 ? 0.5f : a));
+            t->SetPixel(
+                x, y, Rgba((x / 6) / 4.0f, 0.8f, (x / 6 + y / 6) % 2 ? 1.0f : 0.3f, x == 13 && y % 4 == 1 ? 0.5f : a));
         }
     t->Apply();
     return t;
@@ -104,50 +105,53 @@ TEST(UiDraw, RandomPolygonsMatchTheTexelKernel) {
         float alpha;  // below 0: random
     };
     const Tint tints[] = {
-        {"plain, random alpha", false, -1}, {"plain, alpha near 0", false, 0.004f}, {"plain, alpha near 1", false, 0.9987f},
-        {"textured, random alpha", true, -1}, {"textured, opaque tint", true, 1},    {"textured, faint", true, 0.02f},
+        {"plain, random alpha", false, -1},      {"plain, alpha near 0", false, 0.004f},
+        {"plain, alpha near 1", false, 0.9987f}, {"textured, random alpha", true, -1},
+        {"textured, opaque tint", true, 1},      {"textured, faint", true, 0.02f},
     };
     const bool avx2 = raster::span::UseAvx2();
     for (const bool wide : {false, true}) {
-      if (wide && !avx2) continue;
-      raster::span::UseAvx2() = wide;
-      for (const Tint& k : tints)
-        for (int round = 0; round < 40; ++round) {
-            // Every tenth picture is wide and shrunk: more columns than a row's chunk reads.
-            const int tw = round % 10 == 9 ? 300 + int(next() % 200) : 1 + int(next() % 9), th = 1 + int(next() % 7);
-            auto tex = std::make_shared<Texture2D>(tw, th);
-            for (size_t i = 0; i < tex->byteSize(); ++i) {
-                // Clear, opaque and in-between alphas all appear; some texels repeat.
-                const uint32_t r = next();
-                tex->data()[i] = (i % 4 == 3) ? uint8_t(r % 3 == 0 ? 0 : (r % 3 == 1 ? 255 : r >> 12))
-                                              : uint8_t(r % 5 == 0 ? 200 : r >> 12);
+        if (wide && !avx2) continue;
+        raster::span::UseAvx2() = wide;
+        for (const Tint& k : tints)
+            for (int round = 0; round < 40; ++round) {
+                // Every tenth picture is wide and shrunk: more columns than a row's chunk reads.
+                const int tw = round % 10 == 9 ? 300 + int(next() % 200) : 1 + int(next() % 9),
+                          th = 1 + int(next() % 7);
+                auto tex = std::make_shared<Texture2D>(tw, th);
+                for (size_t i = 0; i < tex->byteSize(); ++i) {
+                    // Clear, opaque and in-between alphas all appear; some texels repeat.
+                    const uint32_t r = next();
+                    tex->data()[i] = (i % 4 == 3) ? uint8_t(r % 3 == 0 ? 0 : (r % 3 == 1 ? 255 : r >> 12))
+                                                  : uint8_t(r % 5 == 0 ? 200 : r >> 12);
+                }
+                tex->Apply();
+                const Rgba color(unit() * 1.1f, unit(), unit(), k.alpha < 0 ? 0.01f + unit() * 0.99f : k.alpha);
+                const int w = 5 + int(next() % 70), h = 3 + int(next() % 30);
+                RenderTexture spans(w, h), texels(w, h);
+                spans.Create();
+                texels.Create();
+                for (size_t i = 0; i < spans.byteSize(); ++i) spans.data()[i] = texels.data()[i] = uint8_t(next() >> 4);
+                // A quad a little past the target's edges, scaled and turned at random.
+                const Vec2 centre(unit() * float(w), unit() * float(h));
+                const Vec2 half(1 + unit() * float(w), 1 + unit() * float(h));
+                const float turn = next() % 2 ? 0.0f : unit() * 3.0f;
+                std::vector<Vec2> pts, uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                for (const Vec2 q : uv) {
+                    const Vec2 d((q.x * 2 - 1) * half.x, (q.y * 2 - 1) * half.y);
+                    pts.push_back(centre + Vec2(d.x * std::cos(turn) - d.y * std::sin(turn),
+                                                d.x * std::sin(turn) + d.y * std::cos(turn)));
+                }
+                const Texture* t = k.textured ? tex.get() : nullptr;
+                uidraw::Polygon(spans, pts, uv, t, color);
+                raster::spanKernels = false;
+                uidraw::Polygon(texels, pts, uv, t, color);
+                raster::spanKernels = true;
+                size_t differ = 0;
+                for (size_t i = 0; i < spans.byteSize(); ++i) differ += spans.data()[i] != texels.data()[i];
+                EXPECT_EQ(differ, 0u) << k.name << ", round " << round << ", texture " << tw << "x" << th << ", target "
+                                      << w << "x" << h << (wide ? ", AVX2" : ", SSE2");
             }
-            tex->Apply();
-            const Rgba color(unit() * 1.1f, unit(), unit(), k.alpha < 0 ? 0.01f + unit() * 0.99f : k.alpha);
-            const int w = 5 + int(next() % 70), h = 3 + int(next() % 30);
-            RenderTexture spans(w, h), texels(w, h);
-            spans.Create();
-            texels.Create();
-            for (size_t i = 0; i < spans.byteSize(); ++i) spans.data()[i] = texels.data()[i] = uint8_t(next() >> 4);
-            // A quad a little past the target's edges, scaled and turned at random.
-            const Vec2 centre(unit() * float(w), unit() * float(h));
-            const Vec2 half(1 + unit() * float(w), 1 + unit() * float(h));
-            const float turn = next() % 2 ? 0.0f : unit() * 3.0f;
-            std::vector<Vec2> pts, uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (const Vec2 q : uv) {
-                const Vec2 d((q.x * 2 - 1) * half.x, (q.y * 2 - 1) * half.y);
-                pts.push_back(centre + Vec2(d.x * std::cos(turn) - d.y * std::sin(turn), d.x * std::sin(turn) + d.y * std::cos(turn)));
-            }
-            const Texture* t = k.textured ? tex.get() : nullptr;
-            uidraw::Polygon(spans, pts, uv, t, color);
-            raster::spanKernels = false;
-            uidraw::Polygon(texels, pts, uv, t, color);
-            raster::spanKernels = true;
-            size_t differ = 0;
-            for (size_t i = 0; i < spans.byteSize(); ++i) differ += spans.data()[i] != texels.data()[i];
-            EXPECT_EQ(differ, 0u) << k.name << ", round " << round << ", texture " << tw << "x" << th << ", target " << w
-                                  << "x" << h << (wide ? ", AVX2" : ", SSE2");
-        }
     }
     raster::span::UseAvx2() = avx2;
 }

@@ -19,9 +19,8 @@ inline eng::GameObject* MakeCanvas(eng::Vec2 reference = {1080, 1920}, float mat
     return go;
 }
 
-inline eng::RectTransform* MakeRect(eng::GameObject* parent, eng::Vec2 aMin, eng::Vec2 aMax,
-                                    eng::Vec2 pos, eng::Vec2 size, eng::Vec2 pivot = {0.5f, 0.5f},
-                                    const char* name = "Rect") {
+inline eng::RectTransform* MakeRect(eng::GameObject* parent, eng::Vec2 aMin, eng::Vec2 aMax, eng::Vec2 pos,
+                                    eng::Vec2 size, eng::Vec2 pivot = {0.5f, 0.5f}, const char* name = "Rect") {
     auto* go = eng::GameObject::Create(name);
     go->transform().SetParent(&parent->transform(), false);
     auto* rt = go->AddComponent<eng::RectTransform>();
