@@ -64,7 +64,7 @@ struct Reader {
                     Space();
                     if (i >= s.size() || s[i] != ':') return Fail("':' expected");
                     ++i;
-                    n.members.emplace_back(std::move(key), Node{});
+                    n.members.push_back(Member{std::move(key), Node{}});
                     if (!Value(n.members.back().second, depth + 1)) return false;
                     Space();
                     if (i < s.size() && s[i] == ',') {

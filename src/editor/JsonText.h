@@ -14,17 +14,26 @@
 
 namespace scr::jsontext {
 
+struct Member;
+
 struct Node {
     enum class Kind { Object, Array, String, Number, Literal };
     Kind kind = Kind::Literal;
     size_t begin = 0, end = 0;  // [begin, end) of the value in the text
     std::string text;
-    std::vector<std::pair<std::string, Node>> members;  // objects, in order
-    std::vector<Node> items;                            // arrays
+    std::vector<Member> members;  // objects, in order
+    std::vector<Node> items;      // arrays
 
     const Node* Get(const std::string& key) const;
     bool IsObject() const { return kind == Kind::Object; }
     bool IsArray() const { return kind == Kind::Array; }
+};
+
+// An object's member. Named as a pair's halves so it reads like one; a std::pair would need
+// Node complete inside Node's own definition, which some standard libraries refuse.
+struct Member {
+    std::string first;
+    Node second;
 };
 
 // False (with the byte offset in `error`) when the text is not one JSON value.

@@ -56,24 +56,37 @@ std::string Shortened(const std::string& s) { return s.size() > 40 ? s.substr(0,
 void LocalizeManager::BuildLanguageData() {
     const std::string& text = textAsset ? textAsset->text : std::string();
     const std::string file = textAsset ? textAsset->path : std::string("(no table)");
-    int bad = 0;
+    // Faults share one budget of lines; the rest are summed up in one more.
+    int logged = 0, moreShort = 0, moreRepeated = 0;
     data = ParseLocalizeTable(text, [&](size_t line, const std::vector<std::string>& cells) {
-        if (++bad > kBadLinesLogged) return;
+        if (logged == kBadLinesLogged) {
+            ++moreShort;
+            return;
+        }
+        ++logged;
         eng::Log::Error("language table ", file, ", line ", line, ": \"", Shortened(cells.front()), "\" has ",
                         cells.size(), cells.size() == 1 ? " cell" : " cells", ", expected 14");
     });
-    if (bad > kBadLinesLogged)
-        eng::Log::Error("language table ", file, ": ", bad - kBadLinesLogged, " more lines without 14 cells");
     // A key written twice (a merge that kept both sides does it silently) shows only the
     // first line's texts; say so, naming both lines.
     std::unordered_map<std::string, size_t> firstLine;
     for (size_t i = 0; i < data.size(); ++i) {
         if (data[i].empty() || data[i][0].empty()) continue;
         auto [it, added] = firstLine.emplace(data[i][0], i + 1);
-        if (!added)
-            eng::Log::Error("language table ", file, ", line ", i + 1, ": key \"", Shortened(data[i][0]),
-                            "\" is already on line ", it->second, "; line ", it->second, "'s texts are used");
+        if (added) continue;
+        if (logged == kBadLinesLogged) {
+            ++moreRepeated;
+            continue;
+        }
+        ++logged;
+        eng::Log::Error("language table ", file, ", line ", i + 1, ": key \"", Shortened(data[i][0]),
+                        "\" is already on line ", it->second, "; line ", it->second, "'s texts are used");
     }
+    if (moreRepeated == 0 && moreShort > 0)
+        eng::Log::Error("language table ", file, ": ", moreShort, " more lines without 14 cells");
+    else if (moreRepeated > 0)
+        eng::Log::Error("language table ", file, ": ", moreShort + moreRepeated, " more faulty lines (", moreShort,
+                        " without 14 cells, ", moreRepeated, " with a key already used)");
 }
 
 void LocalizeManager::SetCurrentLanguage(LanguageType value) {

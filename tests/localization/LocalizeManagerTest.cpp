@@ -186,3 +186,17 @@ TEST_F(LocalizeTest, ARepeatedKeyIsNamedWithBothLinesAndTheFirstIsShown) {
               "language table content/localization/language_table.tsv, line 3: key \"hint\" is already on line 1; "
               "line 1's texts are used");
 }
+
+TEST_F(LocalizeTest, RepeatedKeysShareTheCapOfLoggedLines) {
+    manager->textAsset->path = "t.tsv";
+    std::string text = Row("hint");
+    for (int i = 0; i < 29; ++i) text += "\n" + Row("hint");
+    text += "\nshort";
+    manager->textAsset->text = text;
+    eng::LogCapture cap;
+    manager->BuildLanguageData();
+    ASSERT_EQ(cap.Count(eng::LogLevel::Error), 21);
+    EXPECT_EQ(cap.lines()[0].text, "language table t.tsv, line 31: \"short\" has 1 cell, expected 14");
+    EXPECT_EQ(cap.lines()[20].text,
+              "language table t.tsv: 10 more faulty lines (0 without 14 cells, 10 with a key already used)");
+}
