@@ -26,6 +26,10 @@ protected:
         UserData::current()->level = 10;
         UserData::current()->maxLevel = 10;
         state->levelLoadingFinished = true;  // the level of the moment is there
+        // A rating the prompt could take (the star form needs no store page), so only the
+        // grid's own choice keeps it away.
+        hud->ratingController->isStarRate = true;
+        ASSERT_TRUE(hud->ratingController->CanTakeRating());
     }
     template <class T>
     T* Grid(const char* file) {
