@@ -16,7 +16,7 @@ namespace eng {
 struct Text::Cache {
     std::string text;
     const Font* font = nullptr;
-    TextLayoutSpec spec;
+    TextBox box;
     TextAnchor alignment = TextAnchor::UpperLeft;
     std::shared_ptr<Texture2D> texture;  // null: nothing to draw
     std::vector<IntRect> ink;            // per line, texture pixels (rows from the top)
@@ -24,7 +24,7 @@ struct Text::Cache {
 
 namespace {
 
-bool SameSpec(const TextLayoutSpec& a, const TextLayoutSpec& b) {
+bool SameBox(const TextBox& a, const TextBox& b) {
     return a.px == b.px && a.minPx == b.minPx && a.wrap == b.wrap && a.width == b.width && a.height == b.height &&
            a.lineSpacing == b.lineSpacing && a.lang == b.lang;
 }
@@ -44,32 +44,32 @@ std::shared_ptr<Font> Text::DrawFont() const {
     return font && font->valid() ? font : nullptr;
 }
 
-TextLayoutSpec Text::Spec(float ppu, Vec2 size) const {
-    TextLayoutSpec spec;
-    spec.px = std::max(1, int(std::lround(float(fontSize_) * ppu)));
-    spec.minPx = std::clamp(int(std::lround(float(effectiveMinFontSize()) * ppu)), 1, spec.px);
-    spec.wrap = wrap;
-    spec.width = std::max(1.0f, std::floor(size.x * ppu));
-    spec.height = std::max(1.0f, std::floor(size.y * ppu + 0.5f));
-    spec.lineSpacing = lineSpacing;
-    spec.lang = language;
-    return spec;
+TextBox Text::BoxFor(float ppu, Vec2 size) const {
+    TextBox box;
+    box.px = std::max(1, int(std::lround(float(fontSize_) * ppu)));
+    box.minPx = std::clamp(int(std::lround(float(effectiveMinFontSize()) * ppu)), 1, box.px);
+    box.wrap = wrap;
+    box.width = std::max(1.0f, std::floor(size.x * ppu));
+    box.height = std::max(1.0f, std::floor(size.y * ppu + 0.5f));
+    box.lineSpacing = lineSpacing;
+    box.lang = language;
+    return box;
 }
 
 TextLayout Text::Layout(float ppu, Vec2 size) const {
     std::shared_ptr<Font> font = DrawFont();
     if (!font) return {};
-    return LayOutText(*font, text_, Spec(ppu > 0 ? ppu : 1, size));
+    return LayOutText(*font, text_, BoxFor(ppu > 0 ? ppu : 1, size));
 }
 
-bool Text::Rebuild(Font& font, const TextLayoutSpec& spec) {
+bool Text::Rebuild(Font& font, const TextBox& box) {
     if (!cache_) cache_ = std::make_unique<Cache>();
     Cache& c = *cache_;
-    if (c.text == text_ && c.font == &font && SameSpec(c.spec, spec) && c.alignment == alignment)
+    if (c.text == text_ && c.font == &font && SameBox(c.box, box) && c.alignment == alignment)
         return c.texture != nullptr;
-    c = Cache{text_, &font, spec, alignment, nullptr, {}};
+    c = Cache{text_, &font, box, alignment, nullptr, {}};
     if (text_.empty()) return false;
-    const TextLayout layout = LayOutText(font, text_, spec);
+    const TextLayout layout = LayOutText(font, text_, box);
     TTF_Font* f = font.AtSize(layout.px);
     if (!f || layout.lines.empty()) return false;
     std::vector<SDL_Surface*> surfaces;
@@ -121,7 +121,7 @@ bool Text::Rebuild(Font& font, const TextLayoutSpec& spec) {
 
 bool Text::Prepare(float ppu, const Rect& r, Vec2& origin) {
     std::shared_ptr<Font> font = DrawFont();
-    if (!font || !Rebuild(*font, Spec(ppu, {r.width, r.height}))) return false;
+    if (!font || !Rebuild(*font, BoxFor(ppu, {r.width, r.height}))) return false;
     const Texture2D& tex = *cache_->texture;
     const Vec2 block = Vec2(float(tex.width()), float(tex.height())) / ppu;
     const int col = int(alignment) % 3, row = int(alignment) / 3;

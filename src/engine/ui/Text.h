@@ -71,11 +71,11 @@ public:
 private:
     struct Cache;
     std::shared_ptr<Font> DrawFont() const;
-    TextLayoutSpec Spec(float pixelsPerUnit, Vec2 size) const;
+    TextBox BoxFor(float pixelsPerUnit, Vec2 size) const;
     // Lays out and rasterises when anything that shapes the glyphs changed; false: nothing
     // to draw. `origin` is the block's lower-left corner in element space.
     bool Prepare(float pixelsPerUnit, const Rect& rect, Vec2& origin);
-    bool Rebuild(Font& font, const TextLayoutSpec& spec);
+    bool Rebuild(Font& font, const TextBox& box);
     std::string text_;
     std::shared_ptr<Font> font_;
     int fontSize_ = 32;

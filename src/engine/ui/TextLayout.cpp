@@ -190,15 +190,15 @@ std::vector<TextLine> LayOutParagraph(const Paragraph& p, const Measurer& m, flo
 }
 
 TextLayout LayOutAt(Font& font, const std::u32string& text, const std::vector<Paragraph>& paras, int px, bool wrap,
-                    const TextLayoutSpec& spec) {
+                    const TextBox& box) {
     TextLayout out;
     out.px = px;
     const Font::Metrics metrics = font.MetricsAt(px);
     out.fontHeight = metrics.height;
-    out.lineHeight = std::max(1, int(std::lround(float(metrics.lineSkip) * spec.lineSpacing)));
+    out.lineHeight = std::max(1, int(std::lround(float(metrics.lineSkip) * box.lineSpacing)));
     const Measurer m(font, text, px);
     for (const Paragraph& p : paras) {
-        std::vector<TextLine> lines = LayOutParagraph(p, m, wrap ? spec.width : 0, text);
+        std::vector<TextLine> lines = LayOutParagraph(p, m, wrap ? box.width : 0, text);
         out.lines.insert(out.lines.end(), lines.begin(), lines.end());
     }
     for (const TextLine& l : out.lines) {
@@ -206,8 +206,8 @@ TextLayout LayOutAt(Font& font, const std::u32string& text, const std::vector<Pa
         out.wordCut = out.wordCut || l.cut;
     }
     out.height = out.lines.empty() ? 0 : out.lineHeight * int(out.lines.size() - 1) + out.fontHeight;
-    out.fits = !out.wordCut && (spec.width <= 0 || float(out.width) <= spec.width) &&
-               (spec.height <= 0 || float(out.height) <= spec.height);
+    out.fits = !out.wordCut && (box.width <= 0 || float(out.width) <= box.width) &&
+               (box.height <= 0 || float(out.height) <= box.height);
     return out;
 }
 
@@ -228,7 +228,7 @@ std::vector<size_t> CharacterStarts(const std::u32string& text) {
     return starts;
 }
 
-TextLayout LayOutText(Font& font, const std::string& utf8, const TextLayoutSpec& spec) {
+TextLayout LayOutText(Font& font, const std::string& utf8, const TextBox& box) {
     const std::u32string text = DecodeUtf8(utf8);
     if (text.empty()) return {};
     std::vector<Paragraph> paras;
@@ -239,26 +239,26 @@ TextLayout LayOutText(Font& font, const std::string& utf8, const TextLayoutSpec&
         std::u32string piece = text.substr(b, e - b);
         if (!piece.empty() && piece.back() == U'\r') piece.pop_back();  // CR LF breaks once
         p.end = b + piece.size();
-        for (size_t x : LineBreaks(piece, spec.lang)) p.breaks.push_back(b + x);
+        for (size_t x : LineBreaks(piece, box.lang)) p.breaks.push_back(b + x);
         for (size_t x : CharacterStarts(piece)) p.clusters.push_back(b + x);
         paras.push_back(std::move(p));
         b = e + 1;
     }
 
-    const int px = std::clamp(spec.px, 1, 512);
-    const int minPx = std::clamp(spec.minPx, 1, px);
-    TextLayout natural = LayOutAt(font, text, paras, px, spec.wrap, spec);
+    const int px = std::clamp(box.px, 1, 512);
+    const int minPx = std::clamp(box.minPx, 1, px);
+    TextLayout natural = LayOutAt(font, text, paras, px, box.wrap, box);
     if (natural.fits || minPx == px) return natural;
     for (int s = px - 1; s >= minPx; --s) {
-        TextLayout one = LayOutAt(font, text, paras, s, false, spec);
+        TextLayout one = LayOutAt(font, text, paras, s, false, box);
         if (one.fits) return one;
     }
     // A label takes more lines only when its box has room for them.
     for (int s = px; s >= minPx; --s) {
-        TextLayout wrapped = LayOutAt(font, text, paras, s, true, spec);
+        TextLayout wrapped = LayOutAt(font, text, paras, s, true, box);
         if (wrapped.fits) return wrapped;
     }
-    return LayOutAt(font, text, paras, minPx, true, spec);
+    return LayOutAt(font, text, paras, minPx, true, box);
 }
 
 }  // namespace eng

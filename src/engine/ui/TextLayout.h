@@ -1,8 +1,8 @@
 // TextLayout: where the lines of a text break, and the size it is drawn at to fit its box.
 //
-//     eng::TextLayoutSpec spec;
-//     spec.px = 50;  spec.minPx = 38;  spec.width = 720;  spec.height = 240;  spec.lang = "ko";
-//     eng::TextLayout l = eng::LayOutText(*font, "봉인을 떼고 덮개를 열어요.", spec);
+//     eng::TextBox box;
+//     box.px = 50;  box.minPx = 38;  box.width = 720;  box.height = 240;  box.lang = "ko";
+//     eng::TextLayout l = eng::LayOutText(*font, "봉인을 떼고 덮개를 열어요.", box);
 //     for (const eng::TextLine& line : l.lines) ...   // line.text, line.width in pixels
 //     if (!l.fits) ...  // even at minPx a line is wider than the box or the block taller
 //
@@ -37,7 +37,8 @@ struct TextLine {
     bool cut = false;  // the line ends inside a word that did not fit
 };
 
-struct TextLayoutSpec {
+// What a text is laid out into: its sizes, the box and the language whose rules break it.
+struct TextBox {
     int px = 32;       // preferred size, pixels
     int minPx = 32;    // the smallest size fitting may go down to
     bool wrap = true;  // false: one line unless it fits no other way
@@ -58,7 +59,7 @@ struct TextLayout {
     bool wordCut = false;
 };
 
-TextLayout LayOutText(Font& font, const std::string& utf8, const TextLayoutSpec& spec);
+TextLayout LayOutText(Font& font, const std::string& utf8, const TextBox& box);
 
 // Positions after which a line may end (the text's end included), by the rules above.
 std::vector<size_t> LineBreaks(const std::u32string& text, const std::string& lang);

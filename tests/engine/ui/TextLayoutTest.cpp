@@ -61,11 +61,11 @@ TEST(TextLayout, BreaksLinesByEachScriptsRules) {
         SCOPED_TRACE(std::string(c.lang) + ": " + c.text);
         auto font = FontFor(c.lang);
         ASSERT_TRUE(font);
-        TextLayoutSpec spec;
-        spec.px = spec.minPx = kPx;
-        spec.width = float(font->TextWidth(kPx, c.firstLineBefore));
-        spec.lang = c.lang;
-        const TextLayout l = LayOutText(*font, c.text, spec);
+        TextBox box;
+        box.px = box.minPx = kPx;
+        box.width = float(font->TextWidth(kPx, c.firstLineBefore));
+        box.lang = c.lang;
+        const TextLayout l = LayOutText(*font, c.text, box);
         const std::u32string text = DecodeUtf8(c.text);
         ASSERT_GE(l.lines.size(), 2u);
         EXPECT_FALSE(l.wordCut);
@@ -73,7 +73,7 @@ TEST(TextLayout, BreaksLinesByEachScriptsRules) {
         for (size_t i = 0; i < l.lines.size(); ++i) {
             const TextLine& line = l.lines[i];
             const std::u32string shown = DecodeUtf8(line.text);
-            EXPECT_LE(float(line.width), spec.width) << line.text;
+            EXPECT_LE(float(line.width), box.width) << line.text;
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown, text.substr(line.begin, line.end - line.begin));
             rebuilt +=
@@ -103,9 +103,9 @@ TEST(TextLayout, KoreanBreaksOnlyAtSpacesWhereOtherScriptsBreakBetweenSigns) {
     EXPECT_EQ(LineBreaks(U"", "ko"), std::vector<size_t>{});
     // Explicit breaks are the layout's: a paragraph per "\n", and "\r\n" breaks once.
     auto font = Font::ForLanguage("en");
-    TextLayoutSpec spec;
-    spec.px = spec.minPx = kPx;
-    const TextLayout l = LayOutText(*font, "a b\r\nc\n\nd", spec);
+    TextBox box;
+    box.px = box.minPx = kPx;
+    const TextLayout l = LayOutText(*font, "a b\r\nc\n\nd", box);
     ASSERT_EQ(l.lines.size(), 4u);
     EXPECT_EQ(l.lines[0].text, "a b");
     EXPECT_EQ(l.lines[1].text, "c");
@@ -144,25 +144,25 @@ TEST(TextLayout, FitsItsBoxByShrinkingFirstThenWrapping) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TextLayoutSpec spec;
-        spec.px = kPx;
-        spec.minPx = c.minPx;
-        spec.wrap = c.wrap;
-        spec.width = std::floor(natural * c.width);
-        spec.height = std::floor(float(m.lineSkip) * (c.lines - 1) + float(m.height));
-        spec.lang = "id";
-        const TextLayout l = LayOutText(*font, c.text, spec);
+        TextBox box;
+        box.px = kPx;
+        box.minPx = c.minPx;
+        box.wrap = c.wrap;
+        box.width = std::floor(natural * c.width);
+        box.height = std::floor(float(m.lineSkip) * (c.lines - 1) + float(m.height));
+        box.lang = "id";
+        const TextLayout l = LayOutText(*font, c.text, box);
         EXPECT_EQ(l.fits, c.fits);
         EXPECT_EQ(l.wordCut, c.cut);
         EXPECT_EQ(l.px < kPx, c.shrunk) << l.px;
         EXPECT_GE(l.px, c.minPx);
         if (c.fits) {
             EXPECT_EQ(l.lines.size(), c.wantLines);
-            EXPECT_LE(float(l.width), spec.width);
-            EXPECT_LE(float(l.height), spec.height);
+            EXPECT_LE(float(l.width), box.width);
+            EXPECT_LE(float(l.height), box.height);
             // The largest size that fits: one pixel more would not.
             if (l.px < kPx) {
-                TextLayoutSpec bigger = spec;
+                TextBox bigger = box;
                 bigger.px = bigger.minPx = l.px + 1;
                 bigger.wrap = l.lines.size() > 1;
                 EXPECT_FALSE(LayOutText(*font, c.text, bigger).fits);
