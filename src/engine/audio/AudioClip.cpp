@@ -26,6 +26,15 @@ Decodes& D() {
     static Decodes* d = new Decodes;  // never destroyed: a decode may end during exit
     return *d;
 }
+
+// Why a sound file cannot be loaded before it is read: "" when it is a file and the device
+// is open.
+std::string CannotLoad(const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return "no such file: " + file;
+    if (!AudioDevice::Open()) return "no audio device";
+    return "";
+}
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Wrap(Mix_Chunk* chunk, std::string name) {
@@ -57,9 +66,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& file, 
         if (err) *err = why;
         return nullptr;
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file: " + file);
-    if (!AudioDevice::Open()) return fail("no audio device");
+    if (std::string why = CannotLoad(file); !why.empty()) return fail(why);
     // The header alone gives the length, so the clip can be handed out before its samples.
     Mix_Music* header = Mix_LoadMUS(file.c_str());
     const double seconds = header ? Mix_MusicDuration(header) : -1;
@@ -100,9 +107,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& file, std::string*
         if (err) *err = why;
         return nullptr;
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file: " + file);
-    if (!AudioDevice::Open()) return fail("no audio device");
+    if (std::string why = CannotLoad(file); !why.empty()) return fail(why);
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) return fail(std::string("not a playable sound (") + Mix_GetError() + "): " + file);
     return Wrap(chunk, std::filesystem::path(file).stem().string());
