@@ -301,6 +301,31 @@ uint64_t HilbertIndex(uint32_t x, uint32_t y) {
     return d;
 }
 
+// 2-opt on the open path `order`: a pair of edges is swapped for a shorter one by reversing
+// the stretch between them, for partners at most `window` places apart, until a pass
+// improves nothing or `maxPasses` have run.
+void TwoOpt(const std::vector<Vec2>& pts, std::vector<int>& order, int window, int maxPasses) {
+    const int n = int(order.size());
+    auto at = [&](int i) { return pts[size_t(order[size_t(i)])]; };
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        bool improved = false;
+        for (int i = 0; i + 2 < n; ++i)
+            for (int j = i + 2; j < n && j - i <= window; ++j) {
+                // Reverse order[i+1..j]: edge (i,i+1) and (j,j+1) become (i,j) and (i+1,j+1).
+                float before = glm::length(at(i) - at(i + 1)), after = glm::length(at(i) - at(j));
+                if (j + 1 < n) {
+                    before += glm::length(at(j) - at(j + 1));
+                    after += glm::length(at(i + 1) - at(j + 1));
+                }
+                if (after < before - 1e-5f) {
+                    std::reverse(order.begin() + i + 1, order.begin() + j + 1);
+                    improved = true;
+                }
+            }
+        if (!improved) break;
+    }
+}
+
 // Many points: the order of a Hilbert curve (a sort), then 2-opt within a short window, a
 // few passes: n log n, where the plain order below is n squared.
 std::vector<int> CurveOrder(const std::vector<Vec2>& pts) {
@@ -315,25 +340,8 @@ std::vector<int> CurveOrder(const std::vector<Vec2>& pts) {
     std::sort(keyed.begin(), keyed.end());
     std::vector<int> order(pts.size());
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
-    const int n = int(order.size());
     constexpr int kWindow = 12, kPasses = 4;
-    auto at = [&](int i) { return pts[size_t(order[size_t(i)])]; };
-    for (int pass = 0; pass < kPasses; ++pass) {
-        bool improved = false;
-        for (int i = 0; i + 2 < n; ++i)
-            for (int j = i + 2; j < n && j <= i + kWindow; ++j) {
-                float before = glm::length(at(i) - at(i + 1)), after = glm::length(at(i) - at(j));
-                if (j + 1 < n) {
-                    before += glm::length(at(j) - at(j + 1));
-                    after += glm::length(at(i + 1) - at(j + 1));
-                }
-                if (after < before - 1e-5f) {
-                    std::reverse(order.begin() + i + 1, order.begin() + j + 1);
-                    improved = true;
-                }
-            }
-        if (!improved) break;
-    }
+    TwoOpt(pts, order, kWindow, kPasses);
     return order;
 }
 
@@ -358,23 +366,7 @@ std::vector<int> VisitOrder(const std::vector<Vec2>& pts) {
         }
         cur = next;
     }
-    auto at = [&](int i) { return pts[static_cast<size_t>(order[static_cast<size_t>(i)])]; };
-    for (bool improved = true; improved;) {
-        improved = false;
-        for (int i = 0; i + 2 < n; ++i)
-            for (int j = i + 2; j < n; ++j) {
-                // Reverse order[i+1..j]: edge (i,i+1) and (j,j+1) become (i,j) and (i+1,j+1).
-                float before = glm::length(at(i) - at(i + 1)), after = glm::length(at(i) - at(j));
-                if (j + 1 < n) {
-                    before += glm::length(at(j) - at(j + 1));
-                    after += glm::length(at(i + 1) - at(j + 1));
-                }
-                if (after < before - 1e-5f) {
-                    std::reverse(order.begin() + i + 1, order.begin() + j + 1);
-                    improved = true;
-                }
-            }
-    }
+    TwoOpt(pts, order, n, std::numeric_limits<int>::max());
     return order;
 }
 
