@@ -20,6 +20,20 @@
 
 namespace scr {
 
+// Which brush picture, at which version and over which area, a summary of its rows (these,
+// or PlaneRuns) was last built from: Changed() says when it must be built again.
+struct BrushKey {
+    const eng::Texture* texture = nullptr;
+    uint64_t version = 0;
+    eng::IntRect area;
+
+    bool Changed(const eng::Texture& brush, const eng::IntRect& over) {
+        if (texture == &brush && version == brush.version() && area == over) return false;
+        *this = {&brush, brush.version(), over};
+        return true;
+    }
+};
+
 class BrushRows {
 public:
     void Build(const uint8_t* texels, int width, int height, const eng::IntRect& area) {

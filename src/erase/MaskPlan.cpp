@@ -490,15 +490,8 @@ IntRect MaskPlan::Run(eng::RenderTexture& mask, const eng::Texture& brush, const
     const BrushRows* brushRows = nullptr;
     if constexpr (bilinear) {
         thread_local BrushRows summary;
-        thread_local struct {
-            const eng::Texture* texture = nullptr;
-            uint64_t version = 0;
-            IntRect area;
-        } built;
-        if (built.texture != &brush || built.version != brush.version() || !(built.area == br)) {
-            summary.Build(brushData, fw, fh, br);
-            built = {&brush, brush.version(), br};
-        }
+        thread_local BrushKey built;
+        if (built.Changed(brush, br)) summary.Build(brushData, fw, fh, br);
         brushRows = &summary;
     }
     // Table rows: one kernel call a run of a block of rows.

@@ -7,6 +7,7 @@
 
 #include "engine/gfx/Raster.h"
 #include "engine/gfx/Sampling.h"
+#include "erase/BrushRows.h"
 #include "erase/FourTexels.h"
 #include "erase/MaskPlan.h"
 #include "erase/MaxSpan.h"
@@ -298,15 +299,9 @@ IntRect DrawSpread(const eng::raster::Target& t, const eng::Mesh& mesh, const St
 
 const PlaneRuns& BrushRuns(const eng::Texture& brush, const IntRect& br) {
     thread_local PlaneRuns runs;
-    thread_local struct {
-        const eng::Texture* texture = nullptr;
-        uint64_t version = 0;
-        IntRect area;
-    } built;
-    if (built.texture != &brush || built.version != brush.version() || !(built.area == br)) {
+    thread_local BrushKey built;
+    if (built.Changed(brush, br))
         runs.Build(eng::raster::Sampler::Of(&brush), brush.format() == eng::TextureFormat::R8 ? 0 : 3, br);
-        built = {&brush, brush.version(), br};
-    }
     return runs;
 }
 
