@@ -298,29 +298,22 @@ void LevelEditor::Commit(std::vector<PointList> next, const std::string& what) {
     Rebuild();
 }
 
-void LevelEditor::Undo() {
-    if (undo_.empty()) {
-        status_ = "nothing to undo";
-        return;
-    }
-    redo_.push_back(lists_);
-    lists_ = undo_.back();
-    undo_.pop_back();
-    ++serial_;
-    status_ = "undone";
-    Rebuild();
-}
+void LevelEditor::Undo() { StepHistory(undo_, redo_, "nothing to undo", "undone"); }
 
-void LevelEditor::Redo() {
-    if (redo_.empty()) {
-        status_ = "nothing to redo";
+void LevelEditor::Redo() { StepHistory(redo_, undo_, "nothing to redo", "redone"); }
+
+// Undo and redo: the points go back to the newest state of `from`, today's kept on `to`.
+void LevelEditor::StepHistory(std::vector<std::vector<PointList>>& from, std::vector<std::vector<PointList>>& to,
+                              const char* none, const char* done) {
+    if (from.empty()) {
+        status_ = none;
         return;
     }
-    undo_.push_back(lists_);
-    lists_ = redo_.back();
-    redo_.pop_back();
+    to.push_back(lists_);
+    lists_ = from.back();
+    from.pop_back();
     ++serial_;
-    status_ = "redone";
+    status_ = done;
     Rebuild();
 }
 

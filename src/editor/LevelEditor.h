@@ -134,6 +134,8 @@ private:
     void Commit(std::vector<PointList> next, const std::string& what);
     void Undo();
     void Redo();
+    void StepHistory(std::vector<std::vector<PointList>>& from, std::vector<std::vector<PointList>>& to,
+                     const char* none, const char* done);
     void Save();
     void Play();
     void EndPlay();
