@@ -10,6 +10,7 @@
 #include "sdk/settings/ServiceSettings.h"
 #include "services/CallBackMainThreadBack.h"
 #include "services/TrackerController.h"
+#include "support/ScriptedAds.h"
 
 namespace gametest {
 namespace {
@@ -22,14 +23,8 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         DataDirectory::Set(dir.path);
-        sdk::settings::ClearOverrides();
-        sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
-        sdk::settings::SetOverride("ad_rewarded_unit_id", kReward);
+        ads = testsupport::UseScriptedAds("ad_rewarded_unit_id", kReward);
         sdk::PinDependencyStatus(sdk::DependencyStatus::Available);
-        Application::SetInternetReachableOverride(true);
-        auto a = std::make_unique<sdk::ads::ScriptedAds>();
-        ads = a.get();
-        sdk::ads::SetService(std::move(a));
         auto rec = std::make_unique<sdk::analytics::RecordingAnalytics>();
         analytics = rec.get();
         sdk::analytics::SetService(std::move(rec));

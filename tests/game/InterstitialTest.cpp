@@ -8,6 +8,7 @@
 #include "sdk/settings/ServiceSettings.h"
 #include "shared/GameContext.h"
 #include "support/RecordedEvents.h"
+#include "support/ScriptedAds.h"
 
 namespace gametest {
 namespace {
@@ -20,13 +21,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         DataDirectory::Set(dir.path);
-        sdk::settings::ClearOverrides();
-        sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
-        sdk::settings::SetOverride("ad_interstitial_unit_id", kInter);
-        Application::SetInternetReachableOverride(true);
-        auto a = std::make_unique<sdk::ads::ScriptedAds>();
-        ads = a.get();
-        sdk::ads::SetService(std::move(a));
+        ads = testsupport::UseScriptedAds("ad_interstitial_unit_id", kInter);
         events.emplace();
         RemoteConfig::values().interstitialAds_StartDelay = 0;
         RemoteConfig::values().interstitialAds_Interval = 0;

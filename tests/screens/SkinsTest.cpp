@@ -24,6 +24,7 @@
 #include "services/CallBackMainThreadBack.h"
 #include "services/TrackerController.h"
 #include "shared/GameContext.h"
+#include "support/ScriptedAds.h"
 
 namespace hudtest {
 namespace {
@@ -37,15 +38,9 @@ protected:
         HudFixture::SetUp();
         DataDirectory::Set(dir.path);
         sdk::settings::Reload();
-        sdk::settings::ClearOverrides();
-        sdk::settings::SetOverride("ad_sdk_key", std::string(86, 'k'));
-        sdk::settings::SetOverride("ad_rewarded_unit_id", kReward);
+        ads = testsupport::UseScriptedAds("ad_rewarded_unit_id", kReward);
         sdk::PinDependencyStatus(sdk::DependencyStatus::Available);
-        Application::SetInternetReachableOverride(true);
         CallBackMainThreadBack::InstallFrameHook();
-        auto a = std::make_unique<sdk::ads::ScriptedAds>();
-        ads = a.get();
-        sdk::ads::SetService(std::move(a));
         auto r = std::make_unique<sdk::analytics::RecordingAnalytics>();
         analytics = r.get();
         sdk::analytics::SetService(std::move(r));
